@@ -1,0 +1,423 @@
+#include "platform/core/engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <ctime>
+
+#include "platform/core/log.h"
+#include "platform/core/routine.h"
+
+namespace platform {
+namespace {
+
+Engine* g_current = nullptr;
+
+// Frame and step times are summed in double; a tiny tolerance keeps a frame that is an exact
+// multiple of the step from losing a step to rounding.
+constexpr double kStepTolerance = 1e-9;
+
+}  // namespace
+
+Clocks Clocks::System() {
+    Clocks c;
+    c.realSeconds = [] {
+        using namespace std::chrono;
+        return duration<double>(steady_clock::now().time_since_epoch()).count();
+    };
+    c.utcMicros = [] {
+        using namespace std::chrono;
+        return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    };
+    c.localOffsetMinutes = [] {
+        std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        return static_cast<int>(local.tm_gmtoff / 60);
+    };
+    return c;
+}
+
+Engine::Engine(Clocks clocks) : clocks_(std::move(clocks)) {
+    if (!clocks_.realSeconds) clocks_.realSeconds = Clocks::System().realSeconds;
+    if (!clocks_.utcMicros) clocks_.utcMicros = Clocks::System().utcMicros;
+    if (!clocks_.localOffsetMinutes) clocks_.localOffsetMinutes = [] { return 0; };
+    realStart_ = clocks_.realSeconds();
+    previous_ = g_current;
+    g_current = this;
+}
+
+Engine::~Engine() {
+    // Tear down every object, children before parents, with their hooks.
+    while (!roots_.empty()) DestroyNow(roots_.back());
+    services_.clear();
+    g_current = previous_;
+}
+
+Engine& Engine::Current() {
+    assert(g_current && "No engine exists: create a platform::Engine (or a TestEngine) first.");
+    return *g_current;
+}
+
+Engine* Engine::CurrentOrNull() { return g_current; }
+
+double Engine::RealSeconds() const { return clocks_.realSeconds(); }
+
+// ---------------------------------------------------------------------------------------------
+// Frame
+
+void Engine::Frame(double unscaledDeltaTime) {
+    if (inFrame_) {
+        Log("Engine::Frame called inside a frame; ignored.");
+        return;
+    }
+    inFrame_ = true;
+    if (unscaledDeltaTime < 0) unscaledDeltaTime = 0;
+    time_.frameCount++;
+    time_.unscaledDeltaTime = unscaledDeltaTime;
+    time_.unscaledTime += unscaledDeltaTime;
+    double scaled = std::min(unscaledDeltaTime, time_.maximumDeltaTime) * std::max(time_.timeScale, 0.0);
+    time_.frameStartTime = time_.time;
+
+    RunStage(Stage::Input);
+
+    physicsAccumulator_ += scaled;
+    PhysicsSteps();
+
+    time_.time = time_.frameStartTime + scaled;
+    time_.deltaTime = scaled;
+    Walk(Hook::Frame);
+    RunStage(Stage::AfterFrame);
+    Walk(Hook::LateFrame);
+    RunStage(Stage::AfterLateFrame);
+    RunStage(Stage::UI);
+    RunStage(Stage::Draw);
+    RunStage(Stage::EndOfFrame);
+    FlushDestroyed();
+    inFrame_ = false;
+}
+
+void Engine::PhysicsSteps() {
+    const double step = time_.fixedDeltaTime;
+    if (step <= 0) return;
+    while (physicsAccumulator_ + kStepTolerance >= step) {
+        physicsAccumulator_ -= step;
+        if (physicsAccumulator_ < 0) physicsAccumulator_ = 0;
+        time_.fixedTime += step;
+        time_.inPhysicsStep = true;
+        time_.time = time_.fixedTime;
+        time_.deltaTime = step;
+        Walk(Hook::PhysicsStep);
+        RunStage(Stage::PhysicsSimulate);
+        RunStage(Stage::PhysicsEvents);
+        RunStage(Stage::AfterPhysicsStep);
+        time_.inPhysicsStep = false;
+    }
+}
+
+void Engine::Walk(Hook hook) {
+    std::vector<Ref<Component>> snapshot;
+    snapshot.reserve(ordered_.size());
+    for (Component* c : ordered_) snapshot.emplace_back(c);
+    for (auto& ref : snapshot) {
+        Component* c = ref.get();
+        if (!c || !c->created_ || !c->isActiveAndEnabled()) continue;
+        if (hook != Hook::LateFrame && !c->started_) {
+            c->started_ = true;
+            c->OnFirstFrame();
+            if (!ref.get() || !c->isActiveAndEnabled()) continue;
+        }
+        if (hook == Hook::LateFrame && !c->started_) continue;
+        switch (hook) {
+            case Hook::PhysicsStep: c->OnPhysicsStep(); break;
+            case Hook::Frame: c->OnFrame(); break;
+            case Hook::LateFrame: c->OnLateFrame(); break;
+        }
+    }
+}
+
+void Engine::RunStage(Stage stage) {
+    auto& hooks = stages_[static_cast<int>(stage)];
+    if (hooks.empty()) return;
+    std::vector<HookId> ids;
+    ids.reserve(hooks.size());
+    for (auto& h : hooks) ids.push_back(h.id);
+    for (HookId id : ids) {
+        auto it = std::find_if(hooks.begin(), hooks.end(), [id](const StageHook& h) { return h.id == id; });
+        if (it == hooks.end()) continue;
+        auto fn = it->fn;  // a hook may remove itself while it runs
+        fn();
+    }
+}
+
+Engine::HookId Engine::AddStageHook(Stage stage, std::function<void()> hook) {
+    HookId id = nextHookId_++;
+    stages_[static_cast<int>(stage)].push_back({id, std::move(hook)});
+    return id;
+}
+
+void Engine::RemoveStageHook(HookId id) {
+    for (auto& hooks : stages_) {
+        hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [id](const StageHook& h) { return h.id == id; }),
+                    hooks.end());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Objects and components
+
+SceneObject* Engine::CreateObject(std::string name, SceneObject* parent) {
+    auto* object = new SceneObject(*this, std::move(name));
+    object->scene_ = activeScene_;
+    objectCount_++;
+    roots_.push_back(object);
+    if (parent) object->SetParent(parent, false);
+    return object;
+}
+
+void Engine::Register(Component* component) {
+    component->creationIndex_ = nextCreationIndex_++;
+    component->order_ = component->ExecutionOrder();
+    auto it = std::upper_bound(ordered_.begin(), ordered_.end(), component, [](const Component* a, const Component* b) {
+        if (a->order_ != b->order_) return a->order_ < b->order_;
+        return a->creationIndex_ < b->creationIndex_;
+    });
+    ordered_.insert(it, component);
+    if (batchDepth_ > 0) {
+        batchPending_.emplace_back(component);
+        return;
+    }
+    Awaken(component);
+}
+
+void Engine::Unregister(Component* component) {
+    auto it = std::find(ordered_.begin(), ordered_.end(), component);
+    if (it != ordered_.end()) ordered_.erase(it);
+}
+
+Engine::HookScope::~HookScope() {
+    if (--engine_.hookDepth_ == 0 && !engine_.inFrame_) engine_.FlushDestroyed();
+}
+
+// Creation hooks of a component whose object is active: OnCreate, then OnEnabled.
+void Engine::Awaken(Component* component) {
+    HookScope scope(*this);
+    if (component->destroyPending_ || !component->object_->activeInHierarchy()) return;
+    Ref<Component> ref(component);
+    if (!component->created_) {
+        component->created_ = true;
+        component->OnCreate();
+        if (!ref.get()) return;
+    }
+    if (component->enabled_ && !component->enabledCalled_ && !component->destroyPending_ &&
+        component->object_->activeInHierarchy()) {
+        component->enabledCalled_ = true;
+        component->OnEnabled();
+    }
+}
+
+Engine::HookBatch::HookBatch(Engine& engine) : engine_(engine) { engine_.batchDepth_++; }
+
+Engine::HookBatch::~HookBatch() {
+    if (--engine_.batchDepth_ > 0) return;
+    HookScope scope(engine_);
+    auto pending = std::move(engine_.batchPending_);
+    engine_.batchPending_.clear();
+    for (auto& ref : pending) {
+        if (Component* c = ref.get()) engine_.Awaken(c);
+    }
+}
+
+void Engine::DeliverDisable(Component* component) {
+    if (component->enabledCalled_) {
+        component->enabledCalled_ = false;
+        component->OnDisabled();
+    }
+}
+
+void Engine::ActivationChanged(SceneObject* object, bool nowActive) {
+    HookScope scope(*this);
+    // Parents before children; each object's components in their order on the object.
+    std::vector<Ref<Component>> components;
+    for (auto& c : object->components_) components.emplace_back(c.get());
+    for (auto& ref : components) {
+        Component* c = ref.get();
+        if (!c) continue;
+        if (nowActive) {
+            if (batchDepth_ > 0 && !c->created_) continue;  // the batch awakens it
+            Awaken(c);
+        } else {
+            if (c->routines_) c->routines_->StopAll();
+            DeliverDisable(c);
+        }
+    }
+    std::vector<Ref<SceneObject>> children(object->children_.begin(), object->children_.end());
+    for (auto& ref : children) {
+        SceneObject* child = ref.get();
+        if (child && child->activeSelf_) ActivationChanged(child, nowActive);
+    }
+}
+
+void Engine::Destroy(SceneObject* object) {
+    if (!object || object->destroyPending_) return;
+    MarkDestroy(object);
+    destroyObjects_.emplace_back(object);
+    if (!inFrame_ && hookDepth_ == 0) FlushDestroyed();
+}
+
+void Engine::MarkDestroy(SceneObject* object) {
+    object->destroyPending_ = true;
+    for (auto& c : object->components_) c->destroyPending_ = true;
+    for (auto* child : object->children_) MarkDestroy(child);
+}
+
+void Engine::Destroy(Component* component) {
+    if (!component || component->destroyPending_) return;
+    component->destroyPending_ = true;
+    destroyComponents_.emplace_back(component);
+    if (!inFrame_ && hookDepth_ == 0) FlushDestroyed();
+}
+
+void Engine::DestroyImmediate(SceneObject* object) {
+    if (!object) return;
+    MarkDestroy(object);
+    DestroyNow(object);
+}
+
+void Engine::FlushDestroyed() {
+    // Destruction hooks may destroy more; loop until nothing is pending.
+    while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
+        auto components = std::move(destroyComponents_);
+        destroyComponents_.clear();
+        for (auto& ref : components) {
+            if (Component* c = ref.get()) DestroyComponentNow(c);
+        }
+        auto objects = std::move(destroyObjects_);
+        destroyObjects_.clear();
+        for (auto& ref : objects) {
+            if (SceneObject* o = ref.get()) DestroyNow(o);
+        }
+    }
+}
+
+void Engine::DestroyComponentNow(Component* component) {
+    SceneObject* object = component->object_;
+    if (component->routines_) component->routines_->StopAll();
+    DeliverDisable(component);
+    if (component->created_) component->OnDestroyed();
+    Unregister(component);
+    auto& list = object->components_;
+    auto it = std::find_if(list.begin(), list.end(), [component](const auto& p) { return p.get() == component; });
+    if (it != list.end()) {
+        std::unique_ptr<Component> owned = std::move(*it);
+        list.erase(it);
+        owned.reset();
+    }
+}
+
+void Engine::DestroyNow(SceneObject* object) {
+    MarkDestroy(object);
+    Ref<SceneObject> ref(object);
+    // Children first, last child first.
+    while (!object->children_.empty()) {
+        DestroyNow(object->children_.back());
+        if (!ref.get()) return;
+    }
+    while (!object->components_.empty()) {
+        Component* c = object->components_.back().get();
+        c->destroyPending_ = true;
+        DestroyComponentNow(c);
+    }
+    object->DetachFromParent();
+    auto it = std::find(roots_.begin(), roots_.end(), object);
+    if (it != roots_.end()) roots_.erase(it);
+    objectCount_--;
+    delete object;
+}
+
+SceneObject* Engine::FindObject(std::string_view name) const {
+    std::vector<const SceneObject*> stack;
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(*it);
+    while (!stack.empty()) {
+        const SceneObject* o = stack.back();
+        stack.pop_back();
+        if (o->isBeingDestroyed() || !o->activeInHierarchy()) continue;
+        if (o->name() == name) return const_cast<SceneObject*>(o);
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scenes and application events
+
+void Engine::KeepAcrossLoads(SceneObject* object) {
+    if (!object) return;
+    SceneObject* root = object->root();
+    root->keepAcrossLoads_ = true;
+}
+
+void Engine::UnloadScene(int handle) {
+    std::vector<SceneObject*> doomed;
+    for (auto* r : roots_) {
+        if (r->scene_ == handle && !r->keepAcrossLoads_) doomed.push_back(r);
+    }
+    for (auto* r : doomed) Destroy(r);
+}
+
+void Engine::SetAppPaused(bool paused) {
+    HookScope scope(*this);
+    appPaused_ = paused;
+    std::vector<Ref<Component>> snapshot(ordered_.begin(), ordered_.end());
+    for (auto& ref : snapshot) {
+        if (Component* c = ref.get(); c && c->created_ && c->isActiveAndEnabled()) c->OnAppPause(paused);
+    }
+}
+
+void Engine::Quit() {
+    quitRequested_ = true;
+    if (quitDelivered_) return;
+    quitDelivered_ = true;
+    HookScope scope(*this);
+    std::vector<Ref<Component>> snapshot(ordered_.begin(), ordered_.end());
+    for (auto& ref : snapshot) {
+        if (Component* c = ref.get(); c && c->created_ && c->isActiveAndEnabled()) c->OnAppQuit();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Time facade
+
+namespace {
+TimeState& T() { return Engine::Current().time(); }
+}  // namespace
+
+double Time::timeScale() { return T().timeScale; }
+void Time::SetTimeScale(double scale) { T().timeScale = scale < 0 ? 0 : scale; }
+double Time::deltaTime() { return T().deltaTime; }
+double Time::unscaledDeltaTime() { return T().unscaledDeltaTime; }
+double Time::time() { return T().time; }
+double Time::unscaledTime() { return T().unscaledTime; }
+double Time::fixedDeltaTime() { return T().fixedDeltaTime; }
+void Time::SetFixedDeltaTime(double step) {
+    if (step > 0) T().fixedDeltaTime = step;
+}
+double Time::maximumDeltaTime() { return T().maximumDeltaTime; }
+void Time::SetMaximumDeltaTime(double cap) {
+    if (cap > 0) T().maximumDeltaTime = cap;
+}
+double Time::realtimeSinceStartup() { return Engine::Current().realtimeSinceStartup(); }
+std::int64_t Time::frameCount() { return T().frameCount; }
+int Time::targetFrameRate() { return T().targetFrameRate; }
+void Time::SetTargetFrameRate(int fps) { T().targetFrameRate = fps; }
+bool Time::inPhysicsStep() { return T().inPhysicsStep; }
+std::int64_t Time::utcNowMicros() {
+    if (Engine* e = Engine::CurrentOrNull()) return e->clocks().utcMicros();
+    return Clocks::System().utcMicros();
+}
+int Time::localOffsetMinutes() {
+    if (Engine* e = Engine::CurrentOrNull()) return e->clocks().localOffsetMinutes();
+    return Clocks::System().localOffsetMinutes();
+}
+
+}  // namespace platform

@@ -1,0 +1,221 @@
+#include "platform/core/routine.h"
+
+#include <algorithm>
+
+#include "platform/core/component.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+
+namespace platform {
+
+// Keeps every started routine in start order and resumes them at their stages.
+class RoutineScheduler : public EngineService {
+public:
+    explicit RoutineScheduler(Engine& engine) : engine_(engine) {
+        hooks_[0] = engine.AddStageHook(Stage::AfterPhysicsStep, [this] { Run(Stage::AfterPhysicsStep); });
+        hooks_[1] = engine.AddStageHook(Stage::AfterFrame, [this] { Run(Stage::AfterFrame); });
+        hooks_[2] = engine.AddStageHook(Stage::EndOfFrame, [this] { Run(Stage::EndOfFrame); });
+    }
+
+    void Add(const std::shared_ptr<RoutineState>& state) { all_.push_back(state); }
+
+    static void Resume(const std::shared_ptr<RoutineState>& state);
+
+private:
+    bool Due(const RoutineState& s, Stage stage) const;
+    void Run(Stage stage);
+
+    Engine& engine_;
+    Engine::HookId hooks_[3]{};
+    std::vector<std::weak_ptr<RoutineState>> all_;
+};
+
+namespace {
+
+// Times are sums of frame times; a wait that ends exactly on a frame must not miss it by rounding.
+constexpr double kTimeTolerance = 1e-9;
+
+void Finish(const std::shared_ptr<RoutineState>& state) {
+    state->finished = true;
+    state->wait = WaitKind::None;
+    auto waiters = std::move(state->waiters);
+    state->waiters.clear();
+    if (state->handle) {
+        auto h = state->handle;
+        state->handle = {};
+        h.destroy();
+    }
+    state->owner = nullptr;
+    for (auto& w : waiters) {
+        if (auto waiter = w.lock(); waiter && !waiter->finished && waiter->wait == WaitKind::Routine) {
+            waiter->child.reset();
+            RoutineScheduler::Resume(waiter);
+        }
+    }
+}
+
+}  // namespace
+
+// Frames are destroyed by Finish (or the owning set) while a strong reference is held: a frame
+// may hold handles to its own state, so it must never die inside the state's destructor.
+RoutineState::~RoutineState() = default;
+
+void Routine::promise_type::unhandled_exception() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Log(std::string("Routine ended by an exception: ") + e.what());
+    } catch (...) {
+        Log("Routine ended by an unknown exception.");
+    }
+}
+
+Routine& Routine::operator=(Routine&& other) noexcept {
+    if (this != &other) {
+        if (handle_) handle_.destroy();
+        handle_ = other.handle_;
+        other.handle_ = {};
+    }
+    return *this;
+}
+
+Routine::~Routine() {
+    if (handle_) handle_.destroy();
+}
+
+void detail::SetWait(RoutineState& state, WaitKind kind, double seconds) {
+    Engine& engine = Engine::Current();
+    state.wait = kind;
+    state.frame = engine.time().frameCount;
+    state.predicate = nullptr;
+    state.child.reset();
+    if (kind == WaitKind::Seconds) state.until = engine.time().time + seconds;
+    if (kind == WaitKind::RealSeconds) state.until = engine.realtimeSinceStartup() + seconds;
+}
+
+void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& state) {
+    if (state->finished || state->running || !state->handle) return;
+    state->wait = WaitKind::None;
+    state->running = true;
+    state->handle.resume();
+    state->running = false;
+    if (state->handle.done() || state->stopRequested) {
+        RoutineSet* owner = state->owner;
+        Finish(state);
+        if (owner) owner->Stop(RoutineHandle(state));
+        return;
+    }
+    if (state->wait == WaitKind::Routine) {
+        auto child = state->child;
+        if (child && !child->finished) {
+            child->waiters.push_back(state);
+        }
+    }
+}
+
+bool RoutineScheduler::Due(const RoutineState& s, Stage stage) const {
+    const auto& t = engine_.time();
+    bool laterFrame = t.frameCount > s.frame;
+    switch (s.wait) {
+        case WaitKind::PhysicsStep: return stage == Stage::AfterPhysicsStep;
+        case WaitKind::EndOfFrame: return stage == Stage::EndOfFrame;
+        case WaitKind::NextFrame: return stage == Stage::AfterFrame && laterFrame;
+        case WaitKind::Seconds: return stage == Stage::AfterFrame && laterFrame && t.time + kTimeTolerance >= s.until;
+        case WaitKind::RealSeconds:
+            return stage == Stage::AfterFrame && laterFrame &&
+                   engine_.realtimeSinceStartup() + kTimeTolerance >= s.until;
+        case WaitKind::Predicate: return stage == Stage::AfterFrame && laterFrame && (!s.predicate || s.predicate());
+        case WaitKind::Routine:
+            return stage == Stage::AfterFrame && (!s.child || s.child->finished);
+        case WaitKind::None: return false;
+    }
+    return false;
+}
+
+void RoutineScheduler::Run(Stage stage) {
+    all_.erase(std::remove_if(all_.begin(), all_.end(), [](const auto& w) {
+                   auto s = w.lock();
+                   return !s || s->finished;
+               }),
+               all_.end());
+    std::vector<std::weak_ptr<RoutineState>> snapshot = all_;
+    for (auto& w : snapshot) {
+        auto s = w.lock();
+        if (!s || s->finished || s->running) continue;
+        if (Due(*s, stage)) Resume(s);
+    }
+}
+
+// ---- RoutineSet
+
+RoutineSet::~RoutineSet() {
+    auto routines = std::move(routines_);
+    for (auto& s : routines) {
+        s->owner = nullptr;
+        s->finished = true;
+        if (s->handle) {
+            auto h = s->handle;
+            s->handle = {};
+            h.destroy();
+        }
+    }
+}
+
+RoutineHandle RoutineSet::Start(Routine routine) {
+    auto handle = routine.release();
+    if (!handle) return {};
+    auto state = std::make_shared<RoutineState>();
+    state->handle = handle;
+    state->owner = this;
+    handle.promise().state = state.get();
+    routines_.push_back(state);
+    Engine& engine = Engine::Current();
+    engine.Service<RoutineScheduler>().Add(state);
+    RoutineHandle result(state);
+    RoutineScheduler::Resume(state);
+    return result;
+}
+
+void RoutineSet::Stop(const RoutineHandle& handle) {
+    auto state = handle.state().lock();
+    if (!state) return;
+    if (state->running) {
+        state->stopRequested = true;
+        return;
+    }
+    auto it = std::find(routines_.begin(), routines_.end(), state);
+    if (it == routines_.end()) return;
+    if (!state->finished) Finish(state);
+    // Finish may have resumed waiters that changed the list; search again.
+    it = std::find(routines_.begin(), routines_.end(), state);
+    if (it != routines_.end()) routines_.erase(it);
+}
+
+void RoutineSet::StopAll() {
+    auto copy = routines_;
+    for (auto& s : copy) Stop(RoutineHandle(s));
+}
+
+std::size_t RoutineSet::runningCount() const {
+    return static_cast<std::size_t>(std::count_if(routines_.begin(), routines_.end(),
+                                                  [](const auto& s) { return !s->finished; }));
+}
+
+bool RoutineHandle::IsRunning() const {
+    auto s = state_.lock();
+    return s && !s->finished;
+}
+
+void RoutineHandle::Stop() {
+    auto s = state_.lock();
+    if (!s || s->finished) return;
+    if (s->owner) {
+        s->owner->Stop(*this);
+    } else if (s->running) {
+        s->stopRequested = true;
+    }
+}
+
+RoutineHandle StartRoutine(Component& owner, Routine routine) { return owner.routines().Start(std::move(routine)); }
+
+}  // namespace platform

@@ -1,0 +1,178 @@
+// SceneObject: a named node of the scene tree with an active flag, a layer, a transform,
+// ordered children and components. Objects are owned by the engine; hold a Ref<SceneObject>
+// to keep track of one across frames.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/object_ref.h"
+#include "platform/math/quaternion.h"
+#include "platform/math/vector.h"
+
+namespace platform {
+
+class Engine;
+
+class SceneObject : public EngineObject {
+public:
+    ~SceneObject() override;
+
+    Engine& engine() const { return *engine_; }
+    const std::string& name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    int layer() const { return layer_; }
+    void SetLayer(int layer);
+
+    // ---- Activation
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    void SetActive(bool active);
+    bool isBeingDestroyed() const { return destroyPending_; }
+
+    // ---- Hierarchy
+    SceneObject* parent() const { return parent_; }
+    const std::vector<SceneObject*>& children() const { return children_; }
+    std::size_t childCount() const { return children_.size(); }
+    SceneObject* GetChild(std::size_t index) const;
+    // Moves this object under `parent` (nullptr: a root), appended as the last child.
+    void SetParent(SceneObject* parent, bool worldPositionStays = true);
+    int siblingIndex() const;
+    void SetSiblingIndex(int index);
+    // Finds a descendant by a "/"-separated path of child names ("" answers this object).
+    SceneObject* Find(std::string_view path) const;
+    SceneObject* root();
+    bool IsChildOf(const SceneObject* ancestor) const;
+
+    // ---- Transform (local values relative to the parent)
+    const Vector3& localPosition() const { return localPosition_; }
+    const Quaternion& localRotation() const { return localRotation_; }
+    const Vector3& localScale() const { return localScale_; }
+    void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
+    void SetLocalRotation(const Quaternion& q) { localRotation_ = q; }
+    void SetLocalScale(const Vector3& s) { localScale_ = s; }
+    Vector3 position() const;
+    Quaternion rotation() const;
+    Vector3 lossyScale() const;
+    void SetPosition(const Vector3& world);
+    void SetRotation(const Quaternion& world);
+    Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+    void SetLocalEulerAngles(const Vector3& e) { localRotation_ = Quaternion::Euler(e.x, e.y, e.z); }
+    Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+    void SetEulerAngles(const Vector3& e) { SetRotation(Quaternion::Euler(e.x, e.y, e.z)); }
+    Vector3 forward() const;
+    Vector3 up() const;
+    Vector3 right() const;
+    Vector3 TransformPoint(const Vector3& local) const;
+    Vector3 InverseTransformPoint(const Vector3& world) const;
+    Vector3 TransformDirection(const Vector3& local) const;
+    Vector3 InverseTransformDirection(const Vector3& world) const;
+    void Translate(const Vector3& delta) { SetPosition(position() + delta); }
+
+    // ---- Components
+    template <typename T, typename... Args>
+    T* AddComponent(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component type");
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = component.get();
+        Attach(std::move(component));
+        return raw;
+    }
+    // Takes a component made elsewhere (the template loader builds them by type name).
+    Component* AddComponent(std::unique_ptr<Component> component);
+
+    template <typename T>
+    T* GetComponent() const {
+        for (const auto& c : components_) {
+            if (c->isBeingDestroyed()) continue;
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        }
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : components_) {
+            if (c->isBeingDestroyed()) continue;
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        }
+        return out;
+    }
+    // Depth first, this object first; inactive objects only when asked.
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return nullptr;
+        if (auto* t = GetComponent<T>()) return t;
+        for (auto* child : children_) {
+            if (auto* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+        }
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        CollectInChildren<T>(out, includeInactive);
+        return out;
+    }
+    template <typename T>
+    T* GetComponentInParent() const {
+        for (const SceneObject* o = this; o; o = o->parent_) {
+            if (auto* t = o->GetComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Calls `fn(Component&)` on every live component of this object.
+    template <typename F>
+    void ForEachComponent(F&& fn) {
+        std::vector<Ref<Component>> snapshot;
+        snapshot.reserve(components_.size());
+        for (auto& c : components_) snapshot.emplace_back(c.get());
+        for (auto& ref : snapshot) {
+            if (Component* c = ref.get(); c && !c->isBeingDestroyed()) fn(*c);
+        }
+    }
+
+    // ---- Scenes
+    int sceneHandle() const { return scene_; }
+    bool keptAcrossLoads() const { return keepAcrossLoads_; }
+
+private:
+    friend class Engine;
+    SceneObject(Engine& engine, std::string name);
+
+    void Attach(std::unique_ptr<Component> component);
+    template <typename T>
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !activeInHierarchy()) return;
+        for (auto* t : GetComponents<T>()) out.push_back(t);
+        for (auto* child : children_) child->CollectInChildren<T>(out, includeInactive);
+    }
+    void DetachFromParent();
+
+    Engine* engine_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool destroyPending_ = false;
+    bool keepAcrossLoads_ = false;
+    int scene_ = 0;
+    SceneObject* parent_ = nullptr;
+    std::vector<SceneObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    Vector3 localPosition_{0, 0, 0};
+    Quaternion localRotation_ = Quaternion::identity();
+    Vector3 localScale_{1, 1, 1};
+};
+
+}  // namespace platform

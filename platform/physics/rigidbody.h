@@ -1,0 +1,79 @@
+// Rigid bodies and colliders: the component interface the game and the replay code use.
+// The physics world (physics_world.h) simulates them on Bullet.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/math/quaternion.h"
+#include "platform/math/vector.h"
+
+namespace platform {
+
+class Rigidbody;
+
+enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
+
+enum class RigidbodyInterpolation { None, Interpolate, Extrapolate };
+
+// A body's collider. Subclasses: BoxCollider, SphereCollider, CapsuleCollider (colliders.h).
+class Collider : public Component {
+public:
+    bool isTrigger() const { return isTrigger_; }
+    void SetIsTrigger(bool trigger);
+    // The body this collider belongs to: on its object or the nearest ancestor, if any.
+    Rigidbody* attachedRigidbody() const;
+
+protected:
+    bool isTrigger_ = false;
+};
+
+// One contact between two colliders, delivered after the physics step to both objects.
+struct Collision {
+    Collider* collider = nullptr;       // the other collider
+    Rigidbody* rigidbody = nullptr;     // the other collider's body, if any
+    Vector3 relativeVelocity;           // velocity of this body relative to the other
+    Vector3 point;                      // a contact point in world space
+    Vector3 normal;                     // contact normal pointing away from the other collider
+};
+
+class Rigidbody : public Component {
+public:
+    // State read and written by the game and the replay.
+    virtual Vector3 position() const = 0;
+    virtual Quaternion rotation() const = 0;
+    virtual void SetPosition(const Vector3& p) = 0;   // teleports
+    virtual void SetRotation(const Quaternion& q) = 0;
+    virtual Vector3 velocity() const = 0;
+    virtual void SetVelocity(const Vector3& v) = 0;
+    virtual Vector3 angularVelocity() const = 0;       // radians per second, world space
+    virtual void SetAngularVelocity(const Vector3& w) = 0;
+    virtual Vector3 worldCenterOfMass() const = 0;
+    virtual Vector3 centerOfMass() const = 0;          // local space
+    virtual bool isKinematic() const = 0;
+    virtual void SetIsKinematic(bool kinematic) = 0;
+    virtual bool useGravity() const = 0;
+    virtual void SetUseGravity(bool gravity) = 0;
+    virtual bool detectCollisions() const = 0;
+    virtual void SetDetectCollisions(bool detect) = 0;
+    virtual float mass() const = 0;
+    virtual void SetMass(float mass) = 0;
+    virtual RigidbodyInterpolation interpolation() const = 0;
+    virtual void SetInterpolation(RigidbodyInterpolation mode) = 0;
+
+    // Kinematic moves take effect in the next physics step.
+    virtual void MovePosition(const Vector3& p) = 0;
+    virtual void MoveRotation(const Quaternion& q) = 0;
+    virtual void AddForce(const Vector3& force, ForceMode mode = ForceMode::Force) = 0;
+    virtual void AddTorque(const Vector3& torque, ForceMode mode = ForceMode::Force) = 0;
+    virtual void AddRelativeTorque(const Vector3& torque, ForceMode mode = ForceMode::Force) = 0;
+    virtual void Sleep() = 0;
+    virtual void WakeUp() = 0;
+};
+
+// Enables or disables every collider on `object` and its descendants.
+void SetCollidersEnabled(SceneObject& object, bool enabled);
+
+}  // namespace platform

@@ -1,0 +1,157 @@
+// Ragdoll stream: recording, playback and its block.
+#include "replay/ragdoll_recording_stream.h"
+
+#include <string>
+
+#include "replay/replay_error.h"
+
+namespace replay {
+
+RagdollRecordingStream::RagdollRecordingStream(int framesToAllocate) {
+    CreateFrameList(framesToAllocate > 0 ? static_cast<std::size_t>(framesToAllocate) : 0);
+}
+
+void RagdollRecordingStream::RecordFrame() {
+    RequireFrameList();
+    if (!target) throw ReplayError("ragdoll stream records without a root body: call SetTargets first");
+    for (const auto& limb : targetLimbs) {
+        if (!limb) throw ReplayError("ragdoll stream has an empty limb");
+    }
+    BaseRecordingStream::RecordFrame();
+    auto frame = std::make_unique<RagdollFrame>();
+    frame->limbs.reserve(targetLimbs.size());
+    for (const auto& limb : targetLimbs) frame->limbs.push_back({limb->rotation(), limb->angularVelocity()});
+    frame->rootBonePosition = target->position();
+    frame->rootBoneVelocity = target->velocity();
+    frames.push_back(std::move(frame));
+    ragdollFinalVelocities.clear();
+    for (const auto& limb : targetLimbs) ragdollFinalVelocities.push_back(limb->velocity());
+}
+
+void RagdollRecordingStream::Interpolate(const Frame& f1, const Frame& f2, float interpolation, float) {
+    const auto& fr1 = static_cast<const RagdollFrame&>(f1);
+    const auto& fr2 = static_cast<const RagdollFrame&>(f2);
+    const float a = Clamp01(interpolation);
+    if (target) {
+        target->SetPosition(fr1.rootBonePosition + (fr2.rootBonePosition - fr1.rootBonePosition) * a);
+        target->SetVelocity(Lerp(fr1.rootBoneVelocity, fr2.rootBoneVelocity, a));
+    }
+    if (fr1.limbs.size() < targetLimbs.size() || fr2.limbs.size() < targetLimbs.size()) {
+        throw ReplayError("ragdoll frame holds fewer bones than the ragdoll has limbs");
+    }
+    for (std::size_t i = 0; i < targetLimbs.size(); ++i) {
+        auto& limb = targetLimbs[i];
+        if (!limb) continue;
+        limb->SetRotation(Nlerp(fr1.limbs[i].rotation, fr2.limbs[i].rotation, interpolation));
+        limb->SetAngularVelocity(Vector3{});
+        limb->SetKinematic(true);
+    }
+}
+
+void RagdollRecordingStream::FinishedPlayback() {
+    if (OnFinishedPlayback) OnFinishedPlayback();
+    if (!bReturnPhysics) return;
+    ReturnPhysics();
+    for (std::size_t i = 0; i < targetLimbs.size() && i < ragdollFinalVelocities.size(); ++i) {
+        if (targetLimbs[i]) targetLimbs[i]->SetVelocity(ragdollFinalVelocities[i]);
+    }
+}
+
+void RagdollRecordingStream::ReturnPhysics() {
+    for (auto& limb : targetLimbs) {
+        if (limb) limb->SetKinematic(false);
+    }
+    if (target) target->EnableColliders();
+}
+
+void RagdollRecordingStream::Write(ByteWriter& writer) {
+    writer.WriteUInt16(SAVE_FILE_VERSION);
+    int n = 0;
+    std::vector<float> timestamps;
+    WriteTimeStamps(writer, n, timestamps);
+    if (n == 0) return;
+    const std::size_t limbs = targetLimbs.size();
+    if (frames.size() != static_cast<std::size_t>(n)) {
+        throw ReplayError("ragdoll stream holds " + std::to_string(frames.size()) + " frames but its stretches " +
+                          std::to_string(n));
+    }
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (frameAt(i).limbs.size() != limbs) {
+            throw ReplayError("ragdoll frames do not match the ragdoll's limbs: call SetTargets before writing");
+        }
+    }
+    if (ragdollFinalVelocities.size() != limbs) {
+        throw ReplayError("ragdoll final velocities do not match its limbs");
+    }
+    Vector3 lo{}, hi{};
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        for (const auto& bone : frameAt(i).limbs) ReplayFunctions::MinMax(lo, hi, bone.angularVelocity);
+    }
+    for (const auto& v : ragdollFinalVelocities) ReplayFunctions::MinMax(lo, hi, v);
+    ReplayFunctions::WriteVector3(lo, writer, false);
+    ReplayFunctions::WriteVector3(hi, writer, false);
+    writer.WriteUInt16(ReplayFunctions::CountWord(limbs));
+    std::vector<Vector3> positions, velocities;
+    positions.reserve(frames.size());
+    velocities.reserve(frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        positions.push_back(frameAt(i).rootBonePosition);
+        velocities.push_back(frameAt(i).rootBoneVelocity);
+    }
+    ReplayFunctions::EncodePositions(writer, timestamps, positions);
+    ReplayFunctions::EncodeVelocities(writer, velocities);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        for (const auto& bone : frameAt(i).limbs) {
+            ReplayFunctions::EncodeRotAndAngVel(writer, bone.rotation, bone.angularVelocity, lo, hi);
+        }
+    }
+    for (const auto& v : ragdollFinalVelocities) ReplayFunctions::WriteVector3(v, lo, hi, writer);
+}
+
+void RagdollRecordingStream::Read(ByteReader& reader) {
+    if (reader.ReadUInt16() != SAVE_FILE_VERSION) return;
+    const std::vector<int> before = startStopFrames;
+    try {
+        ReadV1(reader);
+    } catch (...) {
+        startStopFrames = before;  // a damaged block leaves the stream as it was
+        throw;
+    }
+}
+
+void RagdollRecordingStream::ReadV1(ByteReader& reader) {
+    int n = 0;
+    std::vector<float> timestamps;
+    ReadTimeStamps(reader, n, timestamps);
+    if (n == 0) {
+        CreateFrameList(0);
+        return;
+    }
+    const Vector3 lo = ReplayFunctions::ReadVector3(reader, false);
+    const Vector3 hi = ReplayFunctions::ReadVector3(reader, false);
+    const std::size_t limbs = reader.ReadUInt16();
+    const auto positions = ReplayFunctions::DecodePositions(reader, timestamps);
+    const auto velocities = ReplayFunctions::DecodeVelocities(reader, n);
+    reader.RequireItems(static_cast<std::size_t>(n) * limbs, ReplayFunctions::ROT_AND_ANG_VEL_BYTES, "ragdoll bones");
+    std::vector<std::unique_ptr<Frame>> read;
+    read.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        auto frame = std::make_unique<RagdollFrame>();
+        frame->rootBonePosition = positions[i];
+        frame->rootBoneVelocity = velocities[i];
+        frame->limbs.resize(limbs);
+        for (auto& bone : frame->limbs) {
+            ReplayFunctions::DecodeRotAndAngVel(reader, bone.rotation, bone.angularVelocity, lo, hi);
+        }
+        read.push_back(std::move(frame));
+    }
+    reader.RequireItems(limbs, 6, "ragdoll final velocities");
+    std::vector<Vector3> finals;
+    finals.reserve(limbs);
+    for (std::size_t i = 0; i < limbs; ++i) finals.push_back(ReplayFunctions::ReadVector3(reader, lo, hi));
+    CreateFrameList(0);
+    frames = std::move(read);
+    ragdollFinalVelocities = std::move(finals);
+}
+
+}  // namespace replay

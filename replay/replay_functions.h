@@ -1,0 +1,113 @@
+// ReplayFunctions: the value encodings of the replay format (quantised time stamps,
+// line-relative and range-quantised vectors, rotations with a rebuilt w, the nine-byte rotation
+// and angular-velocity packing, fixed point, counted lists, nibble and boolean arrays) and the
+// blends of playback. Stateless; every read is checked against the bytes that remain.
+//
+// Floats stored in 16-bit words (and 12-bit or 4-bit fields) are truncated toward zero and
+// saturated to the field's range, a NaN giving 0, so a value never spills into its neighbour.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "replay/byte_stream.h"
+#include "replay/replay_math.h"
+
+namespace replay {
+
+// Truncates toward zero and saturates to [lo, hi]; a NaN gives 0.
+std::int32_t SaturateToInt(double v, std::int32_t lo, std::int32_t hi);
+
+class ReplayFunctions {
+public:
+    enum class InterpolateMode { Lerp = 0, Parabolic = 1, Spline = 2 };
+
+    // ---- Fixed point and single values
+    static void WriteFixedPoint(float v, ByteWriter& writer);
+    static float ReadFixedPoint(ByteReader& reader);
+    static void WriteUnsignedFixedPoint(float v, ByteWriter& writer);
+    static float ReadUnsignedFixedPoint(ByteReader& reader);
+    static void WriteVector3(Vector3 v, ByteWriter& writer, bool crushed);
+    static Vector3 ReadVector3(ByteReader& reader, bool crushed);
+    static void WriteVector3(Vector3 v, Vector3 min, Vector3 max, ByteWriter& writer);
+    static Vector3 ReadVector3(ByteReader& reader, Vector3 min, Vector3 max);
+    static void WriteQuaternion(Quaternion q, ByteWriter& writer, bool bFixedPoint, bool compress);
+    static Quaternion ReadQuaternion(ByteReader& reader, bool bFixedPoint, bool compress);
+    static Vector3 QuaternionToFixed(Quaternion q);
+    static Quaternion FixedToQuaternion(Vector3 v);
+    static void MinMax(Vector3& min, Vector3& max, Vector3 v);
+
+    // ---- Series
+    static void EncodeTimestamps(ByteWriter& writer, std::span<const float> timestamps);
+    static std::vector<float> DecodeTimestamps(ByteReader& reader, int count);
+    static void EncodeFloatArray(ByteWriter& writer, std::span<const float> values);
+    static std::vector<float> DecodeFloatArray(ByteReader& reader, int count);
+    // Line-relative encoding against time stamps (at least as many stamps as values).
+    static void EncodePositions(ByteWriter& writer, std::span<const float> timestamps,
+                                std::span<const Vector3> positions);
+    static std::vector<Vector3> DecodePositions(ByteReader& reader, std::span<const float> timestamps);
+    // Range encoding.
+    static void EncodeVelocities(ByteWriter& writer, std::span<const Vector3> velocities);
+    static std::vector<Vector3> DecodeVelocities(ByteReader& reader, int count);
+    static void EncodePositions(ByteWriter& writer, std::span<const Vector3> positions);
+    static std::vector<Vector3> DecodePositions(ByteReader& reader, int count);
+    static void EncodeRotations(ByteWriter& writer, std::span<const float> timestamps,
+                                std::span<const Quaternion> rotations);
+    static std::vector<Quaternion> DecodeRotations(ByteReader& reader, std::span<const float> timestamps);
+    static void EncodeRotations(ByteWriter& writer, std::span<const Quaternion> rotations);
+    static std::vector<Quaternion> DecodeRotations(ByteReader& reader, int count);
+    static constexpr int ROT_AND_ANG_VEL_BYTES = 9;
+    static void EncodeRotAndAngVel(ByteWriter& writer, Quaternion rot, Vector3 angVel, Vector3 minAngVel,
+                                   Vector3 maxAngVel);
+    static void DecodeRotAndAngVel(ByteReader& reader, Quaternion& rot, Vector3& angVel, Vector3 minAngVel,
+                                   Vector3 maxAngVel);
+
+    // ---- Counted lists: a u16 count, then the items. Writing more than 65535 items fails.
+    // Readers append; the bool, integer and fixed-point readers fail on a list that already
+    // holds more items than the stored count.
+    static void WriteBoolList(const std::vector<bool>& list, ByteWriter& writer);
+    static void ReadBoolList(ByteReader& reader, std::vector<bool>& list);
+    static void WriteInt8List(std::span<const int> list, ByteWriter& writer);
+    static void ReadInt8List(ByteReader& reader, std::vector<int>& list);
+    static void WriteUInt8List(std::span<const int> list, ByteWriter& writer);
+    static void ReadUInt8List(ByteReader& reader, std::vector<int>& list);
+    static void WriteInt16List(std::span<const std::int16_t> list, ByteWriter& writer);
+    static void ReadInt16List(ByteReader& reader, std::vector<std::int16_t>& list);
+    static void WriteUInt16List(std::span<const std::uint16_t> list, ByteWriter& writer);
+    static void ReadUInt16List(ByteReader& reader, std::vector<std::uint16_t>& list);
+    static void WriteInt32List(std::span<const std::int32_t> list, ByteWriter& writer);
+    static void ReadInt32List(ByteReader& reader, std::vector<std::int32_t>& list);
+    static void WriteFloatList(std::span<const float> list, ByteWriter& writer);
+    static void ReadFloatList(ByteReader& reader, std::vector<float>& list);
+    static void WriteFloatArray(std::span<const float> list, ByteWriter& writer) { WriteFloatList(list, writer); }
+    static std::vector<float> ReadFloatArray(ByteReader& reader);
+    static void WriteFixedPointList(std::span<const float> list, ByteWriter& writer);
+    static void ReadFixedPointList(ByteReader& reader, std::vector<float>& list);
+
+    // ---- Nibbles and packed booleans. Nibbles above 15 are stored as 15.
+    static void Write2Nibbles(int value1, int value2, ByteWriter& writer);
+    static void Read2Nibbles(ByteReader& reader, int& value1, int& value2);
+    static void WriteNibbleArray(std::span<const std::uint8_t> nibbles, ByteWriter& writer);
+    static std::vector<std::uint8_t> ReadNibbleArray(ByteReader& reader);
+    static void WriteNibbleArray(std::span<const std::uint8_t> nibbles, int c, ByteWriter& writer);
+    static std::vector<std::uint8_t> ReadNibbleArray(ByteReader& reader, int c);
+    static std::vector<std::uint8_t> ReadNibbleArray_legacy(ByteReader& reader);
+    static void WriteBooleanArray(const std::vector<bool>& bools, ByteWriter& writer);
+    static std::vector<bool> ReadBooleanArray(ByteReader& reader);
+    static void WriteBooleanArray(const std::vector<bool>& bools, int count, ByteWriter& writer);
+    static std::vector<bool> ReadBooleanArray(ByteReader& reader, int count);
+
+    // ---- Blends of playback: all clamp t to [0, 1]; velocities and frametime are unused.
+    static Vector3 Interpolate(Vector3 position0, Vector3 velocity0, Vector3 position1, Vector3 velocity1, float t,
+                               float frametime);
+    static Vector3 ParabolicInterpolate(Vector3 position0, Vector3 velocity0, Vector3 position1, Vector3 velocity1,
+                                        float t, float frametime);
+    static Quaternion Interpolate(Quaternion rotation0, Vector3 velocity0, Quaternion rotation1, Vector3 velocity1,
+                                  float t, float frametime);
+
+    // The u16 count of a list of `size` items; more than `limit` items fail with an overflow error.
+    static std::uint16_t CountWord(std::size_t size, std::size_t limit = 65535);
+};
+
+}  // namespace replay

@@ -1,0 +1,140 @@
+// Rigid-body stream: recording, playback and its block.
+#include "replay/rigidbody_recording_stream.h"
+
+#include <cfloat>
+#include <string>
+
+#include "replay/replay_error.h"
+
+namespace replay {
+
+RigidBodyRecordingStream::RigidBodyRecordingStream(int framesToAllocate) {
+    CreateFrameList(framesToAllocate > 0 ? static_cast<std::size_t>(framesToAllocate) : 0);
+}
+
+void RigidBodyRecordingStream::RecordFrame() {
+    RequireFrameList();
+    if (!target) throw ReplayError("rigid-body stream records without a body: call SetTargets first");
+    BaseRecordingStream::RecordFrame();
+    auto frame = std::make_unique<RigidBodyFrame>();
+    frame->position = target->worldCenterOfMass();
+    frame->rotation = target->rotation();
+    if (bUsingVelocity) {
+        frame->velocity = target->velocity();
+        frame->angularVelocity = target->angularVelocity();
+    }
+    frames.push_back(std::move(frame));
+}
+
+void RigidBodyRecordingStream::Interpolate(const Frame& f1, const Frame& f2, float interpolation, float) {
+    if (!target) return;
+    const auto& fr1 = static_cast<const RigidBodyFrame&>(f1);
+    const auto& fr2 = static_cast<const RigidBodyFrame&>(f2);
+    const float a = Clamp01(interpolation);
+    const Quaternion rotation = Nlerp(fr1.rotation, fr2.rotation, interpolation);
+    const Vector3 centre = fr1.position + (fr2.position - fr1.position) * a;
+    target->SetPosition(centre - Rotate(rotation, target->localCenterOfMass()));
+    target->SetRotation(rotation);
+    if (bUsingVelocity) {
+        target->SetVelocity(Lerp(fr1.velocity, fr2.velocity, a));
+        target->SetAngularVelocity(Lerp(fr1.angularVelocity, fr2.angularVelocity, a));
+    }
+}
+
+void RigidBodyRecordingStream::FinishedPlayback() {
+    if (OnFinishedPlayback) OnFinishedPlayback();
+    if (bReturnPhysics) ReturnPhysics();
+}
+
+void RigidBodyRecordingStream::ReturnPhysics() {
+    if (!target || frames.empty()) return;
+    const auto& last = static_cast<const RigidBodyFrame&>(*frames.back());
+    target->SetKinematic(false);
+    if (bUsingVelocity) {
+        target->SetVelocity(last.velocity);
+        target->SetAngularVelocity(last.angularVelocity);
+    }
+}
+
+void RigidBodyRecordingStream::Write(ByteWriter& writer) {
+    writer.WriteUInt16(SAVE_FILE_VERSION);
+    int n = 0;
+    std::vector<float> timestamps;
+    WriteTimeStamps(writer, n, timestamps);
+    if (n == 0) return;
+    if (frames.size() != static_cast<std::size_t>(n)) {
+        throw ReplayError("rigid-body stream holds " + std::to_string(frames.size()) + " frames but its stretches " +
+                          std::to_string(n));
+    }
+    std::vector<Vector3> positions, velocities;
+    std::vector<Quaternion> rotations;
+    positions.reserve(frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) positions.push_back(frameAt(i).position);
+    ReplayFunctions::EncodePositions(writer, timestamps, positions);
+    if (bUsingVelocity) {
+        velocities.reserve(frames.size());
+        Vector3 lo{FLT_MAX, FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            velocities.push_back(frameAt(i).velocity);
+            ReplayFunctions::MinMax(lo, hi, frameAt(i).angularVelocity);
+        }
+        ReplayFunctions::EncodeVelocities(writer, velocities);
+        ReplayFunctions::WriteVector3(lo, writer, false);
+        ReplayFunctions::WriteVector3(hi, writer, false);
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            ReplayFunctions::EncodeRotAndAngVel(writer, frameAt(i).rotation, frameAt(i).angularVelocity, lo, hi);
+        }
+    } else {
+        rotations.reserve(frames.size());
+        for (std::size_t i = 0; i < frames.size(); ++i) rotations.push_back(frameAt(i).rotation);
+        ReplayFunctions::EncodeRotations(writer, timestamps, rotations);
+    }
+}
+
+void RigidBodyRecordingStream::Read(ByteReader& reader) {
+    if (reader.ReadUInt16() != SAVE_FILE_VERSION) return;
+    const std::vector<int> before = startStopFrames;
+    try {
+        ReadV1(reader);
+    } catch (...) {
+        startStopFrames = before;  // a damaged block leaves the stream as it was
+        throw;
+    }
+}
+
+void RigidBodyRecordingStream::ReadV1(ByteReader& reader) {
+    int n = 0;
+    std::vector<float> timestamps;
+    ReadTimeStamps(reader, n, timestamps);
+    std::vector<std::unique_ptr<Frame>> read;
+    if (n > 0) {
+        const auto positions = ReplayFunctions::DecodePositions(reader, timestamps);
+        std::vector<Vector3> velocities, angularVelocities(n);
+        std::vector<Quaternion> rotations(n);
+        if (bUsingVelocity) {
+            velocities = ReplayFunctions::DecodeVelocities(reader, n);
+            const Vector3 lo = ReplayFunctions::ReadVector3(reader, false);
+            const Vector3 hi = ReplayFunctions::ReadVector3(reader, false);
+            reader.RequireItems(static_cast<std::size_t>(n), ReplayFunctions::ROT_AND_ANG_VEL_BYTES, "rotations");
+            for (int i = 0; i < n; ++i) {
+                ReplayFunctions::DecodeRotAndAngVel(reader, rotations[i], angularVelocities[i], lo, hi);
+            }
+        } else {
+            rotations = ReplayFunctions::DecodeRotations(reader, timestamps);
+            velocities.assign(n, Vector3{});
+        }
+        read.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            auto frame = std::make_unique<RigidBodyFrame>();
+            frame->position = positions[i];
+            frame->velocity = velocities[i];
+            frame->rotation = rotations[i];
+            frame->angularVelocity = angularVelocities[i];
+            read.push_back(std::move(frame));
+        }
+    }
+    CreateFrameList(0);
+    frames = std::move(read);
+}
+
+}  // namespace replay

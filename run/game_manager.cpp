@@ -1,0 +1,3 @@
+#include "run/game_manager.h"
+
+platform::Event<bool> GameManager::onApplicationPause;

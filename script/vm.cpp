@@ -1,0 +1,656 @@
+// The byte-code interpreter. Every operand, pool index, local index and jump
+// target read from the code is checked before use; integer arithmetic wraps;
+// nested calls, the work of one machine and the size of texts and lists that
+// the code builds are bounded. Faults raise ScriptError.
+#include "script/vm.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "foundation/strings/quibix_string.h"
+
+namespace QuibixScript {
+
+namespace {
+
+constexpr size_t kMaxTextBytes = size_t{1} << 22;   // longest text the code may build
+constexpr size_t kMaxListLength = size_t{1} << 20;  // longest list the code may build
+constexpr int64_t kMaxMachineInstructions = int64_t{16} << 20;  // all Executes of one machine
+constexpr int32_t kMaxLocalsPerType = 4096;  // one-byte operands address 256; parameters may add more
+
+[[noreturn]] void Fail(const std::string& message) { throw ScriptError(message); }
+
+[[noreturn]] void StackOverflow(ValueType type) {
+  Fail(std::string(ValueTypeName(type)) + " stack overflow (more than 32 values)");
+}
+
+[[noreturn]] void StackUnderflow(ValueType type) { Fail(std::string("pop from empty ") + ValueTypeName(type) + " stack"); }
+
+[[noreturn]] void Malformed(Op op, size_t position, const char* what) {
+  Fail(std::string(OpName(op)) + " at " + std::to_string(position) + ": " + what);
+}
+
+int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+
+int32_t ClampLength(size_t n) {
+  return n > static_cast<size_t>(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
+                                                                       : static_cast<int32_t>(n);
+}
+
+bool IsAscii(const std::string& s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+char16_t ToLowerUnit(char16_t c) {
+  if (c >= u'A' && c <= u'Z') return c + 32;
+  if (c < 0xC0) return c;
+  if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) || (c >= 0x410 && c <= 0x42F))
+    return c + 32;
+  if (c >= 0x400 && c <= 0x40F) return c + 80;
+  if (c == 0x178) return 0xFF;
+  if (((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) && c % 2 == 0) return c + 1;
+  if (((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) && c % 2 == 1) return c + 1;
+  return c;
+}
+
+char16_t ToUpperUnit(char16_t c) {
+  if (c >= u'a' && c <= u'z') return c - 32;
+  if (c < 0xE0) return c;
+  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) || (c >= 0x430 && c <= 0x44F))
+    return c - 32;
+  if (c == 0x3C2) return 0x3A3;
+  if (c >= 0x450 && c <= 0x45F) return c - 80;
+  if (c == 0xFF) return 0x178;
+  if (((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) && c % 2 == 1) return c - 1;
+  if (((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) && c % 2 == 0) return c - 1;
+  return c;
+}
+
+std::string MapCase(const std::string& s, bool upper) {
+  if (IsAscii(s)) {
+    std::string out = s;
+    for (char& c : out) c = static_cast<char>(upper ? ToUpperUnit(static_cast<char16_t>(c)) : ToLowerUnit(static_cast<char16_t>(c)));
+    return out;
+  }
+  std::u16string units = QuibixString::ToUtf16(s);
+  for (char16_t& u : units) u = upper ? ToUpperUnit(u) : ToLowerUnit(u);
+  return QuibixString::ToUtf8(units);
+}
+
+// Part of s of count UTF-16 units from start, by the rules of S_SUB.
+std::string SubText(const Text& s, int64_t start, int64_t count) {
+  if (!s || count < 1) return "";
+  bool ascii = IsAscii(*s);
+  std::u16string units;
+  if (!ascii) units = QuibixString::ToUtf16(*s);
+  const int64_t length = ascii ? static_cast<int64_t>(s->size()) : static_cast<int64_t>(units.size());
+  if (start >= length) return "";
+  if (start < 0) start = std::max<int64_t>(0, start + length);
+  count = std::min(count, length - start);
+  if (ascii) return s->substr(static_cast<size_t>(start), static_cast<size_t>(count));
+  return QuibixString::ToUtf8(std::u16string_view(units).substr(static_cast<size_t>(start), static_cast<size_t>(count)));
+}
+
+const MapRef& NeedMap(const MapRef& m, Op op) {
+  if (!m) Fail(std::string(OpName(op)) + " on a null Object");
+  return m;
+}
+
+const ListRef& NeedList(const ListRef& l, Op op) {
+  if (!l) Fail(std::string(OpName(op)) + " on a null Array");
+  return l;
+}
+
+const std::string& NeedText(const Text& t, Op op, const char* what = "String") {
+  if (!t) Fail(std::string(OpName(op)) + " on a null " + what);
+  return *t;
+}
+
+void CheckListGrowth(size_t newLength, Op op) {
+  if (newLength > kMaxListLength) Fail(std::string(OpName(op)) + ": Array would exceed " + std::to_string(kMaxListLength) + " elements");
+}
+
+// Start and count must lie inside a list of the given length.
+void CheckRange(int64_t start, int64_t count, size_t length, Op op) {
+  if (start < 0 || count < 0 || start + count > static_cast<int64_t>(length))
+    Fail(std::string(OpName(op)) + ": start " + std::to_string(start) + ", count " + std::to_string(count) +
+         " outside an Array of " + std::to_string(length));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- construction
+
+VM::VM() : stack(std::array<int32_t, 7>{kStackSize, kStackSize, kStackSize, kStackSize, kStackSize, kStackSize, kStackSize}) {}
+
+namespace {
+
+ValueSet MakeLocals(std::span<const int32_t> counts, const std::string& owner) {
+  for (int32_t n : counts)
+    if (n > kMaxLocalsPerType)
+      Fail(owner + ": " + std::to_string(n) + " locals of one type (at most " + std::to_string(kMaxLocalsPerType) + ")");
+  return counts.empty() ? ValueSet() : ValueSet(counts);
+}
+
+}  // namespace
+
+VM::VM(std::span<const int32_t> localCounts) : VM() { locals = MakeLocals(localCounts, "VM"); }
+
+VM::~VM() {
+  // Drop the machine's own references first, then free what only cycles keep.
+  stack = ValueSet();
+  locals = ValueSet();
+  containers_.CollectCycles();
+}
+
+const ValueSet& VM::NoConsts() {
+  static const ValueSet empty;
+  return empty;
+}
+
+// ---------------------------------------------------------------- typed stack operations
+
+void VM::StackPush(bool value) {
+  if (spb >= kStackSize - 1) StackOverflow(ValueType::Bool);
+  stack.b[++spb] = value;
+}
+
+void VM::StackPush(int32_t value) {
+  if (spi >= kStackSize - 1) StackOverflow(ValueType::Int);
+  stack.i[++spi] = value;
+}
+
+void VM::StackPush(float value) {
+  if (spf >= kStackSize - 1) StackOverflow(ValueType::Float);
+  stack.f[++spf] = value;
+}
+
+void VM::StackPush(Text value) {
+  if (sps >= kStackSize - 1) StackOverflow(ValueType::String);
+  stack.s[++sps] = std::move(value);
+}
+
+void VM::StackPush(MapRef value) {
+  if (spo >= kStackSize - 1) StackOverflow(ValueType::Object);
+  stack.o[++spo] = std::move(value);
+}
+
+void VM::StackPush(ListRef value) {
+  if (spa >= kStackSize - 1) StackOverflow(ValueType::Array);
+  stack.a[++spa] = std::move(value);
+}
+
+void VM::StackPush(Var value) {
+  if (spv >= kStackSize - 1) StackOverflow(ValueType::Var);
+  stack.v[++spv] = std::move(value);
+}
+
+bool VM::PopBool() {
+  if (spb < 0) StackUnderflow(ValueType::Bool);
+  return stack.b[spb--];
+}
+
+int32_t VM::PopInt() {
+  if (spi < 0) StackUnderflow(ValueType::Int);
+  return stack.i[spi--];
+}
+
+float VM::PopFloat() {
+  if (spf < 0) StackUnderflow(ValueType::Float);
+  return stack.f[spf--];
+}
+
+Text VM::PopString() {
+  if (sps < 0) StackUnderflow(ValueType::String);
+  Text value = std::move(stack.s[sps]);
+  stack.s[sps--].reset();
+  return value;
+}
+
+MapRef VM::PopObject() {
+  if (spo < 0) StackUnderflow(ValueType::Object);
+  return std::move(stack.o[spo--]);
+}
+
+ListRef VM::PopArray() {
+  if (spa < 0) StackUnderflow(ValueType::Array);
+  return std::move(stack.a[spa--]);
+}
+
+Var VM::PopVar() {
+  if (spv < 0) StackUnderflow(ValueType::Var);
+  Var value = std::move(stack.v[spv]);
+  stack.v[spv--] = Var();
+  return value;
+}
+
+void VM::StackPop(ValueType type) {
+  switch (type) {
+    case ValueType::Bool: PopBool(); break;
+    case ValueType::Int: PopInt(); break;
+    case ValueType::Float: PopFloat(); break;
+    case ValueType::String: PopString(); break;
+    case ValueType::Object: PopObject(); break;
+    case ValueType::Array: PopArray(); break;
+    case ValueType::Var: PopVar(); break;
+    default: break;
+  }
+}
+
+Var VM::PopAsVar(ValueType type) {
+  switch (type) {
+    case ValueType::Bool: return Var(PopBool());
+    case ValueType::Int: return Var(PopInt());
+    case ValueType::Float: return Var(PopFloat());
+    case ValueType::String: return Var(PopString());
+    case ValueType::Object: return Var(PopObject());
+    case ValueType::Array: return Var(PopArray());
+    case ValueType::Var: return PopVar();
+    default: return Var();
+  }
+}
+
+int VM::StackCount(ValueType type) const {
+  switch (type) {
+    case ValueType::Bool: return spb + 1;
+    case ValueType::Int: return spi + 1;
+    case ValueType::Float: return spf + 1;
+    case ValueType::String: return sps + 1;
+    case ValueType::Object: return spo + 1;
+    case ValueType::Array: return spa + 1;
+    case ValueType::Var: return spv + 1;
+    default: return 0;
+  }
+}
+
+// ---------------------------------------------------------------- calls
+
+void VM::Call(Function& func) {
+  if (callDepth_ >= kMaxCallDepth)
+    Fail("call stack overflow: more than " + std::to_string(kMaxCallDepth) + " nested calls (calling " + func.name + ")");
+  struct DepthGuard {
+    int& depth;
+    explicit DepthGuard(int& d) : depth(d) { ++depth; }
+    ~DepthGuard() { --depth; }
+  } guard(callDepth_);
+
+  ValueSet callee = MakeLocals(func.localCounts, func.name);
+  // Slot of each parameter: the number of earlier parameters of its type.
+  int32_t perType[8] = {};
+  std::vector<int32_t> slots(func.arguments.size());
+  for (size_t k = 0; k < func.arguments.size(); ++k) {
+    int t = static_cast<int>(func.arguments[k]);
+    if (t < 1 || t > 7) Fail("parameter " + std::to_string(k) + " of " + func.name + " has no value type");
+    slots[k] = perType[t]++;
+  }
+  auto bad = [&](size_t k) {
+    Fail("parameter " + std::to_string(k) + " of " + func.name + " has no local slot of type " + ValueTypeName(func.arguments[k]));
+  };
+  for (size_t k = func.arguments.size(); k-- > 0;) {
+    size_t at = static_cast<size_t>(slots[k]);
+    switch (func.arguments[k]) {
+      case ValueType::Bool: if (at >= callee.b.size()) bad(k); callee.b[at] = PopBool(); break;
+      case ValueType::Int: if (at >= callee.i.size()) bad(k); callee.i[at] = PopInt(); break;
+      case ValueType::Float: if (at >= callee.f.size()) bad(k); callee.f[at] = PopFloat(); break;
+      case ValueType::String: if (at >= callee.s.size()) bad(k); callee.s[at] = PopString(); break;
+      case ValueType::Object: if (at >= callee.o.size()) bad(k); callee.o[at] = PopObject(); break;
+      case ValueType::Array: if (at >= callee.a.size()) bad(k); callee.a[at] = PopArray(); break;
+      case ValueType::Var: if (at >= callee.v.size()) bad(k); callee.v[at] = PopVar(); break;
+      default: break;
+    }
+  }
+
+  ValueSet caller = std::move(locals);
+  locals = std::move(callee);
+  if (func.execute) {
+    func.execute(func, *this);
+  } else if (!func.op) {
+    Fail("Failed to invoke QuibixScrip function: " + func.name);
+  } else {
+    Execute(*func.op, func.consts, func.functions);
+  }
+  locals = std::move(caller);
+}
+
+// ---------------------------------------------------------------- the interpreter
+
+void VM::Execute(std::span<const uint8_t> op, const ValueSet& consts, std::span<const FunctionRef> funcs) {
+  const size_t size = op.size();
+  size_t pos = 0;
+  int count = 0;
+  while (pos < size) {
+    if (count >= kMaxInstructions || totalInstructions_ >= kMaxMachineInstructions) Fail("script failed to halt");
+    const size_t p = pos;
+    const Op code = static_cast<Op>(op[p]);
+    size_t next = p + 1;
+
+    auto operand = [&]() -> uint32_t {
+      if (p + 1 >= size) Malformed(code, p, "operand byte missing at the end of the code");
+      next = p + 2;
+      return op[p + 1];
+    };
+    auto offset16 = [&]() -> int64_t {
+      if (p + 2 >= size) Malformed(code, p, "operand bytes missing at the end of the code");
+      next = p + 3;
+      return static_cast<int64_t>(op[p + 1]) + 256 * static_cast<int64_t>(static_cast<int8_t>(op[p + 2]));
+    };
+    auto jump = [&](int64_t target) {
+      if (target < 0) Malformed(code, p, "jump before the start of the code");
+      next = static_cast<size_t>(target);
+    };
+    auto local = [&](size_t tableSize) -> size_t {
+      uint32_t index = operand();
+      if (index >= tableSize) Malformed(code, p, "local index outside the locals");
+      return index;
+    };
+    auto pool = [&](size_t tableSize) -> size_t {
+      uint32_t index = operand();
+      if (index >= tableSize) Malformed(code, p, "pool index outside the constant pool");
+      return index;
+    };
+
+    switch (code) {
+      // ---- booleans
+      case Op::B_NOT: StackPush(!PopBool()); break;
+      case Op::B_AND: { bool b = PopBool(), a = PopBool(); StackPush(a && b); break; }
+      case Op::B_OR: { bool b = PopBool(), a = PopBool(); StackPush(a || b); break; }
+      case Op::B_XOR: { bool b = PopBool(), a = PopBool(); StackPush(a != b); break; }
+      case Op::B_EQ: { bool b = PopBool(), a = PopBool(); StackPush(a == b); break; }
+      case Op::B_TRUE: StackPush(true); break;
+      case Op::B_FALSE: StackPush(false); break;
+
+      // ---- integers (wrapping)
+      case Op::I_MUL: { int64_t b = PopInt(), a = PopInt(); StackPush(Wrap(a * b)); break; }
+      case Op::I_DIV: {
+        int32_t b = PopInt(), a = PopInt();
+        if (b == 0) StackPush(int32_t{0});
+        else if (b == -1) StackPush(Wrap(-static_cast<int64_t>(a)));
+        else StackPush(static_cast<int32_t>(a / b));
+        break;
+      }
+      case Op::I_ADD: { int64_t b = PopInt(), a = PopInt(); StackPush(Wrap(a + b)); break; }
+      case Op::I_SUB: { int64_t b = PopInt(), a = PopInt(); StackPush(Wrap(a - b)); break; }
+      case Op::I_NEG: StackPush(Wrap(-static_cast<int64_t>(PopInt()))); break;
+      case Op::I_EQ: { int32_t b = PopInt(), a = PopInt(); StackPush(a == b); break; }
+      case Op::I_LT: { int32_t b = PopInt(), a = PopInt(); StackPush(a < b); break; }
+      case Op::I_GT: { int32_t b = PopInt(), a = PopInt(); StackPush(a > b); break; }
+      case Op::I_U8: StackPush(static_cast<int32_t>(operand())); break;
+      case Op::I_CONST: StackPush(consts.i[pool(consts.i.size())]); break;
+
+      // ---- floats
+      case Op::F_MUL: { float b = PopFloat(), a = PopFloat(); StackPush(a * b); break; }
+      case Op::F_DIV: { float b = PopFloat(), a = PopFloat(); StackPush(a / b); break; }
+      case Op::F_ADD: { float b = PopFloat(), a = PopFloat(); StackPush(a + b); break; }
+      case Op::F_SUB: { float b = PopFloat(), a = PopFloat(); StackPush(a - b); break; }
+      case Op::F_NEG: StackPush(-PopFloat()); break;
+      case Op::F_EQ: { float b = PopFloat(), a = PopFloat(); StackPush(a == b); break; }
+      case Op::F_LT: { float b = PopFloat(), a = PopFloat(); StackPush(a < b); break; }
+      case Op::F_GT: { float b = PopFloat(), a = PopFloat(); StackPush(a > b); break; }
+      case Op::F_CONST: StackPush(consts.f[pool(consts.f.size())]); break;
+
+      // ---- texts
+      case Op::S_ADD: {
+        Text b = PopString(), a = PopString();
+        size_t length = (a ? a->size() : 0) + (b ? b->size() : 0);
+        if (length > kMaxTextBytes) Fail("S_ADD: String would exceed " + std::to_string(kMaxTextBytes) + " bytes");
+        std::string joined = a ? std::move(*a) : std::string();
+        if (b) joined += *b;
+        StackPush(Text(std::move(joined)));
+        break;
+      }
+      case Op::S_EQ: { Text b = PopString(), a = PopString(); StackPush(a == b); break; }
+      case Op::S_LEN: {
+        Text s = PopString();
+        StackPush(s ? ClampLength(QuibixString::Utf16Length(*s)) : int32_t{0});
+        break;
+      }
+      case Op::S_SUB: {
+        int32_t length = PopInt(), start = PopInt();
+        Text s = PopString();
+        StackPush(Text(SubText(s, start, length)));
+        break;
+      }
+      case Op::S_TOLOWER: StackPush(Text(MapCase(NeedText(PopString(), code), false))); break;
+      case Op::S_TOUPPER: StackPush(Text(MapCase(NeedText(PopString(), code), true))); break;
+      case Op::S_STARTSWITH: {
+        Text b = PopString(), a = PopString();
+        StackPush(QuibixString::StartsWith(NeedText(a, code), NeedText(b, code)));
+        break;
+      }
+      case Op::S_ENDSWITH: {
+        Text b = PopString(), a = PopString();
+        StackPush(QuibixString::EndsWith(NeedText(a, code), NeedText(b, code)));
+        break;
+      }
+      case Op::S_CONST: StackPush(consts.s[pool(consts.s.size())]); break;
+
+      // ---- control
+      case Op::V_NULL: StackPush(Var()); break;
+      case Op::CALL: {
+        uint32_t index = operand();
+        if (index >= funcs.size() || !funcs[index]) Malformed(code, p, "callee index outside the callee table");
+        FunctionRef callee = funcs[index];  // keeps the callee alive during the call
+        Call(*callee);
+        break;
+      }
+      case Op::RETURN: ++totalInstructions_; return;
+      case Op::IF: { int64_t x = operand(); if (!PopBool()) jump(static_cast<int64_t>(p) + 3 + x); break; }
+      case Op::ELSE: { int64_t x = operand(); jump(static_cast<int64_t>(p) + 3 + x); break; }
+      case Op::CONTINUE: { int64_t x = operand(); jump(static_cast<int64_t>(p) - 5 - x); break; }
+      case Op::LONG_IF: { int64_t d = offset16(); if (!PopBool()) jump(static_cast<int64_t>(p) + 3 + d); break; }
+      case Op::LONG_JUMP: { int64_t d = offset16(); jump(static_cast<int64_t>(p) + 3 + d); break; }
+
+      // ---- locals
+      case Op::B_LOAD: StackPush(static_cast<bool>(locals.b[local(locals.b.size())])); break;
+      case Op::I_LOAD: StackPush(locals.i[local(locals.i.size())]); break;
+      case Op::F_LOAD: StackPush(locals.f[local(locals.f.size())]); break;
+      case Op::S_LOAD: StackPush(locals.s[local(locals.s.size())]); break;
+      case Op::O_LOAD: StackPush(locals.o[local(locals.o.size())]); break;
+      case Op::A_LOAD: StackPush(locals.a[local(locals.a.size())]); break;
+      case Op::V_LOAD: StackPush(locals.v[local(locals.v.size())]); break;
+      case Op::B_STORE: { size_t k = local(locals.b.size()); locals.b[k] = PopBool(); break; }
+      case Op::I_STORE: { size_t k = local(locals.i.size()); locals.i[k] = PopInt(); break; }
+      case Op::F_STORE: { size_t k = local(locals.f.size()); locals.f[k] = PopFloat(); break; }
+      case Op::S_STORE: { size_t k = local(locals.s.size()); locals.s[k] = PopString(); break; }
+      case Op::O_STORE: { size_t k = local(locals.o.size()); locals.o[k] = PopObject(); break; }
+      case Op::A_STORE: { size_t k = local(locals.a.size()); locals.a[k] = PopArray(); break; }
+      case Op::V_STORE: { size_t k = local(locals.v.size()); locals.v[k] = PopVar(); break; }
+
+      // ---- pops and copies
+      case Op::B_POP: PopBool(); break;
+      case Op::I_POP: PopInt(); break;
+      case Op::F_POP: PopFloat(); break;
+      case Op::S_POP: PopString(); break;
+      case Op::O_POP: PopObject(); break;
+      case Op::A_POP: PopArray(); break;
+      case Op::V_POP: PopVar(); break;
+      case Op::B_DUP: { if (spb < 0) StackUnderflow(ValueType::Bool); bool x = stack.b[spb]; StackPush(x); break; }
+      case Op::I_DUP: { if (spi < 0) StackUnderflow(ValueType::Int); StackPush(stack.i[spi]); break; }
+      case Op::F_DUP: { if (spf < 0) StackUnderflow(ValueType::Float); StackPush(stack.f[spf]); break; }
+      case Op::S_DUP: { if (sps < 0) StackUnderflow(ValueType::String); StackPush(Text(stack.s[sps])); break; }
+      case Op::O_DUP: { if (spo < 0) StackUnderflow(ValueType::Object); StackPush(MapRef(stack.o[spo])); break; }
+      case Op::A_DUP: { if (spa < 0) StackUnderflow(ValueType::Array); StackPush(ListRef(stack.a[spa])); break; }
+      case Op::V_DUP: { if (spv < 0) StackUnderflow(ValueType::Var); StackPush(Var(stack.v[spv])); break; }
+
+      // ---- conversions
+      case Op::B_TO_V: StackPush(Var(PopBool())); break;
+      case Op::I_TO_V: StackPush(Var(PopInt())); break;
+      case Op::F_TO_V: StackPush(Var(PopFloat())); break;
+      case Op::S_TO_V: StackPush(Var(PopString())); break;
+      case Op::O_TO_V: StackPush(Var(PopObject())); break;
+      case Op::A_TO_V: StackPush(Var(PopArray())); break;
+      case Op::V_TO_B: StackPush(VarToBool(PopVar())); break;
+      case Op::V_TO_I: StackPush(VarToInt(PopVar())); break;
+      case Op::V_TO_F: StackPush(VarToFloat(PopVar())); break;
+      case Op::V_TO_S: StackPush(Text(VarToString(PopVar()))); break;
+      case Op::V_TO_O: StackPush(VarToObject(PopVar())); break;
+      case Op::V_TO_A: StackPush(VarToArray(PopVar())); break;
+
+      // ---- maps
+      case Op::O_NEW: {
+        const int n = static_cast<int>(operand());
+        if (sps + 1 < n) StackUnderflow(ValueType::String);
+        if (spv + 1 < n) StackUnderflow(ValueType::Var);
+        MapRef map = NewMap();
+        for (int k = 0; k < n; ++k) {
+          const Text& key = stack.s[static_cast<size_t>(sps - n + 1 + k)];
+          if (!key) Fail("O_NEW: null key");
+          if (!map->Add(*key, stack.v[static_cast<size_t>(spv - n + 1 + k)])) Fail("O_NEW: repeated key '" + *key + "'");
+        }
+        for (int k = 0; k < n; ++k) {
+          PopString();
+          PopVar();
+        }
+        if (std::any_of(map->begin(), map->end(), [](const Map::Entry& e) { return e.second.IsObject() || e.second.IsArray(); }))
+          containers_.Record(map);
+        StackPush(std::move(map));
+        break;
+      }
+      case Op::O_GET: {
+        Text key = PopString();
+        MapRef map = PopObject();
+        StackPush(NeedMap(map, code)->Get(NeedText(key, code, "key")));
+        break;
+      }
+      case Op::O_SET: {
+        Var value = PopVar();
+        Text key = PopString();
+        MapRef map = PopObject();
+        if (value.IsObject() || value.IsArray()) containers_.Record(NeedMap(map, code));
+        NeedMap(map, code)->Set(NeedText(key, code, "key"), std::move(value));
+        break;
+      }
+      case Op::O_HAS: {
+        Text key = PopString();
+        MapRef map = PopObject();
+        StackPush(NeedMap(map, code)->Has(NeedText(key, code, "key")));
+        break;
+      }
+      case Op::O_DEL: {
+        Text key = PopString();
+        MapRef map = PopObject();
+        NeedMap(map, code)->Remove(NeedText(key, code, "key"));
+        break;
+      }
+      case Op::O_KEYS: {
+        MapRef map = PopObject();
+        ListRef keys = NewList();
+        keys->reserve(NeedMap(map, code)->size());
+        for (const auto& entry : *map) keys->emplace_back(entry.first);
+        StackPush(std::move(keys));
+        break;
+      }
+
+      // ---- lists
+      case Op::A_NEW: {
+        const int n = static_cast<int>(operand());
+        if (spv + 1 < n) StackUnderflow(ValueType::Var);
+        ListRef list = NewList();
+        list->reserve(static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k) list->push_back(std::move(stack.v[static_cast<size_t>(spv - n + 1 + k)]));
+        for (int k = 0; k < n; ++k) PopVar();
+        if (std::any_of(list->begin(), list->end(), [](const Var& v) { return v.IsObject() || v.IsArray(); }))
+          containers_.Record(list);
+        StackPush(std::move(list));
+        break;
+      }
+      case Op::A_LEN: StackPush(ClampLength(NeedList(PopArray(), code)->size())); break;
+      case Op::A_GET: {
+        int32_t index = PopInt();
+        ListRef list = PopArray();
+        const List& items = *NeedList(list, code);
+        StackPush(index >= 0 && static_cast<size_t>(index) < items.size() ? items[static_cast<size_t>(index)] : Var());
+        break;
+      }
+      case Op::A_SET: {
+        Var value = PopVar();
+        int32_t index = PopInt();
+        ListRef list = PopArray();
+        List& items = *NeedList(list, code);
+        if (value.IsObject() || value.IsArray()) containers_.Record(list);
+        if (index >= 0) {
+          if (static_cast<size_t>(index) >= items.size()) {
+            CheckListGrowth(static_cast<size_t>(index) + 1, code);
+            items.resize(static_cast<size_t>(index) + 1);
+          }
+          items[static_cast<size_t>(index)] = std::move(value);
+        }
+        break;
+      }
+      case Op::A_PUSH_V: {
+        Var value = PopVar();
+        ListRef list = PopArray();
+        List& items = *NeedList(list, code);
+        CheckListGrowth(items.size() + 1, code);
+        if (value.IsObject() || value.IsArray()) containers_.Record(list);
+        items.push_back(std::move(value));
+        break;
+      }
+      case Op::A_POP_V: {
+        ListRef list = PopArray();
+        List& items = *NeedList(list, code);
+        if (items.empty()) {
+          StackPush(Var());
+        } else {
+          Var last = std::move(items.back());
+          items.pop_back();
+          StackPush(std::move(last));
+        }
+        break;
+      }
+      case Op::A_SLICE: {
+        int32_t length = PopInt(), start = PopInt();
+        ListRef list = PopArray();
+        const List& items = *NeedList(list, code);
+        CheckRange(start, length, items.size(), code);
+        StackPush(NewList(List(items.begin() + start, items.begin() + start + length)));
+        break;
+      }
+      case Op::A_REMOVE_AT: {
+        int32_t length = PopInt(), start = PopInt();
+        ListRef list = PopArray();
+        List& items = *NeedList(list, code);
+        CheckRange(start, length, items.size(), code);
+        List removed(std::make_move_iterator(items.begin() + start), std::make_move_iterator(items.begin() + start + length));
+        items.erase(items.begin() + start, items.begin() + start + length);
+        break;
+      }
+      case Op::A_INSERT_AT: {
+        int32_t index = PopInt();
+        ListRef source = PopArray();
+        ListRef target = PopArray();
+        List& into = *NeedList(target, code);
+        const List copy = *NeedList(source, code);  // the source may be the target itself
+        CheckRange(index, 0, into.size(), code);
+        CheckListGrowth(into.size() + copy.size(), code);
+        if (std::any_of(copy.begin(), copy.end(), [](const Var& v) { return v.IsObject() || v.IsArray(); }))
+          containers_.Record(target);
+        into.insert(into.begin() + index, copy.begin(), copy.end());
+        break;
+      }
+
+      // ---- JSON
+      case Op::V_TO_JSON: {
+        std::string text = VarToJson(PopVar());
+        if (text.size() > kMaxTextBytes) Fail("V_TO_JSON: String would exceed " + std::to_string(kMaxTextBytes) + " bytes");
+        StackPush(Text(std::move(text)));
+        break;
+      }
+      case Op::S_PARSE_JSON: {
+        Text text = PopString();
+        StackPush(text ? ParseJson(*text) : Var());
+        break;
+      }
+
+      default:  // NOP and the values without an operation
+        break;
+    }
+    ++count;
+    ++totalInstructions_;
+    pos = next;
+  }
+}
+
+}  // namespace QuibixScript

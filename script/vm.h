@@ -1,0 +1,134 @@
+// The virtual machine: one stack of 32 slots per value type, the locals of the
+// running function, the byte-code interpreter and the typed stack operations
+// used by hosts and native handlers. Every fault raises ScriptError.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <type_traits>
+
+#include "script/errors.h"
+#include "script/function.h"
+#include "script/opcodes.h"
+#include "script/value.h"
+
+namespace QuibixScript {
+
+// Conversions of a dynamic value (the rules of V_TO_B, V_TO_I, V_TO_F, V_TO_S,
+// V_TO_O and V_TO_A). The first four raise ScriptError when the value does not convert.
+bool VarToBool(const Var& value);
+int32_t VarToInt(const Var& value);
+float VarToFloat(const Var& value);
+std::string VarToString(const Var& value);
+MapRef VarToObject(const Var& value);
+ListRef VarToArray(const Var& value);
+// JSON text of a value; a map or list that contains itself (or nests too deep) raises.
+std::string VarToJson(const Var& value);
+// A value read from JSON text; text that is not JSON reads as null.
+Var ParseJson(const std::string& text);
+
+class VM {
+ public:
+  static constexpr int kStackSize = 32;
+  static constexpr int kMaxInstructions = 2001;  // per Execute
+  static constexpr int kMaxCallDepth = 64;       // nested calls of one VM
+
+  ValueSet stack;   // seven stacks of kStackSize slots
+  ValueSet locals;  // locals of the running function (empty when absent)
+  int spb = -1, spi = -1, spf = -1, sps = -1, spo = -1, spa = -1, spv = -1;
+
+  VM();
+  explicit VM(std::span<const int32_t> localCounts);
+  ~VM();
+  VM(const VM&) = delete;
+  VM& operator=(const VM&) = delete;
+
+  // Runs byte code with the current locals until it ends, RETURNs or faults.
+  void Execute(std::span<const uint8_t> op, const ValueSet& consts, std::span<const FunctionRef> funcs);
+  void Execute(std::span<const uint8_t> op) { Execute(op, NoConsts(), {}); }
+  // Calls a script or native function with its arguments on the stacks; its
+  // result is left on the stack of its type.
+  void Call(Function& func);
+
+  template <typename T>
+  static constexpr ValueType TypeOf() {
+    using U = std::remove_cvref_t<T>;
+    if constexpr (std::is_same_v<U, bool>) return ValueType::Bool;
+    else if constexpr (std::is_same_v<U, int32_t>) return ValueType::Int;
+    else if constexpr (std::is_same_v<U, float>) return ValueType::Float;
+    else if constexpr (std::is_same_v<U, std::string> || std::is_same_v<U, Text>) return ValueType::String;
+    else if constexpr (std::is_same_v<U, MapRef>) return ValueType::Object;
+    else if constexpr (std::is_same_v<U, ListRef>) return ValueType::Array;
+    else if constexpr (std::is_same_v<U, Var>) return ValueType::Var;
+    else return ValueType::Void;
+  }
+
+  void StackPush(bool value);
+  void StackPush(int32_t value);
+  void StackPush(float value);
+  void StackPush(Text value);
+  void StackPush(const char* value) { StackPush(Text(std::string(value))); }
+  void StackPush(const std::string& value) { StackPush(Text(value)); }
+  void StackPush(std::string_view value) { StackPush(Text(std::string(value))); }
+  void StackPush(MapRef value);
+  void StackPush(ListRef value);
+  void StackPush(Var value);
+
+  bool PopBool();
+  int32_t PopInt();
+  float PopFloat();
+  Text PopString();
+  MapRef PopObject();
+  ListRef PopArray();
+  Var PopVar();
+
+  // Discards the top of one stack (Void: nothing).
+  void StackPop(ValueType type);
+  // Pops a Bool, Int, Float or String value and converts it to T by the
+  // dynamic-value rules; for other types nothing is popped and T{} returned.
+  template <typename T>
+  T StackPopAs(ValueType type);
+
+  // Number of values on one stack.
+  int StackCount(ValueType type) const;
+  // Instructions run by all Executes of this machine so far.
+  int64_t InstructionsExecuted() const { return totalInstructions_; }
+  // Depth of nested calls right now.
+  int CallDepth() const { return callDepth_; }
+
+  static const ValueSet& NoConsts();
+
+ private:
+  Var PopAsVar(ValueType type);
+  int callDepth_ = 0;
+  int64_t totalInstructions_ = 0;
+  ContainerRegistry containers_;
+};
+
+template <typename T>
+T VM::StackPopAs(ValueType type) {
+  using U = std::remove_cvref_t<T>;
+  static_assert(std::is_same_v<U, bool> || std::is_same_v<U, int32_t> || std::is_same_v<U, float> ||
+                    std::is_same_v<U, std::string> || std::is_same_v<U, Text> || std::is_same_v<U, Var>,
+                "StackPopAs converts to bool, int32_t, float, std::string, Text or Var");
+  if (type != ValueType::Bool && type != ValueType::Int && type != ValueType::Float && type != ValueType::String)
+    return U{};
+  Var value = PopAsVar(type);
+  if constexpr (std::is_same_v<U, bool>) return VarToBool(value);
+  else if constexpr (std::is_same_v<U, int32_t>) return VarToInt(value);
+  else if constexpr (std::is_same_v<U, float>) return VarToFloat(value);
+  else if constexpr (std::is_same_v<U, std::string>) return VarToString(value);
+  else if constexpr (std::is_same_v<U, Text>) return value.IsNull() ? Text() : Text(VarToString(value));
+  else return value;
+}
+
+template <typename T>
+T Function::Eval() {
+  if (!op) throw ScriptError("Failed to invoke QuibixScrip function: " + name);
+  VM vm(localCounts);
+  vm.Execute(*op, consts, functions);
+  return vm.StackPopAs<T>(resultType);
+}
+
+}  // namespace QuibixScript

@@ -1,0 +1,366 @@
+#include "services/analytics.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include "platform/core/time.h"
+#include "platform/prefs/player_prefs.h"
+#include "platform/sdk/sdk_log.h"
+#include "run/game_enums.h"
+#include "run/game_manager.h"
+#include "services/quibix_attribution.h"
+#include "services/quibix_connectivity.h"
+
+namespace {
+
+using platform::sdk::SdkCall;
+using platform::sdk::SdkLog;
+
+constexpr std::int64_t kMicrosPerSecond = 1'000'000;
+
+struct State {
+    bool initialised = false;
+    std::int32_t trackCoinsDoubled = 0;
+    std::int64_t lastScreenTime = 0;
+    std::optional<std::string> lastScreen;
+    std::optional<std::string> lastScreen2;
+    std::int64_t pauseTime = 0;
+    platform::Event<bool>::Token pauseToken = 0;
+};
+
+State& S() {
+    static State state;
+    if (!state.initialised) {
+        state.initialised = true;
+        state.lastScreenTime = platform::Time::utcNowMicros();
+        state.pauseTime = state.lastScreenTime;
+    }
+    return state;
+}
+
+std::string FloatText(float value) {
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return ec == std::errc() ? std::string(buffer, end) : std::string("0");
+}
+
+void Record(const char* service, const char* method, std::vector<std::pair<std::string, std::string>> args) {
+    SdkLog::Record(SdkCall{service, method, std::move(args)});
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// KVP
+
+std::string Analytics::KVP::GetString() const {
+    switch (type) {
+        case Type::STRING: return std::get<std::string>(obj);
+        case Type::INTEGER: return std::to_string(std::get<std::int32_t>(obj));
+        case Type::FLOAT: return FloatText(std::get<float>(obj));
+        case Type::BOOLEAN: return std::get<bool>(obj) ? "True" : "False";
+    }
+    return {};
+}
+
+std::int32_t Analytics::KVP::GetInt() const {
+    switch (type) {
+        case Type::INTEGER: return std::get<std::int32_t>(obj);
+        case Type::FLOAT: {
+            float f = std::get<float>(obj);
+            if (!(f == f)) return 0;
+            if (f >= 2147483647.0f) return INT32_MAX;
+            if (f <= -2147483648.0f) return INT32_MIN;
+            return static_cast<std::int32_t>(f);
+        }
+        case Type::BOOLEAN: return std::get<bool>(obj) ? 1 : 0;
+        case Type::STRING: {
+            const auto& s = std::get<std::string>(obj);
+            std::int32_t v = 0;
+            std::from_chars(s.data(), s.data() + s.size(), v);
+            return v;
+        }
+    }
+    return 0;
+}
+
+float Analytics::KVP::GetFloat() const {
+    switch (type) {
+        case Type::FLOAT: return std::get<float>(obj);
+        case Type::INTEGER: return static_cast<float>(std::get<std::int32_t>(obj));
+        case Type::BOOLEAN: return std::get<bool>(obj) ? 1.0f : 0.0f;
+        case Type::STRING: {
+            const auto& s = std::get<std::string>(obj);
+            float v = 0;
+            std::from_chars(s.data(), s.data() + s.size(), v);
+            return v;
+        }
+    }
+    return 0;
+}
+
+bool Analytics::KVP::GetBool() const {
+    switch (type) {
+        case Type::BOOLEAN: return std::get<bool>(obj);
+        case Type::INTEGER: return std::get<std::int32_t>(obj) != 0;
+        case Type::FLOAT: return std::get<float>(obj) != 0;
+        case Type::STRING: return std::get<std::string>(obj) == "True" || std::get<std::string>(obj) == "true";
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fan-out
+
+std::string Analytics::SafeEventName(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c == '-') c = '_';
+    }
+    return out;
+}
+
+void Analytics::_LogEvent(const std::string& name, const std::vector<KVP>* pairs) {
+    const bool hasPairs = pairs && !pairs->empty();
+
+    // 1. Engine vendor's analytics: typed parameters by key.
+    {
+        std::vector<std::pair<std::string, std::string>> args{{"event", name}};
+        if (hasPairs) {
+            for (const auto& p : *pairs) {
+                switch (p.type) {
+                    case KVP::Type::STRING: args.emplace_back(p.key, "s:" + p.GetString()); break;
+                    case KVP::Type::INTEGER: args.emplace_back(p.key, "i:" + p.GetString()); break;
+                    case KVP::Type::FLOAT: args.emplace_back(p.key, "f:" + p.GetString()); break;
+                    case KVP::Type::BOOLEAN: args.emplace_back(p.key, std::string("b:") + (p.GetBool() ? "true" : "false")); break;
+                }
+            }
+        }
+        Record("engine-analytics", hasPairs ? "CustomEvent" : "CustomEventName", std::move(args));
+    }
+    // 2. Mobile analytics: safe names; integers and booleans as 64-bit integers, floats widened.
+    {
+        std::vector<std::pair<std::string, std::string>> args{{"event", SafeEventName(name)}};
+        if (hasPairs) {
+            for (const auto& p : *pairs) {
+                std::string key = SafeEventName(p.key);
+                switch (p.type) {
+                    case KVP::Type::STRING: args.emplace_back(key, "s:" + p.GetString()); break;
+                    case KVP::Type::INTEGER:
+                        args.emplace_back(key, "l:" + std::to_string(static_cast<std::int64_t>(p.GetInt())));
+                        break;
+                    case KVP::Type::FLOAT: {
+                        char buffer[40];
+                        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(p.GetFloat()));
+                        args.emplace_back(key, "d:" + std::string(buffer, ec == std::errc() ? end : buffer));
+                        break;
+                    }
+                    case KVP::Type::BOOLEAN: args.emplace_back(key, p.GetBool() ? "l:1" : "l:0"); break;
+                }
+            }
+        }
+        Record("mobile-analytics", "LogEvent", std::move(args));
+    }
+    // 3. Attribution SDK: values as text, an empty map without pairs.
+    {
+        std::vector<std::pair<std::string, std::string>> values;
+        if (hasPairs) {
+            for (const auto& p : *pairs) values.emplace_back(p.key, p.GetString());
+        }
+        QuibixAttribution::Event(name, values);
+    }
+    // 4. Game analytics SDK: a design event, with custom fields when there are pairs.
+    {
+        std::vector<std::pair<std::string, std::string>> args{{"event", name}};
+        if (hasPairs) {
+            for (const auto& p : *pairs) {
+                switch (p.type) {
+                    case KVP::Type::STRING: args.emplace_back(p.key, "s:" + p.GetString()); break;
+                    case KVP::Type::INTEGER: args.emplace_back(p.key, "i:" + p.GetString()); break;
+                    case KVP::Type::FLOAT: args.emplace_back(p.key, "f:" + p.GetString()); break;
+                    case KVP::Type::BOOLEAN: args.emplace_back(p.key, std::string("b:") + (p.GetBool() ? "true" : "false")); break;
+                }
+            }
+        }
+        Record("game-analytics", hasPairs ? "DesignEventWithFields" : "DesignEvent", std::move(args));
+    }
+}
+
+namespace {
+
+void ResourceEvent(const char* flow, const std::string& currency, std::int32_t amount, const std::string& itemType,
+                   const std::string& itemId) {
+    Record("game-analytics", "ResourceEvent",
+           {{"flow", flow}, {"currency", currency}, {"amount", FloatText(static_cast<float>(amount))},
+            {"itemType", itemType}, {"itemId", itemId}});
+}
+
+}  // namespace
+
+void Analytics::GainResource(const std::string& currency, std::int32_t amount, const std::string& itemType,
+                             const std::string& itemId) {
+    if (amount <= 0) return;
+    ResourceEvent("source", currency, amount, itemType, itemId);
+    _LogEvent("GainResource-" + currency, {KVP("type", itemType), KVP("id", itemId), KVP("count", amount)});
+}
+
+void Analytics::SpendResource(const std::string& currency, std::int32_t amount, const std::string& itemType,
+                              const std::string& itemId) {
+    if (amount <= 0) return;
+    ResourceEvent("sink", currency, amount, itemType, itemId);
+    _LogEvent("SpendResource-" + currency, {KVP("type", itemType), KVP("id", itemId), KVP("count", amount)});
+}
+
+void Analytics::AddCoinsForRun(std::int32_t value) {
+    State& s = S();
+    // Saturating sum: a hostile caller cannot overflow the batch.
+    std::int64_t sum = static_cast<std::int64_t>(s.trackCoinsDoubled) + value;
+    s.trackCoinsDoubled = static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
+    if (s.trackCoinsDoubled > 10) {
+        GainResource("Coins", (s.trackCoinsDoubled / 10) * 10, "CoreGameplay", "TrackCoinDoubler");
+        s.trackCoinsDoubled %= 10;
+    }
+}
+
+void Analytics::FlushResources() {
+    State& s = S();
+    GainResource("Coins", s.trackCoinsDoubled, "CoreGameplay", "TrackCoinDoubler");
+    s.trackCoinsDoubled = 0;
+}
+
+void Analytics::Flush() {
+    Record("engine-analytics", "FlushEvents", {});
+    FlushResources();
+}
+
+void Analytics::LogException(const std::exception& exception, bool isFatal) { LogException(exception.what(), isFatal); }
+
+void Analytics::LogException(std::string_view message, bool /*isFatal*/) {
+    Record("crash-reporter", "LogNonFatal", {{"message", std::string(message)}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Screen timing
+
+void Analytics::OpenScreen(const std::string& screenName) {
+    State& s = S();
+    if (!s.lastScreen) {
+        if (s.pauseToken == 0) {
+            s.pauseToken = GameManager::onApplicationPause.Add([](bool paused) { LastScreenPauseStatusChecker(paused); });
+        }
+    }
+    std::int64_t now = platform::Time::utcNowMicros();
+    if (s.lastScreen && *s.lastScreen != screenName) {
+        std::int64_t span = now - s.lastScreenTime;
+        if (span > kMicrosPerSecond / 4) {
+            auto seconds = static_cast<std::int32_t>(std::min<std::int64_t>(span / kMicrosPerSecond, INT32_MAX));
+            _LogEvent("Screen", {KVP("name", *s.lastScreen), KVP("timeSpent", seconds),
+                                 KVP("previous", s.lastScreen2.value_or("nil")), KVP("next", screenName)});
+            s.lastScreen2 = s.lastScreen;
+            s.lastScreen.reset();
+        }
+    }
+    if (!s.lastScreen) {
+        s.lastScreen = screenName;
+        s.lastScreenTime = now;
+    }
+}
+
+void Analytics::LastScreenPauseStatusChecker(bool pauseStatus) {
+    State& s = S();
+    std::int64_t now = platform::Time::utcNowMicros();
+    if (pauseStatus) {
+        s.pauseTime = now;
+    } else if (now > s.pauseTime) {
+        s.lastScreenTime += now - s.pauseTime;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Catalogue
+
+void Analytics::CollectPickup(PickupType type) { _LogEvent("Pickup", {KVP("type", ToString(type))}); }
+
+void Analytics::EarnCoins(const std::string& location, const std::string& type, std::int32_t coins, bool trackCoins) {
+    _LogEvent("Coins-Earned", {KVP("value", coins), KVP("type", location)});
+    if (trackCoins) {
+        AddCoinsForRun(coins);
+    } else {
+        GainResource("Coins", coins, type, location);
+    }
+}
+
+void Analytics::SpendCoins(const std::string& location, const std::string& type, std::int32_t coins) {
+    _LogEvent("Coins-Spend", {KVP("value", coins), KVP("type", location)});
+    SpendResource("Coins", coins, type, location);
+}
+
+void Analytics::GameOver(const std::string& type, float height, float timeTaken, std::int32_t coins) {
+    _LogEvent("GameOver", {KVP("type", type), KVP("height", height), KVP("time", timeTaken), KVP("coins", coins)});
+}
+
+void Analytics::GenderSelected(const std::string& gender) { _LogEvent("GenderSelection", {KVP("type", gender)}); }
+
+void Analytics::VisitedUpgradeScreen() { LogEvent("VistedUpgrades"); }
+
+void Analytics::Upgraded(const std::string& attribute, std::int32_t value) {
+    _LogEvent("Upgrade", {KVP("attribute", attribute), KVP("value", value)});
+    if (platform::PlayerPrefs::GetInt("first-upgrade", 0) == 0) {
+        _LogEvent("FirstUpgrade", {KVP("attribute", attribute)});
+        platform::PlayerPrefs::SetInt("first-upgrade", 1);
+    }
+    GainResource("Upgrade", 1, "CoreGameplay", attribute);
+}
+
+void Analytics::SkippedIntro(float time, bool skipped) {
+    _LogEvent("Intro", {KVP("timeSpent", time), KVP("skipped", skipped)});
+}
+
+void Analytics::GetCoinsRequest(const std::string& upgrade) {
+    _LogEvent("GetCoinsForUpgrade", {KVP("type", "RewardVideo"), KVP("upgrade", upgrade)});
+}
+
+void Analytics::Booster(const std::string& boost) { _LogEvent("StartBoost", {KVP("type", boost)}); }
+
+void Analytics::LogStartup(std::int64_t saveFileCreationUtcMicros, std::int32_t maxheight, std::int32_t totalHeight,
+                           std::int32_t totalRuns, std::int32_t coinsInBank, std::int32_t rocketsOwned) {
+    constexpr std::int64_t kMicrosPerDay = 86400LL * kMicrosPerSecond;
+    std::int64_t days = (platform::Time::utcNowMicros() - saveFileCreationUtcMicros) / kMicrosPerDay;
+    auto weeks = static_cast<std::int32_t>(std::clamp<std::int64_t>(days / 7, INT32_MIN, INT32_MAX));
+    std::int32_t average = totalRuns > 0 ? totalHeight / totalRuns : 0;
+    _LogEvent("Startup", {KVP("saveAgeInWeeks", weeks), KVP("coinsInBank", coinsInBank), KVP("maxHeight", maxheight),
+                          KVP("averageHeight", average), KVP("rocketsOwned%", rocketsOwned)});
+}
+
+void Analytics::LogOnline() {
+    if (!QuibixConnectivity::Reachable()) {
+        _LogEvent("LogOnline", {KVP("value", "Offline")});
+        return;
+    }
+    QuibixConnectivity::PingTest([](bool online) { _LogEvent("LogOnline", {KVP("value", online ? "Online" : "Offline")}); });
+}
+
+void Analytics::AdvertisingEvent(const std::string& zone, const std::string& result) {
+    _LogEvent("Ad", {KVP("zone", zone), KVP("result", result)});
+}
+
+void Analytics::RewardAdSuccess(const std::string& id) { _LogEvent("AdWatched", {KVP("type", "reward"), KVP("id", id)}); }
+
+void Analytics::InterstitialAdSuccess() { _LogEvent("AdWatched", {KVP("type", "interstitial")}); }
+
+void Analytics::OpenAdAdSuccess() { _LogEvent("AdWatched", {KVP("type", "openad")}); }
+
+void Analytics::PopupOfferDismissed(const std::string& offer, const std::string& label, bool accepted,
+                                    std::int32_t timeInSeconds, std::int32_t templateId) {
+    std::string result = accepted ? "accepted" : "declined";
+    _LogEvent("PopupOfferDismissed", {KVP("result", result), KVP("label", label), KVP("offer", offer),
+                                      KVP("timeInSeconds", timeInSeconds), KVP("offer_and_result", offer + "__" + result),
+                                      KVP("template", templateId)});
+}
+
+void Analytics::ResetForTests() {
+    State& s = S();
+    if (s.pauseToken) GameManager::onApplicationPause.Remove(s.pauseToken);
+    s = State{};
+}

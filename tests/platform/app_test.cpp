@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/app/application.h"
+#include "platform/core/log.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/testing/test_engine.h"
+
+using platform::AppInfo;
+using platform::Application;
+using platform::LogCapture;
+using platform::ScreenOrientation;
+using platform::testing::TestEngine;
+
+TEST(Application, XdgFolderRule) {
+    struct Case {
+        const char* base;
+        const char* home;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/xdg/data", "/home/u", "/xdg/data/TumboRocket"},
+        {"/xdg/data/", "/home/u", "/xdg/data/TumboRocket"},
+        {"", "/home/u", "/home/u/.local/share/TumboRocket"},
+        {"relative/path", "/home/u", "/home/u/.local/share/TumboRocket"},  // ignored, as XDG says
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AppInfo::XdgFolder(c.base, c.home, ".local/share", "Tumbo Rocket"), c.expected) << c.base;
+    }
+    std::string noHome = AppInfo::XdgFolder("", "", ".cache", "Tumbo Rocket");
+    EXPECT_EQ(noHome.substr(noHome.size() - 12), "/TumboRocket");
+}
+
+TEST(Application, IdentityAndOfflineDefaults) {
+    TestEngine t;
+    EXPECT_EQ(Application::productName(), "Tumbo Rocket");
+    EXPECT_EQ(Application::version(), "1.0.0");
+    EXPECT_EQ(Application::platform(), "Linux");
+    EXPECT_EQ(Application::internetReachability(), platform::NetworkReachability::NotReachable);
+    EXPECT_EQ(platform::Screen::orientation(), ScreenOrientation::Portrait);
+}
+
+TEST(Application, FoldersAreOverridableAndCreatedOnFirstUse) {
+    platform::testing::TempFolder dir;
+    TestEngine t;
+    auto& app = t->Service<AppInfo>();
+    app.SetPersistentDataPath(dir.File("data/"));
+    app.SetTemporaryCachePath(dir.File("cache"));
+    EXPECT_EQ(Application::persistentDataPath(), dir.File("data"));
+    EXPECT_EQ(Application::temporaryCachePath(), dir.File("cache"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("data")));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("cache")));
+}
+
+TEST(Application, MemInfoParsing) {
+    const std::pair<const char*, int> cases[] = {
+        {"MemTotal:        8048576 kB\nMemFree:  1 kB\n", 7859},
+        {"MemFree: 100 kB\nMemTotal: 2097152 kB\n", 2048},
+        {"MemTotal: kB\n", 0},
+        {"nothing here", 0},
+        {"MemTotal: 99999999999999999999999 kB", 0},
+    };
+    for (auto [text, mb] : cases) EXPECT_EQ(AppInfo::ParseMemInfoMegabytes(text), mb) << text;
+}
+
+TEST(Application, ScreenSafeAreaAndOrientationNotification) {
+    TestEngine t;
+    auto& app = t->Service<AppInfo>();
+    app.SetScreenSize(1170, 2532);
+    EXPECT_EQ(platform::Screen::safeArea().width, 1170);  // whole screen until set
+    app.SetSafeArea(platform::Rect(0, 102, 1170, 2289));
+    app.SetScreenSize(2532, 1170);
+    EXPECT_EQ(platform::Screen::safeArea().y, 102);
+
+    std::vector<ScreenOrientation> seen;
+    app.onOrientationChanged.Add([&](ScreenOrientation o) { seen.push_back(o); });
+    app.SetOrientation(ScreenOrientation::LandscapeLeft);
+    app.SetOrientation(ScreenOrientation::LandscapeLeft);
+    app.SetOrientation(ScreenOrientation::Portrait);
+    EXPECT_EQ(seen, (std::vector<ScreenOrientation>{ScreenOrientation::LandscapeLeft, ScreenOrientation::Portrait}));
+}
+
+TEST(Application, LowMemoryNotificationReachesSubscribers) {
+    TestEngine t;
+    int calls = 0;
+    auto token = Application::lowMemory().Add([&] { calls++; });
+    t->Service<AppInfo>().RaiseLowMemory();
+    Application::lowMemory().Remove(token);
+    t->Service<AppInfo>().RaiseLowMemory();
+    EXPECT_EQ(calls, 1);
+    t->Service<AppInfo>().SetSystemMemorySize(2048);
+    EXPECT_EQ(platform::SystemInfo::systemMemorySize(), 2048);
+}
+
+TEST(Application, OpenUrlRecordsAndLogsOneEscapedLine) {
+    TestEngine t;
+    LogCapture log;
+    Application::OpenURL("market://details?id=x");
+    Application::OpenURL("");
+    Application::OpenURL("https://a.example/\nforged line; rm -rf /");
+    EXPECT_EQ(t->Service<AppInfo>().openedUrls(),
+              (std::vector<std::string>{"market://details?id=x", "https://a.example/\nforged line; rm -rf /"}));
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.lines()[1].find('\n'), std::string::npos);
+    EXPECT_TRUE(log.Contains("%0Aforged"));
+}
+
+TEST(Application, QuitAsksTheEngine) {
+    TestEngine t;
+    struct QuitProbe : platform::Component {
+        int* count;
+        explicit QuitProbe(int* c) : count(c) {}
+        void OnAppQuit() override { (*count)++; }
+    };
+    int quits = 0;
+    t->CreateObject("o")->AddComponent<QuitProbe>(&quits);
+    Application::Quit();
+    EXPECT_TRUE(t->quitRequested());
+    EXPECT_EQ(quits, 1);
+}

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/testing/test_engine.h"
+
+using platform::Component;
+using platform::Ref;
+using platform::SceneObject;
+using platform::testing::TestEngine;
+
+namespace {
+
+std::vector<std::string> g_log;
+
+class Probe : public Component {
+public:
+    explicit Probe(std::string name, int order = 0) : name_(std::move(name)), order_(order) {}
+    int ExecutionOrder() const override { return order_; }
+    void OnCreate() override { g_log.push_back(name_ + ".create"); }
+    void OnEnabled() override { g_log.push_back(name_ + ".enable"); }
+    void OnDisabled() override { g_log.push_back(name_ + ".disable"); }
+    void OnFirstFrame() override { g_log.push_back(name_ + ".first"); }
+    void OnPhysicsStep() override { g_log.push_back(name_ + ".step"); }
+    void OnFrame() override {
+        g_log.push_back(name_ + ".frame");
+        if (onFrame) onFrame();
+    }
+    void OnLateFrame() override { g_log.push_back(name_ + ".late"); }
+    void OnDestroyed() override { g_log.push_back(name_ + ".destroyed"); }
+
+    std::function<void()> onFrame;
+
+private:
+    std::string name_;
+    int order_;
+};
+
+class HookOrder : public ::testing::Test {
+protected:
+    void SetUp() override { g_log.clear(); }
+    TestEngine t{1.0 / 60.0};
+};
+
+}  // namespace
+
+TEST_F(HookOrder, CreateThenEnableRunInsideAddComponent) {
+    auto* o = t->CreateObject("a");
+    o->AddComponent<Probe>("p");
+    EXPECT_EQ(g_log, (std::vector<std::string>{"p.create", "p.enable"}));
+}
+
+TEST_F(HookOrder, InactiveObjectDefersCreationToFirstActivation) {
+    auto* o = t->CreateObject("a");
+    o->SetActive(false);
+    o->AddComponent<Probe>("p");
+    EXPECT_TRUE(g_log.empty());
+    t.Step();
+    EXPECT_TRUE(g_log.empty());
+    o->SetActive(true);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"p.create", "p.enable"}));
+}
+
+TEST_F(HookOrder, FirstFrameOnceBeforeFirstStepThenExecutionOrderThenCreationOrder) {
+    t->time().fixedDeltaTime = 1.0 / 60.0;
+    auto* o = t->CreateObject("a");
+    o->AddComponent<Probe>("late", 10);
+    o->AddComponent<Probe>("b");
+    o->AddComponent<Probe>("c");
+    o->AddComponent<Probe>("early", -5);
+    g_log.clear();
+    t.Step(2);
+    EXPECT_EQ(g_log, (std::vector<std::string>{
+                         "early.first", "early.step", "b.first", "b.step", "c.first", "c.step", "late.first",
+                         "late.step", "early.frame", "b.frame", "c.frame", "late.frame", "early.late", "b.late",
+                         "c.late", "late.late",
+                         "early.step", "b.step", "c.step", "late.step", "early.frame", "b.frame", "c.frame",
+                         "late.frame", "early.late", "b.late", "c.late", "late.late"}));
+}
+
+TEST_F(HookOrder, BatchedCreationRunsParentsBeforeChildren) {
+    {
+        platform::Engine::HookBatch batch(t.engine());
+        auto* root = t->CreateObject("root");
+        auto* child = t->CreateObject("child", root);
+        root->AddComponent<Probe>("root");
+        child->AddComponent<Probe>("child");
+        EXPECT_TRUE(g_log.empty());
+    }
+    EXPECT_EQ(g_log, (std::vector<std::string>{"root.create", "root.enable", "child.create", "child.enable"}));
+}
+
+TEST_F(HookOrder, DeactivationAndReactivationReachTheSubtree) {
+    auto* root = t->CreateObject("root");
+    auto* child = t->CreateObject("child", root);
+    root->AddComponent<Probe>("r");
+    child->AddComponent<Probe>("c");
+    g_log.clear();
+    root->SetActive(false);
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeSelf());
+    t.Step();
+    root->SetActive(true);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"r.disable", "c.disable", "r.enable", "c.enable"}));
+    // An inactive child stays quiet when its parent comes back.
+    g_log.clear();
+    child->SetActive(false);
+    root->SetActive(false);
+    root->SetActive(true);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"c.disable", "r.disable", "r.enable"}));
+}
+
+TEST_F(HookOrder, ComponentCreatedDuringAWalkIsCalledFromTheNextWalk) {
+    t->time().fixedDeltaTime = 1.0;  // no physics steps at 1/60 s frames
+    auto* o = t->CreateObject("a");
+    auto* p = o->AddComponent<Probe>("p");
+    p->onFrame = [&] {
+        if (!o->GetComponent<Probe>() || o->GetComponents<Probe>().size() == 1) o->AddComponent<Probe>("n");
+        p->onFrame = nullptr;
+    };
+    g_log.clear();
+    t.Step();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"p.first", "p.frame", "n.create", "n.enable", "p.late"}));
+    g_log.clear();
+    t.Step();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"p.frame", "n.first", "n.frame", "p.late", "n.late"}));
+}
+
+TEST_F(HookOrder, ComponentDestroyedDuringAWalkIsNotCalledAgainAndGoesAtFrameEnd) {
+    t->time().fixedDeltaTime = 1.0;
+    auto* o = t->CreateObject("a");
+    auto* first = o->AddComponent<Probe>("first");
+    auto* second = o->AddComponent<Probe>("second");
+    Ref<Component> ref(second);
+    first->onFrame = [&] {
+        t->Destroy(second);
+        first->onFrame = nullptr;
+    };
+    g_log.clear();
+    t.Step();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"first.first", "first.frame", "first.late", "second.disable",
+                                               "second.destroyed"}));
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(HookOrder, WeakReferenceToDestroyedObjectReadsEmpty) {
+    auto* root = t->CreateObject("root");
+    auto* child = t->CreateObject("child", root);
+    child->AddComponent<Probe>("c");
+    Ref<SceneObject> rootRef(root), childRef(child);
+    Ref<Probe> probe(child->GetComponent<Probe>());
+    t->Destroy(root);
+    EXPECT_FALSE(rootRef);
+    EXPECT_FALSE(childRef);
+    EXPECT_FALSE(probe);
+    EXPECT_EQ(t->objectCount(), 0u);
+}
+
+TEST_F(HookOrder, DestroyInsideAFrameWaitsForTheFrameEnd) {
+    t->time().fixedDeltaTime = 1.0;
+    auto* a = t->CreateObject("a");
+    auto* p = a->AddComponent<Probe>("p");
+    Ref<SceneObject> ref(a);
+    p->onFrame = [&] {
+        t->Destroy(a);
+        EXPECT_TRUE(ref);  // still there for the rest of the frame
+        EXPECT_TRUE(a->isBeingDestroyed());
+    };
+    t.Step();
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(HookOrder, ObjectsKeptAcrossLoadsSurviveSceneUnload) {
+    auto* kept = t->CreateObject("kept");
+    auto* child = t->CreateObject("child", kept);
+    auto* gone = t->CreateObject("gone");
+    t->KeepAcrossLoads(child);  // marks the root
+    Ref<SceneObject> keptRef(kept), goneRef(gone);
+    t->UnloadScene(t->activeScene());
+    EXPECT_TRUE(keptRef);
+    EXPECT_FALSE(goneRef);
+}
+
+TEST(PhysicsSteps, StepsPerFrameFollowTheAccumulatedScaledTime) {
+    struct Case {
+        double frame, step, scale;
+        int frames;
+        std::vector<int> expected;
+    };
+    const std::vector<Case> cases = {
+        {1.0 / 60, 1.0 / 60, 1, 4, {1, 1, 1, 1}},
+        {1.0 / 30, 1.0 / 60, 1, 3, {2, 2, 2}},
+        {1.0 / 60, 1.0 / 30, 1, 4, {0, 1, 0, 1}},
+        {0.025, 1.0 / 60, 1, 4, {1, 2, 1, 2}},
+        {1.0 / 60, 1.0 / 60, 0, 3, {0, 0, 0}},
+        {1.0 / 60, 1.0 / 60, 0.5, 4, {0, 1, 0, 1}},
+        {1.0, 0.1, 1, 1, {3}},  // capped by the maximum frame time of 1/3 s
+    };
+    for (const auto& c : cases) {
+        TestEngine t(c.frame);
+        t->time().fixedDeltaTime = c.step;
+        t->time().timeScale = c.scale;
+        int steps = 0;
+        struct Counter : Component {
+            int* n;
+            explicit Counter(int* n) : n(n) {}
+            void OnPhysicsStep() override { ++*n; }
+        };
+        t->CreateObject("c")->AddComponent<Counter>(&steps);
+        std::vector<int> got;
+        for (int i = 0; i < c.frames; ++i) {
+            int before = steps;
+            t.Step();
+            got.push_back(steps - before);
+        }
+        EXPECT_EQ(got, c.expected) << "frame " << c.frame << " step " << c.step << " scale " << c.scale;
+    }
+}
+
+TEST(PhysicsSteps, DeltaTimeReadsTheStepInsideAPhysicsStep) {
+    TestEngine t(1.0 / 30);
+    t->time().fixedDeltaTime = 1.0 / 60;
+    struct Reader : Component {
+        double stepDt = -1, frameDt = -1;
+        bool inStep = false;
+        void OnPhysicsStep() override {
+            stepDt = platform::Time::deltaTime();
+            inStep = platform::Time::inPhysicsStep();
+        }
+        void OnFrame() override { frameDt = platform::Time::deltaTime(); }
+    };
+    auto* r = t->CreateObject("r")->AddComponent<Reader>();
+    t.Step();
+    EXPECT_DOUBLE_EQ(r->stepDt, 1.0 / 60);
+    EXPECT_TRUE(r->inStep);
+    EXPECT_DOUBLE_EQ(r->frameDt, 1.0 / 30);
+}
+
+TEST(SceneTree, FindByPathAndReparentKeepsWorldPosition) {
+    TestEngine t;
+    auto* a = t->CreateObject("a");
+    auto* b = t->CreateObject("b", a);
+    auto* c = t->CreateObject("c", b);
+    EXPECT_EQ(a->Find("b/c"), c);
+    EXPECT_EQ(a->Find("b/x"), nullptr);
+    EXPECT_EQ(a->Find(""), a);
+    a->SetLocalPosition({1, 2, 3});
+    b->SetLocalPosition({1, 0, 0});
+    EXPECT_FLOAT_EQ(c->position().x, 2);
+    c->SetParent(nullptr);
+    EXPECT_FLOAT_EQ(c->position().x, 2);
+    EXPECT_FLOAT_EQ(c->position().y, 2);
+    b->SetParent(c);  // no cycle: c is no longer below b
+    EXPECT_EQ(b->parent(), c);
+    c->SetParent(b);  // would make a cycle: refused
+    EXPECT_EQ(c->parent(), nullptr);
+}

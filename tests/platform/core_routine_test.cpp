@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/core/routine.h"
+#include "platform/testing/test_engine.h"
+
+using namespace platform;
+using platform::testing::TestEngine;
+
+namespace {
+
+struct Host : Component {};
+
+struct Fixture : ::testing::Test {
+    TestEngine t{0.1};
+    Host* host = nullptr;
+    std::vector<std::string> log;
+    void SetUp() override {
+        t->time().fixedDeltaTime = 0.1;
+        host = t->CreateObject("host")->AddComponent<Host>();
+    }
+    std::int64_t frame() const { return const_cast<TestEngine&>(t)->time().frameCount; }
+};
+
+Routine Waits(std::vector<std::string>& log, TestEngine& t) {
+    auto at = [&](const char* what) { log.push_back(std::string(what) + "@" + std::to_string(t->time().frameCount)); };
+    at("start");
+    co_await NextFrame{};
+    at("next");
+    co_await WaitForSeconds{0.25};
+    at("seconds");
+    co_await WaitForEndOfFrame{};
+    at("end");
+    co_await WaitForPhysicsStep{};
+    at("physics");
+}
+
+}  // namespace
+
+TEST_F(Fixture, EachWaitResumesOnItsFrame) {
+    t.Step();  // frame 1
+    StartRoutine(*host, Waits(log, t));
+    EXPECT_EQ(log, (std::vector<std::string>{"start@1"}));
+    t.Step(5);
+    // next: frame 2; 0.25 s after time 0.2 is 0.45, reached at frame 5 (time 0.5); end of that frame;
+    // then the physics step of frame 6.
+    EXPECT_EQ(log, (std::vector<std::string>{"start@1", "next@2", "seconds@5", "end@5", "physics@6"}));
+}
+
+TEST_F(Fixture, ZeroSecondWaitResumesOnALaterFrame) {
+    auto r = [](std::vector<std::string>& log, Fixture& f) -> Routine {
+        co_await WaitForSeconds{0};
+        log.push_back("resumed@" + std::to_string(f.frame()));
+    };
+    t.Step();
+    StartRoutine(*host, r(log, *this));
+    EXPECT_TRUE(log.empty());
+    t.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"resumed@2"}));
+}
+
+TEST_F(Fixture, RealSecondsIgnoreTheTimeScale) {
+    t->time().timeScale = 0;
+    auto r = [](std::vector<std::string>& log) -> Routine {
+        co_await WaitForSecondsRealtime{0.3};
+        log.push_back("real");
+        co_await WaitForSeconds{0.1};
+        log.push_back("scaled");
+    };
+    StartRoutine(*host, r(log));
+    t.Step(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"real"}));
+    t.Step(10);
+    EXPECT_EQ(log, (std::vector<std::string>{"real"}));  // paused game time
+    t->time().timeScale = 1;
+    t.Step(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"real", "scaled"}));
+}
+
+TEST_F(Fixture, WaitingOnAnotherRoutineResumesWhenItEnds) {
+    auto child = [](std::vector<std::string>& log) -> Routine {
+        co_await NextFrame{};
+        co_await NextFrame{};
+        log.push_back("child done");
+    };
+    auto parent = [](std::vector<std::string>& log, Host& host, Routine c) -> Routine {
+        RoutineHandle h = StartRoutine(host, std::move(c));
+        co_await WaitForRoutine{h};
+        log.push_back("parent resumed");
+    };
+    StartRoutine(*host, parent(log, *host, child(log)));
+    t.Step();
+    EXPECT_TRUE(log.empty());
+    t.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"child done", "parent resumed"}));
+}
+
+TEST_F(Fixture, PredicateIsAskedOncePerFrame) {
+    int asked = 0;
+    bool ready = false;
+    auto r = [](int& asked, bool& ready, std::vector<std::string>& log) -> Routine {
+        co_await WaitUntil{[&] {
+            ++asked;
+            return ready;
+        }};
+        log.push_back("ready");
+    };
+    StartRoutine(*host, r(asked, ready, log));
+    t.Step(3);
+    EXPECT_EQ(asked, 3);
+    ready = true;
+    t.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"ready"}));
+}
+
+TEST_F(Fixture, StoppingFromInsideAnotherRoutineAndByDeactivation) {
+    auto looping = [](int& n) -> Routine {
+        for (;;) {
+            ++n;
+            co_await NextFrame{};
+        }
+    };
+    int n = 0;
+    RoutineHandle victim = StartRoutine(*host, looping(n));
+    auto stopper = [](RoutineHandle v) -> Routine {
+        co_await NextFrame{};
+        v.Stop();
+    };
+    StartRoutine(*host, stopper(victim));
+    t.Step(3);
+    EXPECT_FALSE(victim.IsRunning());
+    EXPECT_LE(n, 3);
+
+    int m = 0;
+    RoutineHandle h = StartRoutine(*host, looping(m));
+    host->sceneObject().SetActive(false);
+    EXPECT_FALSE(h.IsRunning());
+    host->sceneObject().SetActive(true);
+    t.Step(2);
+    EXPECT_EQ(m, 1);
+}
+
+TEST_F(Fixture, RoutineStoppingItselfEndsAtItsNextWait) {
+    std::vector<std::string>& l = log;
+    auto self = [](std::vector<std::string>& l, Host& host) -> Routine {
+        l.push_back("before");
+        host.routines().StopAll();
+        l.push_back("after stop");
+        co_await NextFrame{};
+        l.push_back("never");
+    };
+    StartRoutine(*host, self(l, *host));
+    t.Step(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"before", "after stop"}));
+}
+
+TEST_F(Fixture, DestroyingTheOwnerStopsItsRoutines) {
+    int n = 0;
+    auto looping = [](int& n) -> Routine {
+        for (;;) {
+            ++n;
+            co_await NextFrame{};
+        }
+    };
+    RoutineHandle h = StartRoutine(*host, looping(n));
+    t->Destroy(&host->sceneObject());
+    EXPECT_FALSE(h.IsRunning());
+    t.Step(2);
+    EXPECT_EQ(n, 1);
+}

@@ -1,0 +1,343 @@
+// The replay container: round trips, authentication before parsing, damaged and short data,
+// wrong keys, bad footers, the decompression bound, and the compression wrapper.
+#include <gtest/gtest.h>
+#include <zstd.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/crypto/crypto.h"
+#include "replay/base_replay.h"
+#include "replay/quibix_compression.h"
+#include "replay/replay_error.h"
+#include "replay_test_support.h"
+
+namespace replay {
+namespace {
+
+constexpr std::uint32_t kMagic = 0x52504C59;
+
+// A host replay: header = magic, major, minor; data = a counted byte payload; footer = 4 bytes.
+class HostReplay : public BaseReplay {
+public:
+    void SaveHeader(ByteWriter& w) override {
+        w.WriteUInt32(kMagic);
+        w.WriteUInt16(2);
+        w.WriteUInt16(7);
+    }
+    void SaveData(ByteWriter& w) override {
+        w.WriteInt32(static_cast<std::int32_t>(payload.size()));
+        w.WriteBytes(payload);
+    }
+    void SaveFooter(ByteWriter& w) override {
+        for (int i = 0; i < footerBytes; ++i) w.WriteByte(static_cast<std::uint8_t>(0xF0 + i));
+    }
+    bool LoadHeader(ByteReader& r, std::uint16_t& major, std::uint16_t& minor) override {
+        if (r.ReadUInt32() != kMagic) return false;
+        major = r.ReadUInt16();
+        minor = r.ReadUInt16();
+        headerLoads++;
+        loadedMajor = major;
+        return true;
+    }
+    bool LoadData(ByteReader& r, std::uint16_t major, std::uint16_t minor) override {
+        const int n = r.ReadInt32();
+        if (n < 0) return false;
+        auto bytes = r.ReadBytes(static_cast<std::size_t>(n));
+        payload.assign(bytes.begin(), bytes.end());
+        dataVersions = {major, minor};
+        return true;
+    }
+    bool LoadFooter(ByteReader& r, std::uint16_t, std::uint16_t) override {
+        for (int i = 0; i < footerBytes; ++i) {
+            if (r.ReadByte() != 0xF0 + i) return false;
+        }
+        return true;
+    }
+    using BaseReplay::LoadData;
+
+    std::vector<std::uint8_t> payload;
+    int footerBytes = 4;
+    int headerLoads = 0;
+    int loadedMajor = -1;
+    std::pair<int, int> dataVersions{-1, -1};
+};
+
+class ContainerTest : public testing::ReplayClockTest {
+protected:
+    void SetUp() override {
+        ReplayClockTest::SetUp();
+        savedMasked = BaseReplay::maskedKey();
+        savedMask = BaseReplay::keyMask();
+        ReplayHooks::SetExceptionReporter([this](const std::exception& e) { reports.push_back(e.what()); });
+        source.payload.resize(3000);
+        for (std::size_t i = 0; i < source.payload.size(); ++i) source.payload[i] = static_cast<std::uint8_t>((i * 37) % 11);
+    }
+    void TearDown() override {
+        BaseReplay::SetKeyArrays(savedMasked, savedMask);
+        ReplayClockTest::TearDown();
+    }
+
+    static bool Untouched(const HostReplay& r) {
+        return r.payload.empty() && r.dataVersions.first == -1 && r.lastError == BaseReplay::Error::None &&
+               !r.IsHeaderOnly();
+    }
+
+    static std::vector<std::uint8_t> Sign(std::vector<std::uint8_t> body) {
+        const auto key = BaseReplay::GetCryptoKey();
+        const auto mac = platform::crypto::HmacSha256(key, body);
+        body.insert(body.end(), mac.begin(), mac.end());
+        return body;
+    }
+
+    // A signed container around a hand-made body frame.
+    static std::vector<std::uint8_t> ContainerWithBody(const std::vector<std::uint8_t>& frame) {
+        ByteWriter w;
+        HostReplay h;
+        h.SaveHeader(w);
+        w.WriteBytes(frame);
+        h.SaveFooter(w);
+        return Sign(w.Take());
+    }
+
+    HostReplay source;
+    std::vector<std::string> reports;
+    BaseReplay::Key savedMasked{}, savedMask{};
+};
+
+TEST_F(ContainerTest, RoundTripsAndIsDeterministic) {
+    auto saved = source.SaveDataToMemory();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_LT(saved->size(), source.payload.size());  // the body is compressed
+    EXPECT_EQ(saved, source.SaveDataToMemory());
+    HostReplay loaded;
+    ASSERT_TRUE(loaded.LoadDataFromMemory(*saved, false));
+    EXPECT_EQ(loaded.payload, source.payload);
+    EXPECT_EQ(loaded.dataVersions, (std::pair<int, int>{2, 7}));
+    EXPECT_FALSE(loaded.IsHeaderOnly());
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(ContainerTest, HeaderOnlyLoadSetsTheFlagUntilAFullLoad) {
+    auto saved = *source.SaveDataToMemory();
+    HostReplay loaded;
+    ASSERT_TRUE(loaded.LoadDataFromMemory(saved, true));
+    EXPECT_TRUE(loaded.IsHeaderOnly());
+    EXPECT_TRUE(loaded.payload.empty());
+    EXPECT_EQ(loaded.loadedMajor, 2);
+    ASSERT_TRUE(loaded.LoadDataFromMemory(saved, false));
+    EXPECT_FALSE(loaded.IsHeaderOnly());
+}
+
+TEST_F(ContainerTest, HeaderOnlyLoadVerifiesTheMacToo) {
+    auto saved = *source.SaveDataToMemory();
+    saved[saved.size() - 40] ^= 0x01;  // a body byte
+    HostReplay loaded;
+    EXPECT_FALSE(loaded.LoadDataFromMemory(saved, true));
+    EXPECT_EQ(loaded.headerLoads, 0);
+    EXPECT_FALSE(loaded.IsHeaderOnly());
+}
+
+TEST_F(ContainerTest, BaseReplaySavesAnEmptyFrameAndRefusesAtTheHeader) {
+    BaseReplay base;
+    auto saved = base.SaveDataToMemory();
+    ASSERT_TRUE(saved.has_value());
+    const auto body = std::span<const std::uint8_t>(*saved).first(saved->size() - 32);
+    EXPECT_EQ(ZSTD_getFrameContentSize(body.data(), body.size()), 0u);
+    EXPECT_EQ(ZSTD_findFrameCompressedSize(body.data(), body.size()), body.size());
+    EXPECT_FALSE(base.LoadDataFromMemory(*saved, false));
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(ContainerTest, EveryFlippedByteFailsAndLoadsNothing) {
+    const auto saved = *source.SaveDataToMemory();
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        for (std::uint8_t flip : {std::uint8_t{0x01}, std::uint8_t{0x80}}) {
+            auto damaged = saved;
+            damaged[i] ^= flip;
+            HostReplay loaded;
+            EXPECT_FALSE(loaded.LoadDataFromMemory(damaged, false)) << "byte " << i;
+            EXPECT_TRUE(Untouched(loaded)) << "byte " << i;
+            EXPECT_EQ(loaded.headerLoads, 0) << "parsed before the MAC was verified, byte " << i;
+        }
+    }
+}
+
+TEST_F(ContainerTest, EveryTruncationFailsAndLoadsNothing) {
+    const auto saved = *source.SaveDataToMemory();
+    for (std::size_t n = 0; n < saved.size(); ++n) {
+        HostReplay loaded;
+        EXPECT_FALSE(loaded.LoadDataFromMemory(std::span<const std::uint8_t>(saved).first(n), false)) << n;
+        EXPECT_TRUE(Untouched(loaded)) << n;
+        EXPECT_EQ(loaded.headerLoads, 0) << n;
+    }
+    // Also through a stream: a short one raises, which the wrappers would report.
+    HostReplay loaded;
+    std::istringstream shortStream(std::string(10, 'x'));
+    EXPECT_THROW(loaded.LoadData(shortStream, false), ReplayError);
+}
+
+TEST_F(ContainerTest, WrongKeyDoesNotVerify) {
+    const auto saved = *source.SaveDataToMemory();
+    auto otherMask = savedMask;
+    otherMask[5] ^= 0x20;
+    BaseReplay::SetKeyArrays(savedMasked, otherMask);
+    HostReplay loaded;
+    EXPECT_FALSE(loaded.LoadDataFromMemory(saved, false));
+    EXPECT_TRUE(Untouched(loaded));
+    // The key is the exclusive-or of the two arrays: the same key from other inputs verifies.
+    auto masked2 = savedMasked, mask2 = savedMask;
+    for (int i = 0; i < 32; ++i) {
+        masked2[i] ^= 0x5A;
+        mask2[i] ^= 0x5A;
+    }
+    BaseReplay::SetKeyArrays(masked2, mask2);
+    EXPECT_TRUE(loaded.LoadDataFromMemory(saved, false));
+}
+
+TEST_F(ContainerTest, FootersOfTheWrongLengthNeverVerify) {
+    for (int bytes : {0, 3, 5, 8}) {
+        HostReplay writer;
+        writer.payload = source.payload;
+        writer.footerBytes = bytes;
+        auto saved = writer.SaveDataToMemory();
+        ASSERT_TRUE(saved.has_value());
+        HostReplay reader;
+        reader.footerBytes = bytes;
+        EXPECT_FALSE(reader.LoadDataFromMemory(*saved, false)) << bytes;
+    }
+}
+
+TEST_F(ContainerTest, ContentSizeIsCheckedBeforeAllocating) {
+    // Unknown content size: a streamed frame that does not record it.
+    ByteWriter payload;
+    source.SaveData(payload);
+    ZSTD_CCtx* cctx = ZSTD_createCCtx();
+    ZSTD_CCtx_setParameter(cctx, ZSTD_c_contentSizeFlag, 0);
+    std::vector<std::uint8_t> frame(ZSTD_compressBound(payload.size()));
+    ZSTD_outBuffer out{frame.data(), frame.size(), 0};
+    ZSTD_inBuffer in{payload.bytes().data(), payload.size(), 0};
+    ASSERT_EQ(ZSTD_compressStream2(cctx, &out, &in, ZSTD_e_end), 0u);
+    ZSTD_freeCCtx(cctx);
+    frame.resize(out.pos);
+    ASSERT_EQ(ZSTD_getFrameContentSize(frame.data(), frame.size()), ZSTD_CONTENTSIZE_UNKNOWN);
+    HostReplay loaded;
+    EXPECT_FALSE(loaded.LoadDataFromMemory(ContainerWithBody(frame), false));
+    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(loaded.payload.empty());
+
+    // Not a frame at all.
+    EXPECT_FALSE(loaded.LoadDataFromMemory(ContainerWithBody({1, 2, 3, 4, 5, 6, 7, 8, 9}), false));
+    EXPECT_EQ(reports.size(), 2u);
+
+    // Above the configured bound.
+    auto saved = *source.SaveDataToMemory();
+    ReplaySettings::SetMaxDecompressedBytes(1000);
+    EXPECT_FALSE(loaded.LoadDataFromMemory(saved, false));
+    EXPECT_EQ(reports.size(), 3u);
+    ReplaySettings::SetMaxDecompressedBytes(ReplaySettings::DEFAULT_MAX_DECOMPRESSED_BYTES);
+
+    // A recorded size of 0 is a valid empty body (the host's data slot then fails its read).
+    auto empty = QuibixCompression::Compress(std::vector<std::uint8_t>{}, 0, 0);
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_TRUE(QuibixCompression::DecompressBytes(*empty).empty());
+    EXPECT_FALSE(loaded.LoadDataFromMemory(ContainerWithBody(*empty), false));
+}
+
+TEST_F(ContainerTest, PathsReportFailuresButNotMissingFiles) {
+    const auto dir = std::filesystem::temp_directory_path() / ("replay_container_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto path = (dir / "run.replay").string();
+    ASSERT_TRUE(source.SaveDataToPath(path));
+    HostReplay loaded;
+    ASSERT_TRUE(loaded.LoadDataFromPath(path, false));
+    EXPECT_EQ(loaded.payload, source.payload);
+
+    EXPECT_FALSE(loaded.LoadDataFromPath((dir / "missing.replay").string(), false));
+    EXPECT_TRUE(reports.empty());
+
+    {
+        std::ofstream shortFile(dir / "short.replay", std::ios::binary);
+        shortFile << "abc";
+    }
+    EXPECT_FALSE(loaded.LoadDataFromPath((dir / "short.replay").string(), false));
+    EXPECT_EQ(reports.size(), 1u);
+
+    EXPECT_FALSE(source.SaveDataToPath((dir / "no_such_dir" / "x.replay").string()));
+    EXPECT_EQ(reports.size(), 2u);
+
+    // A save that fails while building leaves an existing file as it was.
+    class FailingReplay : public HostReplay {
+        void SaveData(ByteWriter&) override { throw ReplayError("no frames"); }
+    } failing;
+    EXPECT_FALSE(failing.SaveDataToPath(path));
+    EXPECT_TRUE(loaded.LoadDataFromPath(path, false));
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(ContainerTest, ResourcesComeThroughTheReaderHook) {
+    const auto saved = *source.SaveDataToMemory();
+    ReplayHooks::SetResourceReader([&](const std::string& path) -> std::optional<std::vector<std::uint8_t>> {
+        if (path == "Replays/Ghost") return saved;
+        return std::nullopt;
+    });
+    HostReplay loaded;
+    EXPECT_TRUE(loaded.LoadDataFromResources("Replays/Ghost", false));
+    EXPECT_THROW(loaded.LoadDataFromResources("Replays/None", false), ReplayError);
+}
+
+TEST_F(ContainerTest, StreamSaveWritesTheSameContainer) {
+    std::stringstream out;
+    source.SaveDataToStream(out);
+    const std::string s = out.str();
+    EXPECT_EQ(std::vector<std::uint8_t>(s.begin(), s.end()), *source.SaveDataToMemory());
+    std::stringstream bad;
+    bad.setstate(std::ios::badbit);
+    EXPECT_THROW(source.SaveDataToStream(bad), ReplayError);
+    std::istringstream in(s);
+    HostReplay loaded;
+    EXPECT_TRUE(loaded.LoadData(in, false));
+}
+
+TEST(QuibixCompressionTest, CompressesTheRequestedRangeAndChecksArguments) {
+    std::vector<std::uint8_t> ten{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    auto c = QuibixCompression::Compress(ten, 2, 3);
+    ASSERT_TRUE(c.has_value());
+    EXPECT_EQ(QuibixCompression::DecompressBytes(*c), (std::vector<std::uint8_t>{2, 3, 4}));
+    EXPECT_THROW(QuibixCompression::Compress(ten, 8, 3), ReplayError);
+    EXPECT_THROW(QuibixCompression::Compress(ten, -1, 3), ReplayError);
+    EXPECT_THROW(QuibixCompression::Compress(ten, 2, -1), ReplayError);
+
+    // Trailing bytes after the frame are refused.
+    auto trailing = *c;
+    trailing.push_back(0);
+    EXPECT_THROW(QuibixCompression::DecompressBytes(trailing), ReplayError);
+}
+
+TEST(QuibixCompressionTest, StreamsAndDictionariesRoundTrip) {
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "frame " + std::to_string(i % 7) + ";";
+    std::vector<std::uint8_t> dict(text.begin(), text.begin() + 64);
+    std::istringstream in(text);
+    std::stringstream out;
+    QuibixCompression::Compress(in, out, dict);
+    std::istringstream packed(out.str());
+    auto back = QuibixCompression::Decompress(packed, dict);
+    EXPECT_EQ(std::string(back.begin(), back.end()), text);
+
+    std::istringstream in2(text);
+    std::stringstream out2;
+    QuibixCompression::Compress(in2, out2);
+    std::istringstream packed2(out2.str());
+    auto back2 = QuibixCompression::Decompress(packed2);
+    EXPECT_EQ(std::string(back2.begin(), back2.end()), text);
+}
+
+}  // namespace
+}  // namespace replay
