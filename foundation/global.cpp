@@ -1,6 +1,8 @@
 #include "foundation/global.h"
 
 #include "foundation/cloud_settings.h"
+#include "foundation/persist.h"
+#include "foundation/waiters.h"
 #include "platform/android/java_bridge.h"
 #include "platform/app/application.h"
 #include "platform/core/engine.h"
@@ -51,6 +53,9 @@ void Global::OnDestroyed() {
 }
 
 void Global::OnFrame() {
+    // Results that workers handed back (file reads and writes of Persist) run here, on the main
+    // thread, in the first frame after their release.
+    Waiters::Main().Poll();
     CloudSettings::Refresh();
     AdConfiguration::Refresh();
     if (platform::Input::touchCount() == 0 && autoDeselectWhenNotTouching) {
@@ -62,7 +67,11 @@ void Global::OnAppPause(bool paused) {
     if (paused) Analytics::Flush();
 }
 
-void Global::OnAppQuit() { Analytics::Flush(); }
+void Global::OnAppQuit() {
+    Analytics::Flush();
+    // The last save of a run must be on disk when the process ends.
+    Persist::FinishPendingWrites();
+}
 
 void Global::lowMemoryHandler() {
     if (lowMemory) lowMemory();

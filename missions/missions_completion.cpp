@@ -1,8 +1,8 @@
-// Announcements of completed achievements and rank-ups, their texts, and the check for a remote
-// replacement of the configuration.
+// Announcements of completed achievements and rank-ups and their texts.
 #include "missions/missions_config.h"
 #include "missions/missions_system.h"
 #include "missions/missions_user.h"
+#include "missions/missions_rules.h"
 
 namespace missions {
 
@@ -10,8 +10,7 @@ namespace {
 
 using MS = MissionsSystem;
 
-// The low 32 bits, as the host's quantity type takes them.
-int Low32(std::int64_t v) { return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v))); }
+using rules::Low32;
 
 // A text as shown: "t9n:" texts are translation keys. No translation tables exist in this
 // build, so a key reads as itself, as it does before any table is loaded.
@@ -30,8 +29,6 @@ void Deliver(std::vector<MS::CompletionStubContainer>& pending, const MS::StubEv
     }
     pending.clear();
 }
-
-constexpr std::int64_t kRetryAfterFailure = 3600 * DateTime::TicksPerSecond;
 
 }  // namespace
 
@@ -99,17 +96,5 @@ void MS::RankUp(const CompletionStubContainer& stub) {
 void MS::DoPendingMissionCompletes() { Deliver(pendingMissionCompletes, onMissionCompleteNotification); }
 
 void MS::DoPendingRankUps() { Deliver(pendingRankUps, onRankUpNotification); }
-
-void MS::DownloadMissionsConfig() {
-    patching = true;
-    // No master configuration can be had in this build (as offline): look again in an hour.
-    patchContentExpires = DateTime{DateTime::UtcNow().ticks + kRetryAfterFailure};
-    patching = false;
-}
-
-bool MS::patchExpired() {
-    if (patching || patchContentExpires == DateTime::MinValue()) return false;
-    return DateTime::UtcNow() > patchContentExpires;
-}
 
 }  // namespace missions

@@ -4,72 +4,14 @@
 #include "missions/missions_config.h"
 #include "missions/missions_system.h"
 #include "missions/missions_user.h"
+#include "missions/missions_rules.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace missions {
 
-namespace {
-
-using MS = MissionsSystem;
-
-std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
-    std::int64_t r;
-    if (__builtin_add_overflow(a, b, &r)) return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-    return r;
-}
-
-std::int64_t SaturatingSub(std::int64_t a, std::int64_t b) {
-    std::int64_t r;
-    if (__builtin_sub_overflow(a, b, &r)) return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-    return r;
-}
-
-bool EndsWith(std::string_view s, std::string_view suffix) {
-    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
-bool IsPerRound(std::string_view name) { return EndsWith(name, MS::UserStat::PER_ROUND_SUFFIX); }
-
-bool IsPlain(std::string_view name) {
-    return !IsPerRound(name) && !EndsWith(name, MS::UserStat::FOR_DAYS_SUFFIX) &&
-           !EndsWith(name, MS::UserStat::FOR_DAYS_STREAK_SUFFIX);
-}
-
-bool Holds(MS::Comparison c, std::int64_t value, std::int64_t target) {
-    switch (c) {
-        case MS::Comparison::Equal: return value == target;
-        case MS::Comparison::NotEqual: return value != target;
-        case MS::Comparison::Greater: return value > target;
-        case MS::Comparison::GreaterEqual: return value >= target;
-        case MS::Comparison::Less: return value < target;
-        case MS::Comparison::LessEqual: return value <= target;
-    }
-    return true;
-}
-
-// The date number a recurring set's record belongs to; nullopt for sets that do not recur so.
-std::optional<std::int64_t> RecurrenceNumber(MS::Recurs r) {
-    switch (r) {
-        case MS::Recurs::Daily: return MS::day;
-        case MS::Recurs::Weekly: return MS::week;
-        case MS::Recurs::Monthly: return MS::month;
-        default: return std::nullopt;
-    }
-}
-
-const MS::Achievement* FindAchievement(const MS::AchievementSet& set, const std::string& id) {
-    for (const auto& a : set.achievements_)
-        if (a.id_ == id) return &a;
-    return nullptr;
-}
-
-bool Contains(const std::vector<std::string>& list, const std::string& id) {
-    return std::find(list.begin(), list.end(), id) != list.end();
-}
-
-}  // namespace
+using namespace rules;
 
 // ---- Date numbers
 
@@ -161,11 +103,7 @@ void MS::Process() {
         if (set.starts_ <= now && now <= set.ends_) {
             for (const auto& ach : set.achievements_) {
                 auto rec = user.achs_.find(set.id_);
-                if (rec == user.achs_.end()) {
-                    UserAchSet fresh(now);
-                    if (auto number = RecurrenceNumber(set.recurs_)) fresh.dayWeekMonth_ = *number;
-                    rec = user.achs_.emplace(set.id_, std::move(fresh)).first;
-                }
+                if (rec == user.achs_.end()) rec = user.achs_.emplace(set.id_, NewSetRecord(set, now)).first;
                 UserAchSet& record = rec->second;
                 if (set.activeLimited() && !Contains(record.missions_, ach.id_)) continue;
                 if (record.completedAchs_.contains(ach.id_)) continue;

@@ -10,6 +10,7 @@
 #include "missions/missions_user.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
+#include "services/download_cache.h"
 
 namespace missions {
 
@@ -51,6 +52,7 @@ void MissionsSystem::CreateWith(const std::optional<std::string>& text) {
         platform::Log(std::string("MissionsSystem: the packaged configuration does not read: ") + e.what());
     }
     shippedStats = config_->stats_;
+    cache = std::make_shared<DownloadCache>("missions", /*useTemporaryCache=*/false, /*capacity=*/-1, /*encrypt=*/false);
     DownloadMissionsConfig();
 
     if (!LoadProgressFile()) user_ = NewUser();
@@ -143,6 +145,17 @@ void MissionsSystem::Save_() {
 
 // ---- Rounds
 
+bool MissionsSystem::QueueOnMainThread(Action action) {
+    std::lock_guard lock(UpdateOnMainThreadActionsLock);
+    // Signalled under the lock, so the main thread finds the action once it holds the lock.
+    if (!semRequest.Release()) {
+        platform::Log("MissionsSystem.QueueOnMainThread: 32 actions are already waiting; this one is refused.");
+        return false;
+    }
+    UpdateOnMainThreadActions.push_back(std::move(action));
+    return true;
+}
+
 void MissionsSystem::StartRound() {
     if (!user_) return;
     if (roundActive()) EndRound();
@@ -203,6 +216,9 @@ void MissionsSystem::ResetState() {
     nextConfig.reset();
     onChangedMissionsConfig = nullptr;
     shippedStats.clear();
+    cache.reset();
+    patchServices = {};
+    randomRange = nullptr;
     patching = false;
     patchContentExpires = DateTime::MinValue();
     statsCollection_.reset();

@@ -26,6 +26,9 @@
 #include "platform/core/event.h"
 #include "platform/threads/semaphore.h"
 
+class CloudConfig;
+class DownloadCache;
+
 namespace missions {
 
 class StatsCollection;
@@ -72,6 +75,34 @@ public:
     using Action = std::function<void()>;
     using StubEvent = platform::Event<const CompletionStubContainer&>;
 
+    // Progress-view callbacks.
+    using RankStubDelegate = std::function<void(int index, const std::string& name, const std::string& description,
+                                                float progress, std::int64_t value, std::int64_t valueToNext)>;
+    using OtherRankStubDelegate = std::function<void(int rank, const std::string& name, const std::string& description,
+                                                     std::int64_t value, const std::string& reward, std::int64_t rewardQty)>;
+    using AchievementStubsDelegate =
+        std::function<void(const std::string& id, const std::string& name, const std::string& desc, float ratio,
+                           const std::vector<std::string>& rewards, const std::vector<int>& qtys, const std::string& image)>;
+    using ListDelegate = std::function<void(int count)>;
+    using PerRewardDelegate = std::function<void(const std::string& rewardId, int quantity)>;
+
+    // Seams of the remote check (tests replace them; unset, the services answer).
+    using TextCallback = std::function<void(std::optional<std::string>)>;
+    using MasterConfigCallback = std::function<void(std::shared_ptr<const CloudConfig>)>;
+    struct PatchServices {
+        // CloudConfig::GetCurrent when unset.
+        std::function<void(MasterConfigCallback)> getCurrentConfig;
+        // `cache`'s FetchText when unset.
+        std::function<void(const std::string& address, TextCallback)> fetchText;
+        // The expiry of `cache`'s record for the address; none without a record.
+        std::function<std::optional<DateTime>(const std::string& address)> cacheExpiry;
+        // The application's version text (platform::Application::version when unset).
+        std::function<std::string()> appVersion;
+    };
+    // The assignment's random draws: an integer in [min, max) (the platform's shared generator
+    // when unset).
+    using RandomRangeFunc = std::function<int(int min, int max)>;
+
     static constexpr std::string_view MissionsFilename = "missions.json";
     static constexpr std::string_view UserFileName = "user-missions";
 
@@ -85,6 +116,9 @@ public:
     static inline std::shared_ptr<Config> nextConfig;
     static inline Action onChangedMissionsConfig;
     static inline std::vector<std::string> shippedStats;
+    static inline std::shared_ptr<DownloadCache> cache;
+    static inline PatchServices patchServices;
+    static inline RandomRangeFunc randomRange;
     static inline bool patching = false;
     static inline DateTime patchContentExpires = DateTime::MinValue();
     static inline std::shared_ptr<StatsCollection> statsCollection_;
@@ -144,6 +178,10 @@ public:
     // Writes the record now.
     static void Save_();
     static void PushNextConfig(std::shared_ptr<Config> config) { nextConfig = std::move(config); }
+    // For host threads: queues `action` for the frame driver and releases `semRequest` once.
+    // With 32 signals already outstanding the release fails: nothing is queued and the answer is
+    // false (in the calling thread). Safe from any thread.
+    static bool QueueOnMainThread(Action action);
     static void StartRound();
     static void EndRound();
     static void CancelRound();
@@ -158,13 +196,27 @@ public:
     static void ApplyStatMods();
     static void Process();
 
-    // ---- Assignment (missions_evaluation.cpp)
+    // ---- Assignment (missions_evaluation.cpp, missions_assignment.cpp)
     static int GetAssignedMissionsRemaining();
+    static bool AreAssignedMissionsCompleted();
     static bool HasHadMissionsAssignedBefore();
-    // In ticks (100 ns); 0 when nothing was ever assigned.
+    // Time spans in ticks (100 ns); 0 when nothing was ever assigned.
     static std::int64_t GetTimeSinceAssignedMissionsLast();
+    // Negative once a day has passed since the last assignment.
+    static std::int64_t GetTimeTillAssignedMissionsRefresh();
+    static void RefreshActiveMissions(bool shouldAssignNewMissions);
+    static void CancelMission(const std::string& name);
     static void CancelAllMissions();
     static const RewardSet* RewardSetById(const std::string& id);
+
+    // ---- Reward sets (missions_assignment.cpp)
+    static void SetOfferedReward(const std::string& id);
+    static bool RewardOffered();
+    static bool RewardOwed();
+    static void GetOfferedRewards(const PerRewardDelegate& perReward);
+    static void GetOwedRewards(const PerRewardDelegate& perReward);
+    static void MoveOfferedRewardToOwedReward();
+    static bool AwardOwedReward();
 
     // ---- Announcements (missions_completion.cpp)
     static CompletionStubContainer CreateMissionCompletion(const Achievement& ach);
@@ -175,6 +227,13 @@ public:
     static void DoPendingRankUps();
     static std::string GetText(const std::string& text, int qty);
     static std::string GetText(const std::string& text);
+
+    // ---- Progress views (missions_views.cpp)
+    static void CreateRankStub(const RankStubDelegate& onCreateStub);
+    static void CreateOtherRankStubs(const ListDelegate& onCreateList, const OtherRankStubDelegate& onCreateStub);
+    static void CreateAchievementStubs(const ListDelegate& onCreateList, const AchievementStubsDelegate& onCreateStub);
+
+    // ---- Remote replacement (missions_patch.cpp)
     static void DownloadMissionsConfig();
     static bool patchExpired();
 

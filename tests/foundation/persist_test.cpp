@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -171,6 +172,11 @@ TEST_F(PersistTest, FailuresAreResults) {
     EXPECT_TRUE(File::Exists(dat_)) << "a partly written file stays";
     EXPECT_FALSE(Persist::SaveDataToPath(dat_, nullptr, true));
     EXPECT_FALSE(Persist::SaveDataToPath(dir_.path(), Writer(MakeRecord(1)), false)) << "a folder";
+    if (std::filesystem::exists("/dev/full")) {
+        // A device that refuses every byte: the write is not complete, so it is not a success.
+        EXPECT_FALSE(Persist::WriteAllBytes("/dev/full", Bytes(100000, 1), false));
+        EXPECT_FALSE(Persist::WriteAllBytes("/dev/full", Bytes(10, 1), true));
+    }
 }
 
 // ---- Rotation ----------------------------------------------------------------------------------

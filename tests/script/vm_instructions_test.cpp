@@ -551,7 +551,11 @@ TEST(VmContainers, CyclesBuiltByCodeAreFreedWithTheMachine) {
 
 TEST(VmContainers, FreeingDeepNestingDoesNotRecurse) {
   ListRef outer = NewList();
-  for (int k = 0; k < 1000000; ++k) outer = NewList(List{Var(outer)});
+  for (int k = 0; k < 1000000; ++k) {
+    List items(1);
+    items[0] = Var(outer);
+    outer = NewList(std::move(items));
+  }
   std::weak_ptr<List> watch = outer;
   outer.reset();
   EXPECT_TRUE(watch.expired());

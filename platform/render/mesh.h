@@ -1,0 +1,59 @@
+// Mesh: vertices with normals, UVs and colours, triangles in submeshes, and bounds. Meshes are
+// shared through shared_ptr; MeshFilter keeps a shared mesh and makes its own copy on demand.
+// Depends on: math.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/math/bounds.h"
+#include "platform/math/color.h"
+#include "platform/math/matrix.h"
+#include "platform/math/vector.h"
+
+namespace platform {
+
+class Mesh {
+public:
+    std::string name;
+
+    std::vector<Vector3> vertices;
+    std::vector<Vector3> normals;
+    std::vector<Vector4> tangents;
+    std::vector<Vector2> uv;
+    std::vector<Vector2> uv2;
+    std::vector<Color> colors;
+
+    int vertexCount() const { return static_cast<int>(vertices.size()); }
+
+    // ---- Triangles: index triples into `vertices`, one list per submesh.
+    int subMeshCount() const { return static_cast<int>(submeshes_.size()); }
+    void SetSubMeshCount(int count);
+    // All submeshes' triangles in order.
+    std::vector<int> triangles() const;
+    // Replaces every submesh with one list. Indices outside the vertices, or a count that is
+    // not a multiple of 3, log one line and change nothing.
+    bool SetTriangles(const std::vector<int>& triangles) { return SetTriangles(triangles, 0, true); }
+    bool SetTriangles(const std::vector<int>& triangles, int submesh, bool replaceAll = false);
+    const std::vector<int>& GetTriangles(int submesh) const;
+
+    // ---- Bounds (mesh space), recomputed by RecalculateBounds.
+    const Bounds& bounds() const { return bounds_; }
+    void SetBounds(const Bounds& b) { bounds_ = b; }
+    void RecalculateBounds();
+    // Smooth normals from the triangles (area weighted).
+    void RecalculateNormals();
+
+    void Clear();
+    // Appends `other` transformed by `transform` as a new submesh (or into submesh 0 when
+    // `mergeSubMeshes`); channels missing in either mesh are padded with defaults.
+    void Combine(const Mesh& other, const Matrix4x4& transform, bool mergeSubMeshes = true);
+
+private:
+    std::vector<std::vector<int>> submeshes_{{}};
+    Bounds bounds_;
+};
+
+}  // namespace platform

@@ -1,0 +1,274 @@
+#include "platform/render/particle_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/engine.h"
+#include "platform/core/scene_object.h"
+
+namespace platform {
+
+float MinMaxCurve::Evaluate(float t, float lerp) const {
+    switch (mode) {
+        case ParticleSystemCurveMode::Constant: return constant;
+        case ParticleSystemCurveMode::TwoConstants: return Mathf::Lerp(constantMin, constantMax, lerp);
+        case ParticleSystemCurveMode::Curve: return curve.Evaluate(t) * curveMultiplier;
+        case ParticleSystemCurveMode::TwoCurves:
+            return Mathf::Lerp(curve.Evaluate(t), curveMax.Evaluate(t), lerp) * curveMultiplier;
+    }
+    return constant;
+}
+
+Color MinMaxGradient::Evaluate(float t, float lerp) const {
+    switch (mode) {
+        case ParticleSystemGradientMode::Color: return color;
+        case ParticleSystemGradientMode::TwoColors: return Color::Lerp(colorMin, colorMax, lerp);
+        case ParticleSystemGradientMode::Gradient:
+        case ParticleSystemGradientMode::TwoGradients: return gradient.Evaluate(t);
+        case ParticleSystemGradientMode::RandomColor: return gradient.Evaluate(lerp);
+    }
+    return color;
+}
+
+template <typename F>
+void ParticleSystem::ForSystems(bool withChildren, F&& fn) {
+    if (!withChildren || !owner()) {
+        fn(*this);
+        return;
+    }
+    for (auto* system : sceneObject().GetComponentsInChildren<ParticleSystem>(true)) fn(*system);
+}
+
+void ParticleSystem::Play(bool withChildren) {
+    ForSystems(withChildren, [](ParticleSystem& s) {
+        if (s.paused_) {
+            s.paused_ = false;
+            s.playing_ = true;
+            return;
+        }
+        if (s.playing_ && s.emitting_) return;
+        if (!s.playing_ && !s.emitting_) {
+            s.random_.InitState(s.useAutoRandomSeed ? s.autoSeed_++ : s.randomSeed);
+        }
+        s.playing_ = true;
+        s.emitting_ = true;
+        s.time_ = 0;
+        s.emitAccumulator_ = 0;
+        s.burstCycles_.assign(s.emission.bursts.size(), 0);
+        s.delay_ = std::max(0.0f, s.main.startDelay.Evaluate(0, s.random_.value()));
+    });
+}
+
+void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior) {
+    ForSystems(withChildren, [behavior](ParticleSystem& s) {
+        s.playing_ = false;
+        s.paused_ = false;
+        s.emitting_ = false;
+        s.time_ = 0;
+        if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) s.particles_.clear();
+    });
+}
+
+void ParticleSystem::Pause(bool withChildren) {
+    ForSystems(withChildren, [](ParticleSystem& s) {
+        if (!s.playing_) return;
+        s.playing_ = false;
+        s.paused_ = true;
+    });
+}
+
+void ParticleSystem::Clear(bool withChildren) {
+    ForSystems(withChildren, [](ParticleSystem& s) { s.particles_.clear(); });
+}
+
+bool ParticleSystem::IsAlive(bool withChildren) const {
+    auto alive = [](const ParticleSystem& s) { return s.playing_ || s.paused_ || !s.particles_.empty(); };
+    if (!withChildren || !owner()) return alive(*this);
+    for (auto* s : sceneObject().GetComponentsInChildren<ParticleSystem>(true)) {
+        if (alive(*s)) return true;
+    }
+    return false;
+}
+
+void ParticleSystem::Emit(int count) {
+    for (int i = 0; i < count && particleCount() < main.maxParticles; ++i) EmitOne();
+}
+
+void ParticleSystem::Simulate(float seconds, bool withChildren, bool restart) {
+    ForSystems(withChildren, [seconds, restart](ParticleSystem& s) {
+        if (restart) {
+            s.Stop(false, ParticleSystemStopBehavior::StopEmittingAndClear);
+            s.Play(false);
+        }
+        // Fixed sub-steps keep a long simulation as exact as the frames it stands for.
+        float left = seconds;
+        while (left > 0) {
+            float dt = std::min(left, 1.0f / 30.0f);
+            s.Step(dt);
+            left -= dt;
+        }
+    });
+}
+
+void ParticleSystem::OnEnabled() {
+    if (main.playOnAwake) Play(false);
+}
+
+void ParticleSystem::OnLateFrame() {
+    const TimeState& t = engine().time();
+    float dt = static_cast<float>(main.useUnscaledTime ? t.unscaledDeltaTime : t.deltaTime);
+    Step(dt * main.simulationSpeed);
+}
+
+float ParticleSystem::CurrentSize(const Particle& p) const {
+    float size = p.startSize;
+    if (sizeOverLifetime.enabled) size *= sizeOverLifetime.size.Evaluate(p.age / p.startLifetime, p.random);
+    return size;
+}
+
+Color ParticleSystem::CurrentColor(const Particle& p) const {
+    Color c = p.startColor;
+    if (colorOverLifetime.enabled) c *= colorOverLifetime.color.Evaluate(p.age / p.startLifetime, p.random);
+    return c;
+}
+
+void ParticleSystem::Step(float dt) {
+    if (paused_ || dt <= 0) return;
+
+    // Age and move the live particles.
+    Vector3 extra;
+    bool worldExtra = false;
+    if (velocityOverLifetime.enabled) {
+        extra = Vector3(velocityOverLifetime.x.Evaluate(0), velocityOverLifetime.y.Evaluate(0),
+                        velocityOverLifetime.z.Evaluate(0));
+        bool systemWorld = main.simulationSpace == ParticleSystemSimulationSpace::World;
+        bool moduleWorld = velocityOverLifetime.space == ParticleSystemSimulationSpace::World;
+        if (systemWorld != moduleWorld && owner()) {
+            extra = moduleWorld ? sceneObject().InverseTransformDirection(extra) : sceneObject().TransformDirection(extra);
+        }
+        worldExtra = true;
+    }
+    float gravity = main.gravityModifier.Evaluate(0) * 9.81f;
+    for (auto& p : particles_) {
+        p.age += dt;
+        p.velocity.y -= gravity * dt;
+        Vector3 v = p.velocity;
+        if (worldExtra) v = (v + extra) * velocityOverLifetime.speedModifier.Evaluate(p.age / p.startLifetime, p.random);
+        p.position += v * dt;
+    }
+    particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
+                                    [](const Particle& p) { return p.age >= p.startLifetime; }),
+                     particles_.end());
+
+    if (!playing_ || !emitting_) {
+        if (!emitting_ && particles_.empty()) playing_ = false;
+        return;
+    }
+    if (delay_ > 0) {
+        delay_ -= dt;
+        if (delay_ > 0) return;
+        dt = -delay_;
+        delay_ = 0;
+    }
+
+    const float duration = std::max(main.duration, 0.0001f);
+    float from = time_;
+    float to = time_ + dt;
+    float end = std::min(to, duration);
+    if (emission.enabled) {
+        emitAccumulator_ += emission.rateOverTime.Evaluate(from / duration, random_.value()) * (end - from);
+        int whole = static_cast<int>(std::floor(emitAccumulator_));
+        emitAccumulator_ -= static_cast<float>(whole);
+        Emit(whole);
+        for (std::size_t i = 0; i < emission.bursts.size(); ++i) {
+            const Burst& b = emission.bursts[i];
+            while (burstCycles_[i] < b.cycleCount) {
+                float at = b.time + static_cast<float>(burstCycles_[i]) * b.repeatInterval;
+                bool due = at < end || (end >= duration && at <= duration);
+                if (!due) break;
+                Emit(b.count);
+                burstCycles_[i]++;
+            }
+        }
+    }
+    time_ = to;
+    if (time_ >= duration) {
+        if (main.loop) {
+            time_ = std::fmod(time_, duration);
+            burstCycles_.assign(emission.bursts.size(), 0);
+        } else {
+            time_ = duration;
+            emitting_ = false;
+            if (particles_.empty()) playing_ = false;
+        }
+    }
+}
+
+Vector3 ParticleSystem::ShapeDirection(Vector3& offset) {
+    offset = Vector3::zero();
+    if (!shape.enabled) return Vector3::forward();
+    Vector3 dir = Vector3::forward();
+    switch (shape.shapeType) {
+        case ParticleSystemShapeType::Sphere:
+        case ParticleSystemShapeType::Hemisphere: {
+            dir = random_.onUnitSphere();
+            if (shape.shapeType == ParticleSystemShapeType::Hemisphere && dir.z < 0) dir.z = -dir.z;
+            offset = dir * (shape.radius * random_.value());
+            break;
+        }
+        case ParticleSystemShapeType::Cone: {
+            Vector2 c = random_.insideUnitCircle();
+            offset = Vector3(c.x * shape.radius, c.y * shape.radius, 0);
+            float spread = std::tan(shape.angle * Mathf::Deg2Rad);
+            dir = Vector3(c.x * spread, c.y * spread, 1).normalized();
+            break;
+        }
+        case ParticleSystemShapeType::Box: {
+            offset = Vector3(random_.Range(-0.5f, 0.5f), random_.Range(-0.5f, 0.5f), random_.Range(-0.5f, 0.5f));
+            break;
+        }
+        case ParticleSystemShapeType::Circle: {
+            float a = random_.Range(0.0f, shape.arc) * Mathf::Deg2Rad;
+            dir = Vector3(std::cos(a), std::sin(a), 0);
+            offset = dir * (shape.radius * random_.value());
+            break;
+        }
+        case ParticleSystemShapeType::Edge: {
+            offset = Vector3(random_.Range(-shape.radius, shape.radius), 0, 0);
+            dir = Vector3::up();
+            break;
+        }
+        case ParticleSystemShapeType::Rectangle: {
+            offset = Vector3(random_.Range(-0.5f, 0.5f), random_.Range(-0.5f, 0.5f), 0);
+            break;
+        }
+    }
+    offset = Vector3::Scale(offset, shape.scale) + shape.position;
+    if (shape.rotation != Vector3::zero()) {
+        Quaternion q = Quaternion::Euler(shape.rotation);
+        offset = q * offset;
+        dir = q * dir;
+    }
+    return dir;
+}
+
+void ParticleSystem::EmitOne() {
+    Particle p;
+    float t = time_ / std::max(main.duration, 0.0001f);
+    p.random = random_.value();
+    p.startLifetime = std::max(0.0001f, main.startLifetime.Evaluate(t, p.random));
+    p.startSize = main.startSize.Evaluate(t, p.random);
+    p.startColor = main.startColor.Evaluate(t, p.random);
+    float speed = main.startSpeed.Evaluate(t, p.random);
+    Vector3 offset;
+    Vector3 dir = ShapeDirection(offset);
+    p.position = offset;
+    p.velocity = dir * speed;
+    if (main.simulationSpace == ParticleSystemSimulationSpace::World && owner()) {
+        p.position = sceneObject().TransformPoint(offset);
+        p.velocity = sceneObject().TransformDirection(p.velocity);
+    }
+    particles_.push_back(p);
+}
+
+}  // namespace platform
