@@ -1,19 +1,89 @@
 // The game's executable. Headless by default: runs the engine at a fixed frame time without a
-// display. Options: --frames N (stop after N frames), --assets DIR (the packaged resources).
+// display, from the first scene (the splash) to "Main".
+// Options: --frames N (stop after N frames), --assets DIR (the packaged resources),
+// --runs N (play N runs, one after another, with a scripted pilot; one line per run),
+// --seed S (the pilot's and the game's random seed), --age N (the age the headless player enters
+// when the age prompt asks; default 30).
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "foundation/persist.h"
+#include "platform/app/application.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/resources/resources.h"
+#include "platform/scenes/scene_manager.h"
+#include "platform/sdk/sdk_log.h"
+#include "platform/input/input.h"
+#include "platform/math/random.h"
+#include "run/game_components.h"
+#include "run/game_data.h"
+#include "run/game_manager.h"
+#include "run/grading_system.h"
+#include "screens/game_screens.h"
+#include "services/age_entry.h"
 
 namespace {
 
 struct Options {
     long frames = 600;
-    std::string assets = TR_ASSET_DIR;
+    bool framesGiven = false;
+    long runs = 0;
+    long seed = 1;
+    long age = 30;  // entered by the headless player when the age prompt asks
+    std::string assets;
+};
+
+// Steers like a player: holds the left or the right half of the screen to chase a target tilt
+// that it changes every few seconds, now and then a steep one.
+class ScriptedPilot {
+public:
+    explicit ScriptedPilot(std::uint32_t seed) : random_(seed) {}
+
+    void NewRun() {
+        nextChange_ = 0;
+        target_ = 0;
+        Hold(Side::None);
+    }
+
+    void Fly(const RocketController& rocket, double now) {
+        if (now >= nextChange_) {
+            const bool steep = random_.value() < 0.25f;
+            target_ = steep ? random_.Range(-45.0f, 45.0f) : random_.Range(-15.0f, 15.0f);
+            nextChange_ = now + random_.Range(1.0f, 3.0f);
+        }
+        const float wanted = std::clamp((target_ - rocket.angle) / 20.0f, -1.0f, 1.0f);
+        Side side = Side::None;
+        if (rocket.inputValue < wanted - 0.1f) side = Side::Left;
+        else if (rocket.inputValue > wanted + 0.1f) side = Side::Right;
+        Hold(side);
+    }
+
+    void Release() { Hold(Side::None); }
+
+private:
+    enum class Side { None, Left, Right };
+    void Hold(Side side) {
+        if (side == held_) return;
+        auto& input = platform::Input::service();
+        if (held_ != Side::None) input.Feed(platform::InputEvent::TouchEnded(0));
+        held_ = side;
+        if (side == Side::None) return;
+        const float width = static_cast<float>(platform::Screen::width());
+        const float height = static_cast<float>(platform::Screen::height());
+        const float x = side == Side::Left ? width * 0.1f : width * 0.9f;
+        input.Feed(platform::InputEvent::TouchBegan(0, {x, height * 0.3f}));
+    }
+
+    platform::Random random_;
+    Side held_ = Side::None;
+    double nextChange_ = 0;
+    float target_ = 0;
 };
 
 bool ParseLong(const char* text, long& out) {
@@ -25,7 +95,8 @@ bool ParseLong(const char* text, long& out) {
 }
 
 int Usage(const char* message) {
-    std::fprintf(stderr, "tumbo_rocket: %s\nusage: tumbo_rocket [--frames N] [--assets DIR]\n", message);
+    std::fprintf(stderr, "tumbo_rocket: %s\nusage: tumbo_rocket [--frames N] [--runs N] [--seed S] [--age N] [--assets DIR]\n",
+                 message);
     return 2;
 }
 
@@ -33,13 +104,24 @@ int Usage(const char* message) {
 
 int main(int argc, char** argv) {
     Options options;
-    if (const char* env = std::getenv("TR_ASSETS")) options.assets = env;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (arg == "--frames") {
             const char* v = next();
             if (!v || !ParseLong(v, options.frames)) return Usage("--frames takes a whole number");
+            options.framesGiven = true;
+        } else if (arg == "--runs") {
+            const char* v = next();
+            if (!v || !ParseLong(v, options.runs)) return Usage("--runs takes a whole number");
+        } else if (arg == "--seed") {
+            const char* v = next();
+            if (!v || !ParseLong(v, options.seed)) return Usage("--seed takes a whole number");
+        } else if (arg == "--age") {
+            const char* v = next();
+            if (!v || !ParseLong(v, options.age) || options.age < 1 || options.age > 120) {
+                return Usage("--age takes a whole number from 1 to 120");
+            }
         } else if (arg == "--assets") {
             const char* v = next();
             if (!v) return Usage("--assets takes a folder");
@@ -48,16 +130,82 @@ int main(int argc, char** argv) {
             return Usage(("unknown option " + std::string(arg)).c_str());
         }
     }
+    if (!options.assets.empty()) platform::Resources::SetRoot(options.assets);
     std::error_code ec;
-    if (!std::filesystem::is_directory(options.assets, ec)) {
-        std::fprintf(stderr, "tumbo_rocket: cannot read the asset folder '%s'\n", options.assets.c_str());
+    auto root = platform::Resources::Root();
+    if (!std::filesystem::is_directory(root, ec)) {
+        std::fprintf(stderr, "tumbo_rocket: cannot read the asset folder '%s'\n", root.string().c_str());
         return 1;
     }
 
     platform::Engine engine;
+    platform::sdk::SdkLog::SetFile(platform::Application::persistentDataPath() + "/sdk-calls.log");
+    RegisterGameComponents();
+    auto& scenes = platform::SceneManager::Current();
+    scenes.sceneLoaded.Add([](const platform::SceneInfo& scene) {
+        std::printf("scene %s (build index %d) loaded\n", scene.name.c_str(), scene.buildIndex);
+        std::fflush(stdout);
+    });
+    // The headless player answers the age prompt when it shows, as a person would.
+    engine.AddStageHook(platform::Stage::Input, [age = static_cast<int>(options.age)] {
+        if (!AgeEntry::CurrentlyShowing()) return;
+        AgeEntry::instance->age = age;
+        AgeEntry::instance->DonePressed();
+    });
+    if (!scenes.LoadScene(0)) {
+        std::fprintf(stderr, "tumbo_rocket: the first scene cannot be loaded from '%s'\n", root.string().c_str());
+        return 1;
+    }
     const double frameTime = 1.0 / 60.0;
-    for (long frame = 0; frame < options.frames && !engine.quitRequested(); ++frame) engine.Frame(frameTime);
+    if (options.runs == 0) {
+        for (long frame = 0; frame < options.frames && !engine.quitRequested(); ++frame) engine.Frame(frameTime);
+    } else {
+        // Runs: from the launch pad through flight and crash to the ragdoll's highest point and
+        // the booking; the next one starts once the end-of-run card has shown its results.
+        platform::Random::Shared().InitState(static_cast<std::uint32_t>(options.seed));
+        ScriptedPilot pilot(static_cast<std::uint32_t>(options.seed) * 2654435761u + 1u);
+        const long frameCap = options.framesGiven ? options.frames : 600 + options.runs * 60L * 240L;
+        long played = 0;
+        bool inRun = false;
+        int bookedBefore = 0;
+        for (long frame = 0; frame < frameCap && played < options.runs && !engine.quitRequested(); ++frame) {
+            GameManager* manager = GameManager::instance.get();
+            if (manager && !manager->first) {
+                RocketController* rocket = manager->currentRocket.get();
+                if (!inRun) {
+                    GameOverScreen* card = GameOverScreen::instance.get();
+                    const bool cardDone = !card || !card->timerRunning;
+                    if (cardDone) {
+                        bookedBefore = manager->runsBooked;
+                        pilot.NewRun();
+                        if (played == 0) manager->StartGame();
+                        else manager->RestartGame();
+                        inRun = true;
+                    }
+                } else if (manager->runsBooked > bookedBefore) {
+                    inRun = false;
+                    pilot.Release();
+                    played++;
+                    std::printf("run %ld: height %.1f m, coins %d, crash %s\n", played,
+                                rocket ? rocket->greatestHeight : 0.0f,
+                                GameData::GetTotalCoinCount() - manager->startingCoins,
+                                GameManager::CrashTypeName(manager->crashType));
+                    std::fflush(stdout);
+                } else if (rocket && rocket->activeState == RocketState::Flying) {
+                    pilot.Fly(*rocket, platform::Time::time());
+                } else {
+                    pilot.Release();
+                }
+            }
+            engine.Frame(frameTime);
+        }
+        if (played < options.runs) std::printf("stopped after %ld of %ld runs\n", played, options.runs);
+        std::printf("best height %d m, runs completed %d, coins %d\n", GameData::GetGreatestHeightReached(),
+                    GameData::GetNumberOfRunsCompleted(), GameData::GetTotalCoinCount());
+    }
     engine.Quit();
-    platform::Log("tumbo_rocket: ran " + std::to_string(engine.time().frameCount) + " frames");
+    Persist::FinishPendingWrites();
+    GameData::Flush();
+    std::printf("ran %lld frames\n", static_cast<long long>(engine.time().frameCount));
     return 0;
 }

@@ -1,4 +1,5 @@
 // Announcements of completed achievements and rank-ups and their texts.
+#include "foundation/translation.h"
 #include "missions/missions_config.h"
 #include "missions/missions_system.h"
 #include "missions/missions_user.h"
@@ -12,13 +13,8 @@ using MS = MissionsSystem;
 
 using rules::Low32;
 
-// A text as shown: "t9n:" texts are translation keys. No translation tables exist in this
-// build, so a key reads as itself, as it does before any table is loaded.
-std::string Translate(const std::string& text) {
-    constexpr std::string_view kPrefix = "t9n:";
-    if (text.starts_with(kPrefix)) return text.substr(kPrefix.size());
-    return text;
-}
+// A text as shown: "t9n:" texts are translation keys.
+std::string Translate(const std::string& text) { return Translation::Str(text); }
 
 void Deliver(std::vector<MS::CompletionStubContainer>& pending, const MS::StubEvent& event) {
     if (event.empty()) return;

@@ -6,7 +6,9 @@
 //
 // This header declares the class, its enumerations and the records it nests; the records are
 // defined in missions_config.h (the configuration) and missions_user.h (the progress file).
-// Depends on platform (core, threads, resources) and foundation (Persist, QuibixIO, Global).
+// Depends on platform (core, threads, resources, random), foundation (Persist, QuibixIO, Global,
+// Translation) and the services' facades CloudConfig and DownloadCache (the remote check, behind
+// the `patchServices` seam).
 #pragma once
 
 #include <cstdint>

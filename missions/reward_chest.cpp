@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "missions/missions_error.h"
+#include "run/game_data.h"
 #include "platform/core/log.h"
 
 namespace missions {
@@ -53,6 +54,7 @@ void RewardChest::StartCountdown() {
     openDate = Clamp(static_cast<__int128>(Now()) + ThisChestOpenTime());
     status = Status::CountingDown;
     if (SaveGameFunc) SaveGameFunc();
+    else GameData::Save(/*sync=*/false);
 }
 
 std::int64_t RewardChest::GetTimeToUnlock() const { return openDate.ticks - Now(); }
@@ -80,7 +82,9 @@ void RewardChest::Consume() {
     if (isDaily()) {
         openDate = Clamp(static_cast<__int128>(Now()) + ThisChestOpenTime());
     } else {
-        manager.RemoveChest(this);
+        // A chest not held by a shared pointer cannot be listed; listeners still hear of it.
+        std::shared_ptr<RewardChest> self = weak_from_this().lock();
+        manager.RemoveChest(self ? self : std::make_shared<RewardChest>(*this));
     }
     if (onConsume) onConsume();
 }
@@ -112,16 +116,6 @@ void RewardChestManager::RemoveChest(const std::shared_ptr<RewardChest>& chest) 
     const std::shared_ptr<RewardChest> held = chest;  // the listener sees it after it left the list
     if (auto at = std::find(chests.begin(), chests.end(), held); at != chests.end()) chests.erase(at);
     onChestRemoved.Invoke(held);
-}
-
-void RewardChestManager::RemoveChest(const RewardChest* chest) {
-    auto at = std::find_if(chests.begin(), chests.end(), [&](const auto& c) { return c.get() == chest; });
-    if (at != chests.end()) {
-        RemoveChest(std::shared_ptr<RewardChest>(*at));
-        return;
-    }
-    // Not listed: the listeners still hear of it, with a copy.
-    onChestRemoved.Invoke(std::make_shared<RewardChest>(*chest));
 }
 
 int RewardChestManager::GetUntimedChestsCount() const {

@@ -2,7 +2,8 @@
 // tier opens a set time after its countdown starts; the one daily chest is re-armed each time it
 // is consumed; other chests are listed and leave the list when consumed. The manager writes the
 // chests as a little-endian section of the host's own binary save record. Time spans are ticks
-// (100 ns). Main thread only. Depends on missions/date_time and missions/binary_io.
+// (100 ns). Main thread only. Depends on missions/date_time, missions/binary_io and the game's
+// save game (GameData), which a countdown writes.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,7 @@
 
 namespace missions {
 
-class RewardChest {
+class RewardChest : public std::enable_shared_from_this<RewardChest> {
 public:
     enum class Status : int { New = 0, PreCountdown = 1, CountingDown = 2, ReadyToOpen = 3 };
 
@@ -29,7 +30,7 @@ public:
     static inline std::function<std::int64_t(std::int32_t tier)> TierChestOpenTimeFunc;
     static inline std::function<std::int64_t()> DailyChestOpenTimeFunc;
     static inline std::function<void()> onConsume;
-    // Asks the host's save game to be written (asynchronously) after a countdown starts.
+    // Writes the save game after a countdown starts; GameData::Save in the background when unset.
     static inline std::function<void()> SaveGameFunc;
 
     RewardChest(std::int32_t tier, DateTime openDate, Status status) : tier(tier), openDate(openDate), status(status) {}
@@ -67,7 +68,6 @@ public:
 
     void AddChest(std::shared_ptr<RewardChest> chest);
     void RemoveChest(const std::shared_ptr<RewardChest>& chest);
-    void RemoveChest(const RewardChest* chest);
     int GetUntimedChestsCount() const;
 
     void Save(BinaryWriter& writer) const;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "missions/atomic_event.h"
 #include "missions/game_services.h"
 #include "platform/core/component.h"

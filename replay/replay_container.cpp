@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/crypto/crypto.h"
+#include "platform/core/log.h"
+#include "platform/settings/settings.h"
 #include "replay/base_replay.h"
 #include "replay/quibix_compression.h"
 #include "replay/replay_error.h"
@@ -34,13 +36,55 @@ std::size_t MaxContainerBytes() {
 
 }  // namespace
 
+namespace {
+
+// 64 hexadecimal digits into a key; false for anything else.
+bool ParseKeyHex(const std::string& text, BaseReplay::Key& out) {
+    if (text.size() != out.size() * 2) return false;
+    auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        int hi = nibble(text[2 * i]), lo = nibble(text[2 * i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out[i] = static_cast<std::uint8_t>(hi * 16 + lo);
+    }
+    return true;
+}
+
+// The settings "replay_masked_key_secret" and "replay_key_mask_secret" replace the development
+// defaults once, at first use; values that are not 64 hex digits are ignored with one log line.
+void LoadKeySettingsOnce() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    auto& settings = platform::Settings::Global();
+    auto masked = settings.Find("replay_masked_key_secret");
+    auto mask = settings.Find("replay_key_mask_secret");
+    if (!masked || !mask) return;
+    BaseReplay::Key a{}, b{};
+    if (ParseKeyHex(*masked, a) && ParseKeyHex(*mask, b)) {
+        gMaskedKey = a;
+        gKeyMask = b;
+    } else {
+        platform::Log("Replay key settings are not 64 hexadecimal digits each; the built-in key stays.");
+    }
+}
+
+}  // namespace
+
 BaseReplay::Key BaseReplay::GetCryptoKey() {
+    LoadKeySettingsOnce();
     Key key;
     for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(gMaskedKey[i] ^ gKeyMask[i]);
     return key;
 }
 
 void BaseReplay::SetKeyArrays(const Key& maskedKeyValue, const Key& keyMaskValue) {
+    LoadKeySettingsOnce();
     gMaskedKey = maskedKeyValue;
     gKeyMask = keyMaskValue;
 }

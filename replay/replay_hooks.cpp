@@ -3,9 +3,8 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/time.h"
-
-#include <fstream>
-#include <iterator>
+#include "platform/resources/resources.h"
+#include "services/analytics.h"
 
 namespace replay {
 
@@ -22,16 +21,10 @@ std::size_t gMaxDecompressed = ReplaySettings::DEFAULT_MAX_DECOMPRESSED_BYTES;
 double EngineGameTime() { return platform::Engine::CurrentOrNull() ? platform::Time::time() : 0.0; }
 double EngineFrameDuration() { return platform::Engine::CurrentOrNull() ? platform::Time::deltaTime() : 0.0; }
 
+// Packaged resources by path without extension, from the engine's resource folder.
 std::optional<std::vector<std::uint8_t>> ReadAssetFile(const std::string& path) {
-#ifdef TR_ASSET_DIR
-    for (const char* ext : {"", ".bytes", ".txt"}) {
-        std::ifstream in(std::string(TR_ASSET_DIR) + "/" + path + ext, std::ios::binary);
-        if (!in) continue;
-        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-#endif
-    (void)path;
-    return std::nullopt;
+    if (!platform::Resources::Exists(path)) return std::nullopt;
+    return platform::Resources::LoadBytes(path);
 }
 
 }  // namespace
@@ -42,8 +35,13 @@ double ReplayHooks::GameTime() { return gGameClock ? gGameClock() : EngineGameTi
 double ReplayHooks::FrameDuration() { return gFrameDuration ? gFrameDuration() : EngineFrameDuration(); }
 
 void ReplayHooks::SetExceptionReporter(ExceptionReporter reporter) { gReporter = std::move(reporter); }
+// Unset, failures go to the analytics' non-fatal reports.
 void ReplayHooks::ReportException(const std::exception& e) {
-    if (gReporter) gReporter(e);
+    if (gReporter) {
+        gReporter(e);
+    } else {
+        Analytics::LogException(e, false);
+    }
 }
 
 void ReplayHooks::SetTranslator(Translator translator) { gTranslator = std::move(translator); }

@@ -27,7 +27,7 @@ public:
     static double GameTime();
     static double FrameDuration();
 
-    // Non-fatal reports of failed saves and loads (the host routes them to its analytics).
+    // Non-fatal reports of failed saves and loads; unset, they go to Analytics::LogException.
     static void SetExceptionReporter(ExceptionReporter reporter);
     static void ReportException(const std::exception& e);
 
@@ -36,7 +36,7 @@ public:
     static std::string Translate(const std::string& key);
 
     // Raw bytes of a packaged resource by path without extension; none when it does not exist.
-    // Unset, the files under the asset folder are looked up as path, path + ".bytes", path + ".txt".
+    // Unset, the engine's packaged resources are read (platform::Resources).
     static void SetResourceReader(ResourceReader reader);
     static std::optional<std::vector<std::uint8_t>> ReadResource(const std::string& path);
 

@@ -1,5 +1,6 @@
 // Rigid bodies and colliders: the component interface the game and the replay code use.
-// The physics world (physics_world.h) simulates them on Bullet.
+// The physics world (physics_world.h) simulates them on Bullet; PhysicsBody (physics_body.h) is
+// the body it simulates, colliders.h holds the collider shapes, character_joint.h the joints.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/math/bounds.h"
 #include "platform/math/quaternion.h"
 #include "platform/math/vector.h"
 
@@ -18,13 +20,38 @@ enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 
 enum class RigidbodyInterpolation { None, Interpolate, Extrapolate };
 
+// The geometry of a collider in its object's local space (before the object's scale).
+struct ColliderShape {
+    enum class Kind { None, Box, Sphere, Capsule };
+    Kind kind = Kind::None;
+    Vector3 center;
+    Vector3 size;        // box
+    float radius = 0;    // sphere, capsule
+    float height = 0;    // capsule, end to end
+    int direction = 1;   // capsule axis: 0 x, 1 y, 2 z
+    bool operator==(const ColliderShape&) const = default;
+};
+
 // A body's collider. Subclasses: BoxCollider, SphereCollider, CapsuleCollider (colliders.h).
+// While enabled on an active object it takes part in the physics world (physics_world.h): as a
+// part of the nearest body on its object or above it, or as a static collider when there is none.
 class Collider : public Component {
 public:
     bool isTrigger() const { return isTrigger_; }
     void SetIsTrigger(bool trigger);
     // The body this collider belongs to: on its object or the nearest ancestor, if any.
     Rigidbody* attachedRigidbody() const;
+
+    // The geometry; a collider of kind None takes no part in the world.
+    virtual ColliderShape shape() const { return {}; }
+    // The point of the collider nearest to `point` (world space; `point` itself when inside).
+    virtual Vector3 ClosestPoint(const Vector3& point) const;
+    // The world-space box around the collider.
+    virtual Bounds bounds() const;
+
+    // The world notices changes of shape, trigger flag, layer and scale at its next step or query.
+    void OnEnabled() override;
+    void OnDisabled() override;
 
 protected:
     bool isTrigger_ = false;

@@ -94,6 +94,16 @@ void ParticleSystem::Emit(int count) {
     for (int i = 0; i < count && particleCount() < main.maxParticles; ++i) EmitOne();
 }
 
+int ParticleSystem::GetParticles(std::vector<Particle>& out) const {
+    out = particles_;
+    return particleCount();
+}
+
+void ParticleSystem::SetParticles(const std::vector<Particle>& in, int count) {
+    int n = std::clamp(count, 0, std::min(static_cast<int>(in.size()), std::max(main.maxParticles, 0)));
+    particles_.assign(in.begin(), in.begin() + n);
+}
+
 void ParticleSystem::Simulate(float seconds, bool withChildren, bool restart) {
     ForSystems(withChildren, [seconds, restart](ParticleSystem& s) {
         if (restart) {
@@ -176,8 +186,11 @@ void ParticleSystem::Step(float dt) {
     float to = time_ + dt;
     float end = std::min(to, duration);
     if (emission.enabled) {
-        emitAccumulator_ += emission.rateOverTime.Evaluate(from / duration, random_.value()) * (end - from);
-        int whole = static_cast<int>(std::floor(emitAccumulator_));
+        // The step's own length (not a difference of float times) keeps the count exact; a
+        // count within 1e-4 of a whole number is that number.
+        float span = to <= duration ? dt : std::max(0.0f, duration - from);
+        emitAccumulator_ += emission.rateOverTime.Evaluate(from / duration, random_.value()) * span;
+        int whole = static_cast<int>(std::floor(emitAccumulator_ + 1e-4f));
         emitAccumulator_ -= static_cast<float>(whole);
         Emit(whole);
         for (std::size_t i = 0; i < emission.bursts.size(); ++i) {

@@ -158,6 +158,12 @@ public:
     // Seconds since Play within the current cycle.
     float time() const { return time_; }
     const std::vector<Particle>& particles() const { return particles_; }
+    // Copies the live particles into `out` (resized to hold them); answers their count.
+    int GetParticles(std::vector<Particle>& out) const;
+    // Replaces the live particles with the first `count` of `in` (at most maxParticles; a
+    // negative count or one past the buffer is clamped to it). Particles at or past their
+    // lifetime are dropped at the next step.
+    void SetParticles(const std::vector<Particle>& in, int count);
     // Size and colour of a particle as drawn (the over-lifetime modules applied).
     float CurrentSize(const Particle& p) const;
     Color CurrentColor(const Particle& p) const;

@@ -176,7 +176,7 @@ TEST_F(MissionsProcess, ComparisonsTable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.comparison) + " " + std::to_string(c.value));
-        MissionsSystem::ResetState();
+        ResetEngineState();
         Install(OneAch(R"([{"stat":"hits_days","comparison":")" + std::string(c.comparison) +
                        R"(","value":)" + std::to_string(c.value) + "}]"));
         Apply("hits", StatOp::Add, 1);

@@ -43,7 +43,7 @@ TEST_F(MissionsProgressFile, NothingSavedIsLostAcrossRestarts) {
     EXPECT_EQ(*onDisk, MissionsSystem::SerialiseUser(saved));
     EXPECT_FALSE(Persist::ReadAllBytes(DataFile("user-missions.dat"), /*encrypted=*/false) == onDisk);
 
-    MissionsSystem::ResetState();
+    ResetEngineState();
     Create(kRanks);
     EXPECT_EQ(User().uuid_, saved.uuid_);
     EXPECT_EQ(User().stats_.at("coins").value_, 12);
@@ -81,7 +81,7 @@ TEST_F(MissionsProgressFile, DamagedCopiesFallBackToTheNextOne) {
         if (c.dat) Put(".dat", *c.dat, !c.plainDat);
         if (c.tmp) Put(".tmp", *c.tmp);
         if (c.old) Put(".old", *c.old);
-        MissionsSystem::ResetState();
+        ResetEngineState();
         Create(kRanks);
         ASSERT_TRUE(MissionsSystem::user_);
         if (c.expectedUuid) {
@@ -97,7 +97,7 @@ TEST_F(MissionsProgressFile, DamagedCopiesFallBackToTheNextOne) {
     for (const char* suffix : {".dat", ".tmp", ".old"}) std::filesystem::remove(DataFile(std::string("user-missions") + suffix));
     Put(".dat", foreignMagic);
     Put(".tmp", good);
-    MissionsSystem::ResetState();
+    ResetEngineState();
     Create(kRanks);
     EXPECT_EQ(Persist::ReadAllBytes(DataFile("user-missions.dat"), true), good);
 }

@@ -13,6 +13,8 @@
 
 #include "foundation/persist.h"
 #include "foundation/quibix_io.h"
+#include "foundation/translation.h"
+#include "services/cloud_config.h"
 #include "foundation/waiters.h"
 #include "missions/missions_config.h"
 #include "missions/missions_system.h"
@@ -73,7 +75,10 @@ private:
 class MissionsFixture : public ::testing::Test {
 protected:
     MissionsFixture() : engine_(0.25, 1'767'225'600'000'000LL) {  // 2026-01-01T00:00:00Z, frames of 0.25 s
-        MissionsSystem::ResetState();
+        ResetEngineState();
+        Translation::ResetForTests();
+        Translation::SetPatchSourcesForTests([](CloudConfig::Callback done) { done(nullptr); },
+                                             [](const std::string&, std::function<void(std::optional<std::string>)> done) { done(std::nullopt); });
         QuibixIO::SetPersistentDataPath(data_.path());
         Persist::UseWorkerPool(&pool_);
         Persist::UseWaiters(&waiters_);
@@ -84,7 +89,16 @@ protected:
         Persist::UseWaiters(nullptr);
         QuibixIO::SetPersistentDataPath("");
         MissionsSystem::ResetState();
+        Translation::SetPatchSourcesForTests(nullptr, nullptr);
+        Translation::ResetForTests();
         TestHost::configText.reset();
+    }
+
+    // The engine's class-level state as at first use, with the remote check offline (it finds no
+    // master configuration unless a test says otherwise).
+    static void ResetEngineState() {
+        MissionsSystem::ResetState();
+        MissionsSystem::patchServices.getCurrentConfig = [](MissionsSystem::MasterConfigCallback done) { done(nullptr); };
     }
 
     // Lets every background write of the progress file finish and hands it back.

@@ -1,0 +1,96 @@
+// Internal to platform/physics: the Bullet-side records behind bodies, colliders and joints.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/physics/character_joint.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/physics_body.h"
+
+namespace platform {
+
+inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
+inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline btTransform Pose(const Quaternion& q, const Vector3& p) { return btTransform(ToBt(q), ToBt(p)); }
+
+struct PhysicsWorldImpl;
+struct ColliderRecord;
+
+struct Record {
+    enum class Kind { Body, Collider };
+    explicit Record(Kind k) : kind(k) {}
+    Kind kind;
+};
+
+struct BodyRecord : Record {
+    BodyRecord() : Record(Kind::Body) {}
+    PhysicsWorldImpl* world = nullptr;
+    PhysicsBody* body = nullptr;
+    std::uint64_t seq = 0;
+    std::unique_ptr<btRigidBody> rb;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<ColliderRecord*> solids;    // compound children, in order
+    std::vector<ColliderRecord*> triggers;  // standalone objects that follow the body
+    Vector3 com{0, 0, 0};                   // centre of mass in the object's rigid frame
+    float minHalfSize = 0;                  // smallest half dimension of its colliders
+    bool inWorld = false;   // built and taking part
+    bool inBullet = false;  // its Bullet body is in the Bullet world (not for kinematic bodies without solids)
+    bool dirty = true;
+    int layer = 0;
+    // The object's pose as the world last wrote or read it; a difference is a teleport.
+    Vector3 writtenPos;
+    Quaternion writtenRot;
+    bool written = false;
+    // Kinematic move targets for the next step.
+    bool hasMoveTarget = false, hasRotateTarget = false;
+    Vector3 targetPos;
+    Quaternion targetRot;
+    // The step in progress.
+    btTransform start = btTransform::getIdentity();
+    btTransform end = btTransform::getIdentity();
+    btVector3 preLinear{0, 0, 0}, preAngular{0, 0, 0};
+    int depth = 0;
+
+    btTransform ComOffset() const { return btTransform(btQuaternion::getIdentity(), ToBt(com)); }
+    bool dynamic() const { return !body->isKinematic(); }
+};
+
+struct ColliderRecord : Record {
+    ColliderRecord() : Record(Kind::Collider) {}
+    Collider* collider = nullptr;
+    std::uint64_t seq = 0;
+    ColliderShape desc;
+    Vector3 builtScale{1, 1, 1};
+    std::unique_ptr<btCollisionShape> shape;
+    BodyRecord* body = nullptr;
+    std::unique_ptr<btCollisionObject> object;  // static colliders and triggers
+    btTransform local = btTransform::getIdentity();  // in the body's frame
+    bool trigger = false;
+    int layer = 0;
+    bool dirty = true;
+    bool inWorld = false;
+    Vector3 writtenPos;
+    Quaternion writtenRot;
+    bool written = false;
+};
+
+struct JointRecord {
+    CharacterJoint* joint = nullptr;
+    std::uint64_t seq = 0;
+    std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+    BodyRecord* a = nullptr;
+    BodyRecord* b = nullptr;
+    bool framesSet = false;
+    btTransform frameObjA = btTransform::getIdentity();  // in A's object frame
+    btTransform frameObjB = btTransform::getIdentity();  // in B's object frame (world without B)
+    bool dirty = true;
+};
+
+}  // namespace platform

@@ -1,0 +1,141 @@
+#include "platform/render/render_components.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio_source.h"
+#include "platform/render/animator.h"
+#include "platform/render/camera.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/renderer.h"
+#include "platform/resources/component_registry.h"
+
+namespace platform {
+namespace {
+
+bool ReadColor(TemplateContext& f, std::string_view key, Color& out) {
+    std::vector<float> v;
+    if (!f.Read(key, v)) return false;
+    if (v.size() != 3 && v.size() != 4) {
+        f.Fail("\"" + std::string(key) + "\" must hold 3 or 4 numbers");
+        return false;
+    }
+    out = {v[0], v[1], v[2], v.size() == 4 ? v[3] : 1.0f};
+    return true;
+}
+
+void ReadRenderer(Renderer& r, TemplateContext& f) {
+    f.Read("sortingOrder", r.sortingOrder);
+    f.Read("sortingLayerName", r.sortingLayerName);
+}
+
+// A curve field given as a number (constant) or [min, max].
+void ReadCurve(TemplateContext& f, std::string_view key, MinMaxCurve& out) {
+    const Json* j = nullptr;
+    auto it = f.fields().find(std::string(key));
+    if (it != f.fields().end()) j = &*it;
+    if (!j) return;
+    if (j->is_number()) {
+        out = MinMaxCurve(j->get<float>());
+    } else {
+        std::vector<float> v;
+        if (f.Read(key, v) && v.size() == 2) {
+            out = MinMaxCurve(v[0], v[1]);
+        } else if (!f.failed()) {
+            f.Fail("\"" + std::string(key) + "\" must be a number or [min, max]");
+        }
+    }
+}
+
+}  // namespace
+
+void RegisterRenderComponents() {
+    ComponentRegistry::Register<Camera>("Camera", [](Camera& c, TemplateContext& f) {
+        f.Read("fieldOfView", c.fieldOfView);
+        f.Read("orthographic", c.orthographic);
+        f.Read("orthographicSize", c.orthographicSize);
+        f.Read("nearClipPlane", c.nearClipPlane);
+        f.Read("farClipPlane", c.farClipPlane);
+        f.Read("depth", c.depth);
+        f.Read("cullingMask", c.cullingMask);
+        ReadColor(f, "backgroundColor", c.backgroundColor);
+    });
+    ComponentRegistry::Register<MeshFilter>("MeshFilter");
+    ComponentRegistry::Register<MeshRenderer>("MeshRenderer", ReadRenderer);
+    ComponentRegistry::Register<SkinnedMeshRenderer>("SkinnedMeshRenderer", ReadRenderer);
+    ComponentRegistry::Register<SpriteRenderer>("SpriteRenderer", [](SpriteRenderer& r, TemplateContext& f) {
+        ReadRenderer(r, f);
+        ReadColor(f, "color", r.color);
+        f.Read("flipX", r.flipX);
+        f.Read("flipY", r.flipY);
+    });
+    ComponentRegistry::Register<LineRenderer>("LineRenderer", [](LineRenderer& r, TemplateContext& f) {
+        ReadRenderer(r, f);
+        f.Read("useWorldSpace", r.useWorldSpace);
+        f.Read("loop", r.loop);
+        f.Read("startWidth", r.startWidth);
+        f.Read("endWidth", r.endWidth);
+        f.Read("widthMultiplier", r.widthMultiplier);
+        ReadColor(f, "startColor", r.startColor);
+        ReadColor(f, "endColor", r.endColor);
+        std::vector<float> p;
+        if (f.Read("positions", p)) {
+            if (p.size() % 3 != 0) {
+                f.Fail("\"positions\" must hold x, y, z triples");
+                return;
+            }
+            std::vector<Vector3> points;
+            for (std::size_t i = 0; i + 2 < p.size(); i += 3) points.emplace_back(p[i], p[i + 1], p[i + 2]);
+            r.SetPositions(std::move(points));
+        }
+    });
+    ComponentRegistry::Register<ParticleSystem>("ParticleSystem", [](ParticleSystem& p, TemplateContext& f) {
+        f.Read("duration", p.main.duration);
+        f.Read("loop", p.main.loop);
+        f.Read("playOnAwake", p.main.playOnAwake);
+        f.Read("maxParticles", p.main.maxParticles);
+        f.Read("simulationSpeed", p.main.simulationSpeed);
+        ReadCurve(f, "startLifetime", p.main.startLifetime);
+        ReadCurve(f, "startSpeed", p.main.startSpeed);
+        ReadCurve(f, "startSize", p.main.startSize);
+        ReadCurve(f, "startDelay", p.main.startDelay);
+        ReadCurve(f, "rateOverTime", p.emission.rateOverTime);
+        Color c = Color::white();
+        if (ReadColor(f, "startColor", c)) p.main.startColor = MinMaxGradient(c);
+        std::string space;
+        if (f.Read("simulationSpace", space)) {
+            if (space == "Local") p.main.simulationSpace = ParticleSystemSimulationSpace::Local;
+            else if (space == "World") p.main.simulationSpace = ParticleSystemSimulationSpace::World;
+            else f.Fail("\"simulationSpace\" must be \"Local\" or \"World\"");
+        }
+        int seed = 0;
+        if (f.Read("randomSeed", seed)) p.randomSeed = static_cast<std::uint32_t>(seed);
+    });
+    ComponentRegistry::Register<ParticleSystemRenderer>("ParticleSystemRenderer", ReadRenderer);
+    ComponentRegistry::Register<Animator>("Animator", [](Animator& a, TemplateContext& f) {
+        f.Read("speed", a.speed);
+        f.Read("controller", a.runtimeAnimatorController);
+        f.Read("applyRootMotion", a.applyRootMotion);
+    });
+}
+
+void RegisterAudioComponents() {
+    ComponentRegistry::Register<AudioSource>("AudioSource", [](AudioSource& s, TemplateContext& f) {
+        f.Read("volume", s.volume);
+        f.Read("pitch", s.pitch);
+        f.Read("loop", s.loop);
+        f.Read("mute", s.mute);
+        f.Read("priority", s.priority);
+        f.Read("playOnAwake", s.playOnAwake);
+        f.Read("spatialBlend", s.spatialBlend);
+        f.Read("minDistance", s.minDistance);
+        f.Read("maxDistance", s.maxDistance);
+        f.Read("ignoreListenerPause", s.ignoreListenerPause);
+        std::string clip;
+        if (f.Read("clip", clip) && !clip.empty()) s.clip = AudioClip::Load(clip);
+    });
+    ComponentRegistry::Register<AudioListener>("AudioListener");
+}
+
+}  // namespace platform

@@ -1,0 +1,133 @@
+#include "platform/ui/graphic.h"
+
+#include <cmath>
+
+#include "platform/core/engine.h"
+#include "platform/core/scene_object.h"
+#include "platform/render/camera.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/mask.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_service.h"
+
+namespace platform::ui {
+
+void Graphic::SetColor(const Color& c) {
+    if (c.r == color_.r && c.g == color_.g && c.b == color_.b && c.a == color_.a) return;
+    color_ = c;
+    SetVerticesDirty();
+}
+
+void Graphic::SetMaterial(std::shared_ptr<Material> m) {
+    material_ = std::move(m);
+    SetMaterialDirty();
+}
+
+void Graphic::SetLayoutDirty() {
+    if (owner()) {
+        if (auto* rt = rectTransform()) LayoutRebuilder::MarkLayoutForRebuild(rt);
+    }
+}
+
+RectTransform* Graphic::rectTransform() const { return sceneObject().GetComponent<RectTransform>(); }
+Canvas* Graphic::canvas() const { return sceneObject().GetComponentInParent<Canvas>(); }
+
+Rect Graphic::GetPixelAdjustedRect() const {
+    RectTransform* rt = rectTransform();
+    if (!rt) return {};
+    Rect r = rt->rect();
+    Canvas* c = canvas();
+    if (!c || !c->pixelPerfect || c->renderMode == RenderMode::WorldSpace) return r;
+    float s = c->scaleFactor();
+    auto snap = [s](float v) { return std::round(v * s) / s; };
+    return Rect::MinMaxRect(snap(r.xMin()), snap(r.yMin()), snap(r.xMax()), snap(r.yMax()));
+}
+
+bool Graphic::Raycast(const Vector2& screenPoint, Camera* eventCamera) const {
+    RectTransform* rt = rectTransform();
+    if (!rt || !RectTransformUtility::RectangleContainsScreenPoint(*rt, screenPoint, eventCamera)) return false;
+    for (SceneObject* o = sceneObject().parent(); o; o = o->parent()) {
+        for (const auto& c : o->components()) {
+            if (!c->isActiveAndEnabled()) continue;
+            if (auto* m = dynamic_cast<Mask*>(c.get())) {
+                if (!m->IsRaycastLocationValid(screenPoint, eventCamera)) return false;
+            } else if (auto* m2 = dynamic_cast<RectMask2D*>(c.get())) {
+                if (!m2->IsRaycastLocationValid(screenPoint, eventCamera)) return false;
+            }
+        }
+    }
+    return true;
+}
+
+void Graphic::CrossFadeColor(const Color& target, float, bool, bool useAlpha) {
+    tint_ = useAlpha ? target : Color(target.r, target.g, target.b, tint_.a);
+}
+
+void Graphic::CrossFadeAlpha(float alpha, float, bool) { tint_.a = alpha; }
+
+void Graphic::OnBuildMesh(VertexHelper& vh) {
+    vh.Clear();
+    vh.AddQuad(GetPixelAdjustedRect(), Color32(color_));
+}
+
+void Graphic::Rebuild() {
+    VertexHelper vh;
+    OnBuildMesh(vh);
+    sceneObject().ForEachComponent([&](Component& c) {
+        if (&c != this && c.isActiveAndEnabled()) c.OnBuildMesh(vh);
+    });
+    vertices_ = vh.vertices();
+    indices_ = vh.indices();
+    verticesDirty_ = false;
+    materialDirty_ = false;
+    ++builds_;
+}
+
+void Graphic::OnEnabled() {
+    engine().Service<UIService>().Register(this);
+    SetAllDirty();
+}
+
+void Graphic::OnDisabled() {
+    engine().Service<UIService>().Unregister(this);
+    SetLayoutDirty();
+}
+
+// ============================================================================ RectTransformUtility
+
+bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform& rect, const Vector2& screenPoint,
+                                                              Camera* camera, Vector2& localPoint) {
+    const SceneObject& o = rect.sceneObject();
+    if (!camera) {
+        Vector3 local = o.InverseTransformPoint(Vector3(screenPoint.x, screenPoint.y, o.position().z));
+        localPoint = Vector2(local.x, local.y);
+        return true;
+    }
+    Ray ray = camera->ScreenPointToRay(Vector3(screenPoint.x, screenPoint.y, 0));
+    Vector3 normal = o.rotation() * Vector3::back();
+    float denom = Vector3::Dot(ray.direction, normal);
+    if (std::fabs(denom) < 1e-6f) return false;
+    float t = Vector3::Dot(o.position() - ray.origin, normal) / denom;
+    if (t < 0) return false;
+    Vector3 local = o.InverseTransformPoint(ray.GetPoint(t));
+    localPoint = Vector2(local.x, local.y);
+    return true;
+}
+
+bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform& rect, const Vector2& screenPoint,
+                                                        Camera* camera) {
+    Vector2 local;
+    if (!ScreenPointToLocalPointInRectangle(rect, screenPoint, camera, local)) return false;
+    Rect r = rect.rect();
+    // Edges count as inside on every side, as the engine's UI hit test does.
+    return local.x >= r.xMin() && local.x <= r.xMax() && local.y >= r.yMin() && local.y <= r.yMax();
+}
+
+Vector2 RectTransformUtility::WorldToScreenPoint(Camera* camera, const Vector3& world) {
+    if (!camera) return Vector2(world.x, world.y);
+    Vector3 s = camera->WorldToScreenPoint(world);
+    return Vector2(s.x, s.y);
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,102 @@
+// Graphic: a UI element that builds its own mesh. Changing what it shows marks its vertices
+// dirty; at Stage::UI the mesh is rebuilt: the builder is cleared, the graphic's OnBuildMesh
+// fills it (the default is one quad over the rect in the graphic's colour), then every other
+// enabled component on the object gets OnBuildMesh to modify it (shadows, outlines). The
+// result stays on the graphic for the front end. A rect size change or a canvas scale change
+// marks the vertices dirty as well.
+// Depends on: core, math, render (material, texture, mesh), ui (rect transform, canvas).
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/math/color.h"
+#include "platform/math/rect.h"
+#include "platform/render/material.h"
+#include "platform/render/texture.h"
+#include "platform/ui/vertex_helper.h"
+
+namespace platform {
+class Camera;
+}
+
+namespace platform::ui {
+
+class Canvas;
+class RectTransform;
+
+class Graphic : public Component {
+public:
+    const Color& color() const { return color_; }
+    void SetColor(const Color& c);
+    bool raycastTarget = true;
+    bool maskable = true;
+    // The material the front end draws with (null: the default UI material).
+    const std::shared_ptr<Material>& material() const { return material_; }
+    void SetMaterial(std::shared_ptr<Material> m);
+    // The texture the graphic shows (null: white).
+    virtual std::shared_ptr<Texture> mainTexture() const { return nullptr; }
+
+    void SetVerticesDirty() { verticesDirty_ = true; }
+    void SetMaterialDirty() { materialDirty_ = true; }
+    void SetLayoutDirty();
+    void SetAllDirty() {
+        SetVerticesDirty();
+        SetMaterialDirty();
+        SetLayoutDirty();
+    }
+    bool verticesDirty() const { return verticesDirty_; }
+    bool materialDirty() const { return materialDirty_; }
+
+    RectTransform* rectTransform() const;
+    // The nearest canvas up the hierarchy.
+    Canvas* canvas() const;
+    // The rect, snapped to whole pixels when the canvas is pixel perfect.
+    Rect GetPixelAdjustedRect() const;
+    // Whether a screen point (seen through `eventCamera`, null for screen space) lies on the
+    // graphic: inside its rect and inside every enabled mask above it.
+    virtual bool Raycast(const Vector2& screenPoint, Camera* eventCamera) const;
+
+    // The tint the front end applies on top of the colour (selectable transitions set it).
+    // Fades are not animated by the model: the target applies at once.
+    void CrossFadeColor(const Color& target, float duration, bool ignoreTimeScale, bool useAlpha);
+    void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
+    const Color& canvasRendererColor() const { return tint_; }
+
+    // The last built mesh.
+    const std::vector<UIVertex>& meshVertices() const { return vertices_; }
+    const std::vector<int>& meshIndices() const { return indices_; }
+    int meshBuildCount() const { return builds_; }
+    void Rebuild();
+
+    // The graphic's own mesh: one quad over the pixel-adjusted rect in its colour.
+    void OnBuildMesh(VertexHelper& vh) override;
+    void OnEnabled() override;
+    void OnDisabled() override;
+
+protected:
+    Color color_ = Color::white();
+
+private:
+    friend class UIService;
+    std::shared_ptr<Material> material_;
+    Color tint_ = Color::white();
+    bool verticesDirty_ = true;
+    bool materialDirty_ = true;
+    std::vector<UIVertex> vertices_;
+    std::vector<int> indices_;
+    int builds_ = 0;
+};
+
+// Screen and local points of UI rectangles.
+struct RectTransformUtility {
+    // The point in `rect`'s local space under a screen point, seen through `camera` (null: the
+    // screen-space rule, world = screen pixels). False when the ray misses the rect's plane.
+    static bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, const Vector2& screenPoint,
+                                                   Camera* camera, Vector2& localPoint);
+    static bool RectangleContainsScreenPoint(const RectTransform& rect, const Vector2& screenPoint, Camera* camera = nullptr);
+    static Vector2 WorldToScreenPoint(Camera* camera, const Vector3& world);
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,24 @@
+#include "platform/ui/mask.h"
+
+#include "platform/core/scene_object.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+
+namespace platform::ui {
+
+bool Mask::IsRaycastLocationValid(const Vector2& screenPoint, Camera* eventCamera) const {
+    auto* rt = sceneObject().GetComponent<RectTransform>();
+    return !rt || RectTransformUtility::RectangleContainsScreenPoint(*rt, screenPoint, eventCamera);
+}
+
+bool RectMask2D::IsRaycastLocationValid(const Vector2& screenPoint, Camera* eventCamera) const {
+    auto* rt = sceneObject().GetComponent<RectTransform>();
+    if (!rt) return true;
+    Vector2 local;
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt, screenPoint, eventCamera, local)) return false;
+    Rect r = rt->rect();
+    return local.x >= r.xMin() + padding.x && local.x <= r.xMax() - padding.z && local.y >= r.yMin() + padding.y &&
+           local.y <= r.yMax() - padding.w;
+}
+
+}  // namespace platform::ui

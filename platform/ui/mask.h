@@ -1,0 +1,28 @@
+// Masks: Mask clips its children to its graphic (its rect in the model), RectMask2D to its rect
+// less `padding`. The front end clips drawing; the model clips raycasts.
+// Depends on: ui (rect transform, graphic).
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/math/vector.h"
+
+namespace platform {
+class Camera;
+}
+
+namespace platform::ui {
+
+class Mask : public Component {
+public:
+    bool showMaskGraphic = true;
+    bool IsRaycastLocationValid(const Vector2& screenPoint, Camera* eventCamera) const;
+};
+
+class RectMask2D : public Component {
+public:
+    Vector4 padding;  // left, bottom, right, top
+    Vector2Int softness;
+    bool IsRaycastLocationValid(const Vector2& screenPoint, Camera* eventCamera) const;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,74 @@
+#include "run/game_components.h"
+
+#include "platform/audio/audio_source.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/render_components.h"
+#include "platform/ui/ui_components.h"
+#include "platform/resources/component_registry.h"
+#include "platform/render/render_components.h"
+#include "run/audio_manager.h"
+#include "run/game_manager.h"
+#include "run/powerup_manager.h"
+#include "run/primitive_mesh.h"
+#include "run/ragdoll_controller.h"
+#include "run/rocket_camera_controller.h"
+#include "run/rocket_controller.h"
+#include "run/splash.h"
+#include "run/time_scale_controller.h"
+#include "screens/game_screens.h"
+#include "services/age_entry.h"
+
+using platform::ComponentRegistry;
+using platform::TemplateContext;
+
+void RegisterGameComponents() {
+    platform::RegisterPhysicsComponents();
+    platform::RegisterRenderComponents();
+    platform::RegisterAudioComponents();
+    platform::ui::RegisterUIComponents();
+    ComponentRegistry::Register<Splash>("Splash");
+    ComponentRegistry::Register<SplashAnimation>("SplashAnimation",
+                                                  [](SplashAnimation& a, TemplateContext& f) { f.Read("duration", a.duration); });
+    ComponentRegistry::Register<AgeEntry>("AgeEntry");
+    RegisterRunComponents();
+}
+
+void RegisterRunComponents() {
+    if (!ComponentRegistry::Contains("MeshRenderer")) platform::RegisterRenderComponents();
+    if (!ComponentRegistry::Contains("TimeScaleController")) ComponentRegistry::Register<TimeScaleController>("TimeScaleController");
+    ComponentRegistry::Register<GameManager>("GameManager");
+    ComponentRegistry::Register<RocketController>("RocketController", [](RocketController& r, TemplateContext& f) {
+        f.Read("noClip", r.noClip);
+        f.Read("shieldShrinkDuration", r.shieldShrinkDuration);
+    });
+    ComponentRegistry::Register<RagdollController>("RagdollController", [](RagdollController& r, TemplateContext& f) {
+        f.Read("posed", r.posed);
+        f.ReadObject("head", r.head);
+        f.Read("maxHurtRate", r.maxHurtRate);
+        f.Read("minRollDuration", r.minRollDuration);
+        f.Read("maxRollDuration", r.maxRollDuration);
+    });
+    ComponentRegistry::Register<HeadStars>("HeadStars", [](HeadStars& h, TemplateContext& f) { f.Read("localYOffset", h.localYOffset); });
+    ComponentRegistry::Register<TimedDestroy>("TimedDestroy", [](TimedDestroy& t, TemplateContext& f) { f.Read("seconds", t.seconds); });
+    ComponentRegistry::Register<PrimitiveMesh>("PrimitiveMesh", [](PrimitiveMesh& p, TemplateContext& f) {
+        f.Read("shape", p.shape);
+        f.Read("shader", p.shader);
+        std::vector<float> c;
+        if (f.Read("color", c)) {
+            if (c.size() == 3 || c.size() == 4) p.color = platform::Color(c[0], c[1], c[2], c.size() == 4 ? c[3] : 1.0f);
+            else f.Fail("\"color\" takes three or four numbers");
+        }
+    });
+    ComponentRegistry::Register<AudioManager>("AudioManager");
+    ComponentRegistry::Register<RocketCameraController>("RocketCameraController");
+    ComponentRegistry::Register<PowerupManager>("PowerupManager");
+    ComponentRegistry::Register<CharacterSelectScreen>("CharacterSelectScreen");
+    ComponentRegistry::Register<MotionComicScreen>("MotionComicScreen");
+    ComponentRegistry::Register<MenuScreen>("MenuScreen");
+    ComponentRegistry::Register<GameScreen>("GameScreen");
+    ComponentRegistry::Register<GameOverScreen>("GameOverScreen");
+    ComponentRegistry::Register<UpgradeScreen>("UpgradeScreen");
+    ComponentRegistry::Register<CostumeScreen>("CostumeScreen");
+    ComponentRegistry::Register<HighestPoint>("HighestPoint");
+    ComponentRegistry::Register<PersistentUIScreen>("PersistentUIScreen");
+}

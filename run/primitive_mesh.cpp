@@ -1,0 +1,46 @@
+#include "run/primitive_mesh.h"
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/scene_object.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/renderer.h"
+
+namespace {
+
+std::shared_ptr<platform::Mesh> MakeCube() {
+    auto mesh = std::make_shared<platform::Mesh>();
+    for (int i = 0; i < 8; ++i) {
+        mesh->vertices.emplace_back((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f);
+    }
+    mesh->SetTriangles({0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                        2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5});
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+std::shared_ptr<platform::Mesh> MakeOctahedron() {
+    auto mesh = std::make_shared<platform::Mesh>();
+    mesh->vertices = {{0.5f, 0, 0}, {-0.5f, 0, 0}, {0, 0.5f, 0}, {0, -0.5f, 0}, {0, 0, 0.5f}, {0, 0, -0.5f}};
+    mesh->SetTriangles({2, 4, 0, 2, 1, 4, 2, 5, 1, 2, 0, 5, 3, 0, 4, 3, 4, 1, 3, 1, 5, 3, 5, 0});
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+}  // namespace
+
+void PrimitiveMesh::OnCreate() {
+    platform::SceneObject& self = sceneObject();
+    auto* filter = self.GetComponent<platform::MeshFilter>();
+    if (!filter) filter = self.AddComponent<platform::MeshFilter>();
+    static const std::shared_ptr<platform::Mesh> cube = MakeCube();
+    static const std::shared_ptr<platform::Mesh> sphere = MakeOctahedron();
+    filter->SetSharedMesh(shape == "Sphere" ? sphere : cube);
+    if (auto* renderer = self.GetComponent<platform::Renderer>()) {
+        auto material = std::make_shared<platform::Material>(shader);
+        material->SetColor(color);
+        renderer->SetSharedMaterial(material);
+    }
+}

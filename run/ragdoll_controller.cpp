@@ -1,0 +1,157 @@
+#include "run/ragdoll_controller.h"
+
+#include "platform/core/scene_object.h"
+#include "platform/core/time.h"
+#include "platform/math/random.h"
+#include "platform/prefs/player_prefs.h"
+#include "run/audio_manager.h"
+#include "run/game_manager.h"
+#include "run/rocket_controller.h"
+
+platform::Ref<RagdollController> RagdollController::instance;
+
+const std::array<const char*, 34> RagdollController::boneNames = {
+    "Root",           "Pelvis",           "Spine_B",          "Spine_M",          "Spine_T",          "Head",
+    "Neck",           "Clavicle_L",       "Shoulder_Pivot_L", "UpperArmTwistT_L", "UpperArmTwistB_L", "LowerArm_L",
+    "Hand_L",         "Clavicle_R",       "Shoulder_Pivot_R", "UpperArmTwistT_R", "UpperArmTwistB_R", "LowerArm_R",
+    "Hand_R",         "UpperLeg_L",       "LowerLeg_L",       "Foot_L",           "UpperLeg_R",       "LowerLeg_R",
+    "Foot_R",         "Face_Crash",       "Face_Drive",       "Face_Ragdoll",     "LegWingA",         "LegWingB",
+    "ArmWingBot_L",   "ArmWingTop_L",     "ArmWingBot_R",     "ArmWingTop_R",
+};
+
+namespace {
+
+const char* CharacterName(bool zelka) { return zelka ? "Zelka" : "Tavik"; }
+
+}  // namespace
+
+void RagdollController::ShowHead() {
+    platform::SceneObject* h = head.get();
+    if (!h) return;
+    if (auto* tavik = h->Find("Tavik")) tavik->SetActive(!isZelka);
+    if (auto* zelka = h->Find("Zelka")) zelka->SetActive(isZelka);
+}
+
+void RagdollController::Initialize() {
+    if (initialised) return;
+    platform::SceneObject& self = sceneObject();
+    if (!head) head = self.Find("Pelvis/MiddleSpine/Head");
+    ShowHead();
+    dizzyStars = self.Find("DizzyStars");
+    if (posed) {
+        SetEnabled(false);
+    } else {
+        instance = this;
+        voice = nullptr;
+        if (auto* v = self.Find(std::string("Pelvis/MiddleSpine/Head/") + CharacterName(isZelka) + "/Voice")) {
+            voice = v->GetComponent<platform::AudioSource>();
+        }
+        bones.clear();
+        for (auto* body : self.GetComponentsInChildren<platform::Rigidbody>(true)) {
+            if (body->owner() != &self) bones.emplace_back(body);
+        }
+        if (auto* p = self.Find("Pelvis")) pelvis = p->GetComponent<platform::Rigidbody>();
+        if (auto* s = self.Find("Pelvis/MiddleSpine")) spine = s->GetComponent<platform::Rigidbody>();
+    }
+    initialised = true;
+}
+
+void RagdollController::RefreshCostumeState() {
+    isZelka = platform::PlayerPrefs::HasKey(KEY_ZELKA);
+    if (posed) return;
+    ShowHead();
+    voice = nullptr;
+    if (auto* v = sceneObject().Find(std::string("Pelvis/MiddleSpine/Head/") + CharacterName(isZelka) + "/Voice")) {
+        voice = v->GetComponent<platform::AudioSource>();
+    }
+}
+
+void RagdollController::Scream() {
+    resting = false;
+    restTime = 0;
+    if (auto* stars = dizzyStars.get()) stars->SetActive(false);
+    if (auto* v = voice.get()) v->Play();
+}
+
+void RagdollController::ImpactHurt() {
+    const float now = static_cast<float>(platform::Time::time());
+    if (!(now > nextHurtTime)) return;
+    platform::Vector3 at = voice ? voice->sceneObject().position() : sceneObject().position();
+    AudioManager::PlaySoundEffectAt(isZelka ? AudioManager::SoundType::HurtFemale : AudioManager::SoundType::HurtMale, at);
+    groans++;
+    nextHurtTime = now + maxHurtRate;
+}
+
+float RagdollController::CurrentHeight() const {
+    if (GameManager* manager = GameManager::instance.get()) {
+        if (RocketController* rocket = manager->currentRocket.get()) return rocket->height.y;
+    }
+    platform::Rigidbody* p = pelvis.get();
+    return p ? p->position().y : 0.0f;
+}
+
+void RagdollController::OnLateFrame() {
+    if (posed || !initialised) return;
+    platform::Rigidbody* p = pelvis.get();
+    if (!p) return;
+    const float dt = static_cast<float>(platform::Time::deltaTime());
+    if (p->velocity().magnitude() < 3.0f) {
+        restTime += dt;
+        if (restTime > 1.0f) resting = true;
+    } else {
+        restTime = 0;
+        resting = false;
+    }
+    const float height = CurrentHeight();
+    platform::Vector3 at = p->position();
+    if (at.z != 0 && height > 75.0f) p->SetPosition({at.x, at.y, 0});
+    if (platform::SceneObject* stars = dizzyStars.get(); stars && !stars->activeSelf() && (height < 10.0f || resting)) {
+        stars->SetActive(true);
+    }
+    const float now = static_cast<float>(platform::Time::time());
+    auto& random = platform::Random::Shared();
+    if (now > nextRollChange) {
+        rollVector = random.value() < 0.5f ? platform::Vector3(0, 1, 0) : platform::Vector3(0, -1, 0);
+        nextRollChange = now + random.Range(minRollDuration, maxRollDuration);
+    }
+    p->AddRelativeTorque(rollVector * 200.0f);
+    if (platform::Rigidbody* s = spine.get()) s->AddRelativeTorque(rollVector * 200.0f);
+}
+
+std::vector<platform::SceneObject*> RagdollController::RetrieveBoneHierarchy() {
+    std::vector<platform::SceneObject*> entered;
+    std::vector<platform::SceneObject*> stack{&sceneObject()};
+    while (!stack.empty()) {
+        platform::SceneObject* o = stack.back();
+        stack.pop_back();
+        for (const char* name : boneNames) {
+            if (o->name() == name && !boneDict.count(name)) {
+                boneDict[name] = o;
+                entered.push_back(o);
+                break;
+            }
+        }
+        const auto& children = o->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+    }
+    return entered;
+}
+
+platform::SceneObject* RagdollController::ProcessBone(const platform::SceneObject& bone) const {
+    auto it = boneDict.find(bone.name());
+    return it == boneDict.end() ? nullptr : it->second.get();
+}
+
+void HeadStars::OnCreate() {
+    ragdoll = sceneObject().GetComponentInParent<RagdollController>();
+    sound = sceneObject().GetComponent<platform::AudioSource>();
+    RagdollController* r = ragdoll.get();
+    if (r && r->head) {
+        platform::SceneObject* h = r->head.get();
+        sceneObject().SetParent(h, false);
+        sceneObject().SetLocalPosition({0, localYOffset, 0});
+    }
+    if (auto* s = sound.get()) s->Play();
+}
+
+void HeadStars::OnLateFrame() { sceneObject().SetRotation(platform::Quaternion::identity()); }

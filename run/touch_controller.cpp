@@ -1,0 +1,38 @@
+#include "run/touch_controller.h"
+
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
+
+bool TouchController::initialised = false;
+bool TouchController::tappingThisFrame = false;
+TouchController::Touches TouchController::_touches = std::make_shared<const std::vector<platform::Vector2>>();
+
+TouchController::Touches TouchController::touches() {
+    if (!initialised) CreateInstance();
+    return _touches;
+}
+
+void TouchController::CreateInstance() {
+    auto& engine = platform::Engine::Current();
+    auto* object = engine.CreateObject("TouchController");
+    object->AddComponent<TouchController>();
+    engine.KeepAcrossLoads(object);
+    initialised = true;
+}
+
+void TouchController::ProcessTouchInput() {
+    std::size_t previous = _touches->size();
+    auto next = std::make_shared<std::vector<platform::Vector2>>();
+    int count = platform::Input::touchCount();
+    next->reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) next->push_back(platform::Input::GetTouch(i).position);
+    _touches = next;
+    displayTouches = _touches;
+    tappingThisFrame = previous == 0 && !_touches->empty();
+}
+
+void TouchController::ResetForTests() {
+    initialised = false;
+    tappingThisFrame = false;
+    _touches = std::make_shared<const std::vector<platform::Vector2>>();
+}

@@ -1,0 +1,4 @@
+#include "services/ads_debugger.h"
+
+std::function<std::string()> AdsDebugger::getText;
+bool AdsDebugger::active = false;

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include "platform/render/particle_system.h"
+#include "platform/testing/test_engine.h"
+
+using platform::ParticleSystem;
+using platform::ParticleSystemStopBehavior;
+using platform::Vector3;
+using platform::testing::TestEngine;
+
+namespace {
+
+struct ParticleFixture : ::testing::Test {
+    TestEngine t{0.1};  // ten frames a second
+    ParticleSystem* ps = nullptr;
+    void SetUp() override {
+        ps = t->CreateObject("Fx")->AddComponent<ParticleSystem>();
+        ps->main.playOnAwake = false;
+        ps->main.startLifetime = 2.0f;
+        ps->emission.rateOverTime = 10.0f;
+        ps->Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);  // it played on awake
+    }
+};
+
+TEST_F(ParticleFixture, EmitsAtItsRateWhilePlaying) {
+    ps->Stop();
+    EXPECT_TRUE(ps->isStopped());
+    ps->Play();
+    EXPECT_TRUE(ps->isPlaying());
+    t.Step(10);  // one second at 10 per second
+    EXPECT_EQ(ps->particleCount(), 10);
+    t.Step(15);  // lifetime 2 s: emission and death balance at 20
+    EXPECT_EQ(ps->particleCount(), 20);
+    ps->Stop();
+    EXPECT_FALSE(ps->isPlaying());
+    EXPECT_FALSE(ps->isEmitting());
+    t.Step(5);
+    EXPECT_EQ(ps->particleCount(), 15);  // the live ones keep ageing
+    EXPECT_FALSE(ps->isStopped());
+    t.Step(20);
+    EXPECT_EQ(ps->particleCount(), 0);
+    EXPECT_TRUE(ps->isStopped());
+}
+
+TEST_F(ParticleFixture, EmitAndClearWorkWithoutPlaying) {
+    ps->main.maxParticles = 5;
+    ps->Emit(3);
+    EXPECT_EQ(ps->particleCount(), 3);
+    EXPECT_FALSE(ps->isPlaying());
+    ps->Emit(10);
+    EXPECT_EQ(ps->particleCount(), 5);
+    ps->Clear();
+    EXPECT_EQ(ps->particleCount(), 0);
+    ps->Emit(2);
+    ps->Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);
+    EXPECT_EQ(ps->particleCount(), 0);
+}
+
+TEST_F(ParticleFixture, NonLoopingSystemEndsAfterItsDurationAndItsParticles) {
+    ps->main.loop = false;
+    ps->main.duration = 1;
+    ps->main.startLifetime = 0.5f;
+    ps->emission.bursts.push_back({0, 7});
+    ps->Play();
+    t.Step(1);
+    EXPECT_EQ(ps->particleCount(), 8);  // the burst and one from the rate
+    t.Step(9);
+    EXPECT_FALSE(ps->isEmitting());
+    EXPECT_TRUE(ps->isPlaying());  // particles still alive
+    t.Step(5);
+    EXPECT_EQ(ps->particleCount(), 0);
+    EXPECT_FALSE(ps->isPlaying());
+}
+
+TEST_F(ParticleFixture, PauseFreezesAndPlayResumes) {
+    ps->Play();
+    t.Step(5);
+    ps->Pause();
+    EXPECT_TRUE(ps->isPaused());
+    t.Step(50);
+    EXPECT_EQ(ps->particleCount(), 5);
+    ps->Play();
+    t.Step(5);
+    EXPECT_EQ(ps->particleCount(), 10);
+}
+
+TEST_F(ParticleFixture, ParticlesMoveByStartSpeedAndVelocityOverLifetime) {
+    ps->shape.enabled = false;  // straight along +z
+    ps->main.startSpeed = 2.0f;
+    ps->velocityOverLifetime.enabled = true;
+    ps->velocityOverLifetime.x = 1.0f;
+    ps->Emit(1);
+    t.Step(10);
+    ASSERT_EQ(ps->particleCount(), 1);
+    Vector3 p = ps->particles()[0].position;
+    EXPECT_NEAR(p.x, 1, 1e-4f);
+    EXPECT_NEAR(p.z, 2, 1e-4f);
+}
+
+TEST_F(ParticleFixture, LiveParticlesCanBeReadAndWrittenBack) {
+    ps->Emit(4);
+    std::vector<platform::Particle> buffer;
+    ASSERT_EQ(ps->GetParticles(buffer), 4);
+    for (auto& p : buffer) p.velocity = Vector3(0, 10, 0);
+    ps->SetParticles(buffer, 99);  // clamped to the buffer
+    EXPECT_EQ(ps->particleCount(), 4);
+    EXPECT_EQ(ps->particles()[3].velocity, Vector3(0, 10, 0));
+    ps->SetParticles(buffer, 2);
+    EXPECT_EQ(ps->particleCount(), 2);
+    ps->SetParticles(buffer, -1);
+    EXPECT_EQ(ps->particleCount(), 0);
+}
+
+TEST_F(ParticleFixture, PlayWithChildrenStartsChildSystems) {
+    auto* child = t->CreateObject("Sparks", &ps->sceneObject())->AddComponent<ParticleSystem>();
+    child->main.playOnAwake = false;
+    ps->Play();
+    EXPECT_TRUE(child->isPlaying());
+    ps->Stop(false);
+    EXPECT_TRUE(child->isPlaying());
+    ps->Stop();
+    EXPECT_FALSE(child->isPlaying());
+}
+
+TEST(ParticleSystem, SameSeedGivesTheSameParticles) {
+    auto run = [] {
+        TestEngine t;
+        auto* ps = t->CreateObject("Fx")->AddComponent<ParticleSystem>();
+        ps->main.startSpeed = platform::MinMaxCurve(1, 5);
+        ps->Simulate(1);
+        std::vector<Vector3> out;
+        for (auto& p : ps->particles()) out.push_back(p.velocity);
+        return out;
+    };
+    auto a = run(), b = run();
+    ASSERT_EQ(a.size(), 10u);
+    for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]);
+}
+
+}  // namespace
