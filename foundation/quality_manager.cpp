@@ -8,6 +8,8 @@
 #include "platform/core/time.h"
 #include "platform/prefs/player_prefs.h"
 #include "platform/render/quality_settings.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/text.h"
 
 namespace {
 
@@ -189,5 +191,69 @@ int QualityManager::GetTargetAverageFPS() const {
         case Level::High: return 40;
         case Level::Ultra: return 50;
         default: return 0;
+    }
+}
+
+// ---- QualityDebugger
+
+platform::Ref<QualityDebugger> QualityDebugger::instance;
+bool QualityDebugger::debugMode = false;
+
+void QualityDebugger::OnCreate() {
+    instance = this;
+    engine().KeepAcrossLoads(&sceneObject());
+    if (!text) {
+        if (platform::SceneObject* child = sceneObject().Find("Text")) text = child->GetComponent<platform::ui::Text>();
+    }
+}
+
+void QualityDebugger::OnEnabled() {
+    Init();
+    Subscribe();
+    Refresh();
+}
+
+void QualityDebugger::OnDestroyed() {
+    Unsubscribe();
+    if (instance.get() == this) instance.reset();
+}
+
+void QualityDebugger::Subscribe() {
+    if (refreshToken_ == 0) refreshToken_ = QualityManager::onRefresh().Add([this] { Refresh(); });
+    if (refreshFpsToken_ == 0) refreshFpsToken_ = QualityManager::onRefreshFPS().Add([this] { Refresh(); });
+}
+
+void QualityDebugger::Unsubscribe() {
+    if (refreshToken_ != 0) QualityManager::onRefresh().Remove(refreshToken_);
+    if (refreshFpsToken_ != 0) QualityManager::onRefreshFPS().Remove(refreshFpsToken_);
+    refreshToken_ = refreshFpsToken_ = 0;
+}
+
+void QualityDebugger::Init() {
+    sceneObject().SetActive(debugMode);
+    if (platform::ui::Text* label = text.get()) label->sceneObject().SetActive(true);
+}
+
+void QualityDebugger::Refresh() {
+    QualityManager* manager = QualityManager::instance.get();
+    platform::ui::Text* label = text.get();
+    if (!manager || !label) return;
+    label->SetText("Graphics = " + QualityManager::LevelName(manager->level) + "\nFPS = " +
+                   std::to_string(manager->lastAverageFramerate));
+}
+
+void QualityDebugger::Activate() {
+    debugMode = true;
+    if (QualityDebugger* q = instance.get()) {
+        q->Init();
+        if (auto* canvas = q->sceneObject().GetComponent<platform::ui::Canvas>()) canvas->sortingOrder = 5;
+    }
+}
+
+void QualityDebugger::DeActivate() {
+    debugMode = false;
+    if (QualityDebugger* q = instance.get()) {
+        q->Unsubscribe();
+        q->Init();
     }
 }

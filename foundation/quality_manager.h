@@ -10,6 +10,10 @@
 #include "platform/core/event.h"
 #include "platform/core/object_ref.h"
 
+namespace platform::ui {
+class Text;
+}
+
 class QualityManager : public platform::Component {
 public:
     enum class Level : int { Poor = 0, Low = 1, Medium = 2, High = 3, Ultra = 4, Invalid = 5 };
@@ -43,4 +47,34 @@ public:
     static std::string LevelName(Level level);
     // The sampling threshold below which the level steps down (0: never).
     static int Threshold(Level level);
+};
+
+// QualityDebugger: a small overlay on a UI canvas object that shows the current quality level and
+// the last measured frame rate. It shows itself only while `debugMode` is on (the developer debug
+// overlay's frame-rate switch); the object is kept across scene loads.
+class QualityDebugger : public platform::Component {
+public:
+    static platform::Ref<QualityDebugger> instance;
+    static bool debugMode;
+
+    platform::Ref<platform::ui::Text> text;  // the child "Text" when not set
+
+    void OnCreate() override;
+    void OnEnabled() override;
+    void OnDestroyed() override;
+
+    // The object is active exactly when debugMode is on; the text's object is active.
+    void Init();
+    // "Graphics = <level>" and, on a second line, "FPS = <last average>".
+    void Refresh();
+
+    static void Activate();
+    static void DeActivate();
+
+private:
+    void Subscribe();
+    void Unsubscribe();
+
+    platform::Event<>::Token refreshToken_ = 0;
+    platform::Event<>::Token refreshFpsToken_ = 0;
 };

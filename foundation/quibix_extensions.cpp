@@ -14,6 +14,7 @@
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
+#include "ui_toolkit/sdf_image.h"
 
 using platform::Color;
 using platform::Color32;
@@ -168,7 +169,7 @@ const std::unordered_map<std::type_index, QuibixExtensions::FillAction>& QuibixE
          [](platform::Component& element, const std::any& content) {
              FillSprite(static_cast<Image&>(element), content);
          }},
-        // The SdfImage entry (filled as an image) joins this table with the UI toolkit.
+        {typeid(SdfImage), [](platform::Component& element, const std::any& content) { FillSprite(static_cast<Image&>(element), content); }},
         {typeid(Text),
          [](platform::Component& element, const std::any& content) {
              auto& text = static_cast<Text&>(element);

@@ -1,6 +1,8 @@
 // File facade on POSIX calls. Errors carry errno and the path; nothing here logs.
 #include "foundation/quibix_io.h"
 
+#include "foundation/strings/quibix_string.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -70,23 +72,9 @@ std::string Trimmed(std::string path) {
 
 // ---- Text decoding -----------------------------------------------------------------------------
 
+// Text read from files: a surrogate is not a character, so it becomes U+FFFD.
 void AppendUtf8(std::string& out, char32_t c) {
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    QuibixString::AppendUtf8(out, c >= 0xD800 && c <= 0xDFFF ? 0xFFFD : c);
 }
 
 std::string DecodeUtf8(std::span<const std::uint8_t> b) {

@@ -1,5 +1,7 @@
 #include "foundation/unicode_case.h"
 
+#include "foundation/strings/quibix_string.h"
+
 namespace {
 
 // Ranges where upper and lower case alternate: the upper-case letter at the even (or, with
@@ -95,23 +97,7 @@ char32_t UnicodeCase::Decode(std::string_view text, std::size_t& i, bool* valid)
     return c;
 }
 
-void UnicodeCase::Append(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
+void UnicodeCase::Append(std::string& out, char32_t c) { QuibixString::AppendUtf8(out, c); }
 
 namespace {
 template <typename Map>

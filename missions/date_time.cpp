@@ -1,6 +1,8 @@
 // Calendar arithmetic on the proleptic Gregorian calendar (days counted from 1970-01-01).
 #include "missions/date_time.h"
 
+#include "platform/core/calendar.h"
+
 #include <chrono>
 #include <cstdio>
 
@@ -12,14 +14,7 @@ namespace {
 
 constexpr std::int64_t kDaysTo1970 = 719'162;  // 0001-01-01 to 1970-01-01
 
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
+using platform::DaysFromCivil;
 
 struct Civil {
     int year;

@@ -1,5 +1,13 @@
 #include "run/game_components.h"
 
+#include "foundation/small_components.h"
+#include "ui_toolkit/ui_shapes_components.h"
+#include "run/mesh_combiner.h"
+#include "ui_toolkit/popup_dialog.h"
+#include "ui_toolkit/tweens.h"
+#include "ui_toolkit/navigation_components.h"
+#include "run/sky.h"
+#include "run/fx_manager.h"
 #include "platform/audio/audio_source.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/render_components.h"
@@ -13,6 +21,8 @@
 #include "run/ragdoll_controller.h"
 #include "run/rocket_camera_controller.h"
 #include "run/rocket_controller.h"
+#include "run/obstacle_manager.h"
+#include "run/logo_loader.h"
 #include "run/splash.h"
 #include "run/time_scale_controller.h"
 #include "screens/game_screens.h"
@@ -26,10 +36,22 @@ void RegisterGameComponents() {
     platform::RegisterRenderComponents();
     platform::RegisterAudioComponents();
     platform::ui::RegisterUIComponents();
+    RegisterWorldComponents();
+    RegisterUIShapesComponents();
+    RegisterPowerupComponents();
+    RegisterMeshComponents();
+    RegisterPopupComponents();
+    RegisterTweenComponents();
+    RegisterNavigationComponents();
+    RegisterScrollingWorldComponents();
+    RegisterEffectsComponents();
+    RegisterCameraComponents();
+    RegisterSmallFrameworkComponents();
     ComponentRegistry::Register<Splash>("Splash");
     ComponentRegistry::Register<SplashAnimation>("SplashAnimation",
                                                   [](SplashAnimation& a, TemplateContext& f) { f.Read("duration", a.duration); });
     ComponentRegistry::Register<AgeEntry>("AgeEntry");
+    ComponentRegistry::Register<LogoLoader>("LogoLoader");
     RegisterRunComponents();
 }
 
@@ -53,14 +75,9 @@ void RegisterRunComponents() {
     ComponentRegistry::Register<PrimitiveMesh>("PrimitiveMesh", [](PrimitiveMesh& p, TemplateContext& f) {
         f.Read("shape", p.shape);
         f.Read("shader", p.shader);
-        std::vector<float> c;
-        if (f.Read("color", c)) {
-            if (c.size() == 3 || c.size() == 4) p.color = platform::Color(c[0], c[1], c[2], c.size() == 4 ? c[3] : 1.0f);
-            else f.Fail("\"color\" takes three or four numbers");
-        }
+        f.ReadColor("color", p.color);
     });
     ComponentRegistry::Register<AudioManager>("AudioManager");
-    ComponentRegistry::Register<RocketCameraController>("RocketCameraController");
     ComponentRegistry::Register<PowerupManager>("PowerupManager");
     ComponentRegistry::Register<CharacterSelectScreen>("CharacterSelectScreen");
     ComponentRegistry::Register<MotionComicScreen>("MotionComicScreen");

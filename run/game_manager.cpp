@@ -12,6 +12,7 @@
 #include "run/game_data.h"
 #include "run/grading_system.h"
 #include "run/mission_system.h"
+#include "run/obstacle_manager.h"
 #include "run/powerup_manager.h"
 #include "run/rocket_camera_controller.h"
 #include "run/run_world.h"
@@ -130,6 +131,7 @@ void GameManager::ResetWorld() {
         CreateNewRocket(GameData::GetCostume());
         rocket = currentRocket.get();
     }
+    if (auto* obstacles = ObstacleManager::instance.get()) obstacles->Cleanup();
     RunWorld::Call(RunWorld::obstacleCleanup);
     RunWorld::Call(RunWorld::clearClouds);
     if (RunWorld::setScrollingRocket) RunWorld::setScrollingRocket(rocket);
@@ -161,6 +163,7 @@ void GameManager::RestartGame() {
 
 platform::Routine GameManager::StartGameRoutine() {
     RunWorld::Call(RunWorld::pickupInitRules);
+    if (auto* obstacles = ObstacleManager::instance.get()) obstacles->StartBuilding();
     RunWorld::Call(RunWorld::obstacleStartBuilding);
     GradingSystem::coinsEarned = 0;
     GradingSystem::bonusCoinsEarned = 0;

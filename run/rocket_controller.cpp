@@ -17,6 +17,7 @@
 #include "run/powerup_manager.h"
 #include "run/ragdoll_controller.h"
 #include "run/rocket_camera_controller.h"
+#include "run/mesh_combiner.h"
 #include "run/run_world.h"
 #include "run/touch_controller.h"
 #include "run/upgrade_system.h"
@@ -138,6 +139,9 @@ void RocketController::Initialize() {
     }
 
     if (auto* sound = self.Find("EngineSound")) engineSound = sound->GetComponentInChildren<platform::AudioSource>(true);
+    if (auto* node = self.Find("Mesh/MeshCombiner")) {
+        if (auto* combiner = node->GetComponent<SimpleMeshCombine>()) combiner->Bake();
+    }
     for (auto* r : self.GetComponentsInChildren<platform::MeshRenderer>(true)) rocketMeshes.emplace_back(r);
     initialized = true;
 }
@@ -529,7 +533,6 @@ void RocketController::LaunchRagdoll() {
         platform::Log("RocketController: no ragdoll to launch at the crash.");
         return;
     }
-    // Line992
     platform::SceneObject* pilot = posedRagdoll.get();
     if (pilot) {
         pilot->SetActive(false);
@@ -537,7 +540,6 @@ void RocketController::LaunchRagdoll() {
         ragdoll->SetRotation(pilot->rotation());
     }
     ragdoll->SetActive(true);
-    // Line994
     RagdollController* controller = ragdoll->GetComponent<RagdollController>();
     if (!controller) return;
     controller->Initialize();

@@ -10,7 +10,7 @@
 class RocketController;
 
 struct RunWorld {
-    // ObstacleManager.Cleanup and StartBuilding.
+    // Called after ObstacleManager::Cleanup and StartBuilding (which the run loop calls itself).
     static std::function<void()> obstacleCleanup;
     static std::function<void()> obstacleStartBuilding;
     // PickupSpawner.InitRules.

@@ -17,6 +17,7 @@
 #include "services/banner_ad.h"
 #include "services/quibix_attribution.h"
 #include "services/quibix_crash_reporter.h"
+#include "services/quibix_http.h"
 #include "services/quibix_messages.h"
 
 namespace {
@@ -37,6 +38,8 @@ std::vector<std::string> TumboRocketGlobal::AdditionalCommonTranslationFiles() {
 
 void TumboRocketGlobal::OnCreate() {
     Global::OnCreate();
+    // Requests carry the current language; the HTTP layer asks the localisation through this hook.
+    QuibixHttp::language = [] { return Translation::Language(); };
     QuibixCrashReporter::Create();
     QualityManager::Create();
     platform::sdk::SdkLog::Record({"game-analytics", "Initialize", {}});

@@ -1,4 +1,44 @@
 #include "services/ads_debugger.h"
 
+#include "platform/core/scene_object.h"
+#include "platform/ui/text.h"
+
+platform::Ref<AdsDebugger> AdsDebugger::instance;
 std::function<std::string()> AdsDebugger::getText;
-bool AdsDebugger::active = false;
+bool AdsDebugger::debugMode = false;
+std::string AdsDebugger::lastError;
+std::string AdsDebugger::lastInterResult;
+
+void AdsDebugger::Activate() {
+    debugMode = true;
+    if (AdsDebugger* d = instance.get()) d->Init();
+}
+
+void AdsDebugger::DeActivate() {
+    debugMode = false;
+    if (AdsDebugger* d = instance.get()) d->Init();
+}
+
+void AdsDebugger::OnCreate() {
+    if (platform::SceneObject* child = sceneObject().Find("Text")) legacyText = child->GetComponent<platform::ui::Text>();
+    instance = this;
+}
+
+void AdsDebugger::OnEnabled() { Init(); }
+
+void AdsDebugger::Init() {
+    sceneObject().SetActive(debugMode);
+    if (platform::SceneObject* panel = buttonPanel.get()) panel->SetActive(debugMode);
+    if (platform::ui::Text* label = legacyText.get()) label->sceneObject().SetActive(debugMode);
+}
+
+void AdsDebugger::OnFrame() {
+    if (!getText) return;
+    if (platform::ui::Text* label = legacyText.get()) {
+        label->SetText(lastInterResult + "\n" + lastError + "\n\n" + getText());
+    }
+}
+
+void AdsDebugger::OnDestroyed() {
+    if (instance.get() == this) instance.reset();
+}

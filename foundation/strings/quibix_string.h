@@ -48,6 +48,9 @@ class QuibixString {
   static std::u16string ToUtf16(std::string_view utf8);
   // Lone surrogates are written as three-byte sequences so no code unit is lost.
   static std::string ToUtf8(std::u16string_view utf16);
+  // Appends one code point as UTF-8 (a lone surrogate keeps its three-byte form, so UTF-16 texts
+  // round-trip); a value above U+10FFFF becomes U+FFFD.
+  static void AppendUtf8(std::string& out, char32_t codePoint);
   // Number of UTF-16 code units of a UTF-8 text.
   static size_t Utf16Length(std::string_view utf8);
 };

@@ -14,17 +14,6 @@
 namespace platform {
 namespace {
 
-bool ReadColor(TemplateContext& f, std::string_view key, Color& out) {
-    std::vector<float> v;
-    if (!f.Read(key, v)) return false;
-    if (v.size() != 3 && v.size() != 4) {
-        f.Fail("\"" + std::string(key) + "\" must hold 3 or 4 numbers");
-        return false;
-    }
-    out = {v[0], v[1], v[2], v.size() == 4 ? v[3] : 1.0f};
-    return true;
-}
-
 void ReadRenderer(Renderer& r, TemplateContext& f) {
     f.Read("sortingOrder", r.sortingOrder);
     f.Read("sortingLayerName", r.sortingLayerName);
@@ -59,14 +48,14 @@ void RegisterRenderComponents() {
         f.Read("farClipPlane", c.farClipPlane);
         f.Read("depth", c.depth);
         f.Read("cullingMask", c.cullingMask);
-        ReadColor(f, "backgroundColor", c.backgroundColor);
+        f.ReadColor("backgroundColor", c.backgroundColor);
     });
     ComponentRegistry::Register<MeshFilter>("MeshFilter");
     ComponentRegistry::Register<MeshRenderer>("MeshRenderer", ReadRenderer);
     ComponentRegistry::Register<SkinnedMeshRenderer>("SkinnedMeshRenderer", ReadRenderer);
     ComponentRegistry::Register<SpriteRenderer>("SpriteRenderer", [](SpriteRenderer& r, TemplateContext& f) {
         ReadRenderer(r, f);
-        ReadColor(f, "color", r.color);
+        f.ReadColor("color", r.color);
         f.Read("flipX", r.flipX);
         f.Read("flipY", r.flipY);
     });
@@ -77,8 +66,8 @@ void RegisterRenderComponents() {
         f.Read("startWidth", r.startWidth);
         f.Read("endWidth", r.endWidth);
         f.Read("widthMultiplier", r.widthMultiplier);
-        ReadColor(f, "startColor", r.startColor);
-        ReadColor(f, "endColor", r.endColor);
+        f.ReadColor("startColor", r.startColor);
+        f.ReadColor("endColor", r.endColor);
         std::vector<float> p;
         if (f.Read("positions", p)) {
             if (p.size() % 3 != 0) {
@@ -102,7 +91,7 @@ void RegisterRenderComponents() {
         ReadCurve(f, "startDelay", p.main.startDelay);
         ReadCurve(f, "rateOverTime", p.emission.rateOverTime);
         Color c = Color::white();
-        if (ReadColor(f, "startColor", c)) p.main.startColor = MinMaxGradient(c);
+        if (f.ReadColor("startColor", c)) p.main.startColor = MinMaxGradient(c);
         std::string space;
         if (f.Read("simulationSpace", space)) {
             if (space == "Local") p.main.simulationSpace = ParticleSystemSimulationSpace::Local;

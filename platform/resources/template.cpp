@@ -229,6 +229,17 @@ bool TemplateContext::Read(std::string_view key, Vector3& out) {
     return true;
 }
 
+bool TemplateContext::ReadColor(std::string_view key, Color& out) {
+    std::vector<float> v;
+    if (!Read(key, v)) return false;
+    if (v.size() != 3 && v.size() != 4) {
+        Fail("\"" + std::string(key) + "\" must hold 3 or 4 numbers");
+        return false;
+    }
+    out = {v[0], v[1], v[2], v.size() == 4 ? v[3] : 1.0f};
+    return true;
+}
+
 bool TemplateContext::Read(std::string_view key, std::vector<float>& out) {
     const Json* v = Field(key);
     if (!v) return false;

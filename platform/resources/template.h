@@ -27,6 +27,7 @@
 
 #include "platform/core/object_ref.h"
 #include "platform/core/scene_object.h"
+#include "platform/math/color.h"
 #include "platform/math/vector.h"
 
 namespace platform {
@@ -97,6 +98,8 @@ public:
     bool Read(std::string_view key, std::string& out);
     bool Read(std::string_view key, Vector3& out);
     bool Read(std::string_view key, std::vector<float>& out);
+    // A colour written as 3 or 4 numbers (alpha 1 when left out); another count fails the read.
+    bool ReadColor(std::string_view key, Color& out);
     bool Read(std::string_view key, std::vector<std::string>& out);
     // An object of the instance named by a path (see Find).
     bool ReadObject(std::string_view key, Ref<SceneObject>& out);

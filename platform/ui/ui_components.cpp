@@ -31,17 +31,6 @@ bool ReadVec2(TemplateContext& f, std::string_view key, Vector2& out) {
     return true;
 }
 
-bool ReadColor(TemplateContext& f, std::string_view key, Color& out) {
-    std::vector<float> v;
-    if (!f.Read(key, v)) return false;
-    if (v.size() != 3 && v.size() != 4) {
-        f.Fail("\"" + std::string(key) + "\" must hold 3 or 4 numbers");
-        return false;
-    }
-    out = {v[0], v[1], v[2], v.size() == 4 ? v[3] : 1.0f};
-    return true;
-}
-
 template <typename E>
 bool ReadEnum(TemplateContext& f, std::string_view key, E& out, std::initializer_list<std::pair<const char*, E>> names) {
     std::string text;
@@ -58,7 +47,7 @@ bool ReadEnum(TemplateContext& f, std::string_view key, E& out, std::initializer
 
 void ReadGraphic(Graphic& g, TemplateContext& f) {
     Color c = g.color();
-    if (ReadColor(f, "color", c)) g.SetColor(c);
+    if (f.ReadColor("color", c)) g.SetColor(c);
     f.Read("raycastTarget", g.raycastTarget);
     f.Read("maskable", g.maskable);
 }
@@ -75,11 +64,11 @@ void ReadSelectable(Selectable& s, TemplateContext& f) {
     f.ReadComponent("selectOnLeft", s.navigation.selectOnLeft);
     f.ReadComponent("selectOnRight", s.navigation.selectOnRight);
     f.ReadComponent("targetGraphic", s.targetGraphic);
-    ReadColor(f, "normalColor", s.colors.normalColor);
-    ReadColor(f, "highlightedColor", s.colors.highlightedColor);
-    ReadColor(f, "pressedColor", s.colors.pressedColor);
-    ReadColor(f, "selectedColor", s.colors.selectedColor);
-    ReadColor(f, "disabledColor", s.colors.disabledColor);
+    f.ReadColor("normalColor", s.colors.normalColor);
+    f.ReadColor("highlightedColor", s.colors.highlightedColor);
+    f.ReadColor("pressedColor", s.colors.pressedColor);
+    f.ReadColor("selectedColor", s.colors.selectedColor);
+    f.ReadColor("disabledColor", s.colors.disabledColor);
 }
 
 void ReadLayoutGroup(LayoutGroup& g, TemplateContext& f) {

@@ -66,3 +66,17 @@ TEST_F(RagdollTest, ARagdollLyingStillForOverASecondRestsAndShowsItsStars) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RagdollTest, HighUpTheRagdollIsPulledBackIntoThePlaneOfPlay) {
+    platform::PhysicsWorld::Current().SetGravity({0, 0, 0});
+    Make();
+    for (auto [y, pulled] : {std::pair{60.0f, false}, std::pair{80.0f, true}}) {
+        ragdoll->pelvis->SetPosition({0, y, 1});
+        t.Step(1);
+        EXPECT_EQ(ragdoll->pelvis->position().z == 0.0f, pulled) << y;
+    }
+}
+
+}  // namespace

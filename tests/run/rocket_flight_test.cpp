@@ -267,3 +267,46 @@ TEST_F(RunLoopFixture, DegenerateTuningGivesDefinedNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RunLoopFixture, TheFuelBoostDoublesTheTankRoundingHalvesToEven) {
+    PowerupManager::ActivateRewardAdBoost(MenuScreen::RewardOfferType::Fuel);
+    for (auto [capacity, tank] : {std::pair{12.5f, 25.0f}, std::pair{12.25f, 24.0f}, std::pair{0.0f, 0.0f}}) {
+        RocketController* rocket = MakeRocket();
+        ASSERT_TRUE(rocket);
+        rocket->config.fuelCapacity = {capacity, capacity, {}};
+        rocket->EnterLaunchpadState();
+        rocket->EnterFlyingState();
+        EXPECT_EQ(rocket->maxFuel, tank) << capacity;
+        EXPECT_EQ(rocket->fuel, tank) << capacity;
+        EXPECT_EQ(rocket->fuelPercent(), tank > 0 ? 1.0f : 0.0f) << capacity;
+        rocket->DestroySelf();
+    }
+}
+
+TEST_F(RunLoopFixture, ThePilotIsNeverLaunchedDownwards) {
+    struct Case {
+        platform::Vector2 velocity;
+        platform::Vector3 launch;  // in multiples of the launch force
+    };
+    for (Case c : {Case{{0, -20}, {0, 0, 0}}, Case{{0, 0}, {0, 0, 0}}, Case{{20, 0}, {1, 0, 0}}, Case{{0.3f, 0.4f}, {0.3f, 0.4f, 0}}}) {
+        RocketController* rocket = MakeRocket();
+        ASSERT_TRUE(rocket);
+        rocket->config.ragdollLaunchForce = {20, 20, {}};
+        rocket->EnterLaunchpadState();
+        rocket->EnterFlyingState();
+        rocket->velocity = c.velocity;
+        rocket->EnterCrashState(RocketController::CrashType::Crashed);
+        ASSERT_TRUE(rocket->spawnedRagdollRoot);
+        const platform::Vector3 v = rocket->spawnedRagdollRoot->velocity();
+        EXPECT_NEAR(v.x, c.launch.x * 20, 1e-3f);
+        EXPECT_NEAR(v.y, c.launch.y * 20, 1e-3f);
+        EXPECT_TRUE(rocket->spawnedRagdoll->activeSelf());
+        EXPECT_FALSE(rocket->posedRagdoll->activeSelf());
+        rocket->DestroySelf();
+        t.Step(1);
+    }
+}
+
+}  // namespace

@@ -331,3 +331,22 @@ TEST(RunDeterminism, ACannedRunRepeatsExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RunLoopTest, PassingTheOldBestPaysTenCoinsOnceButNotOnTheFirstRunEver) {
+    for (float best : {0.0f, 50.0f}) {
+        manager->RestartGame();
+        Launch();
+        manager->bestHeight = best;
+        const int bank = GameData::GetTotalCoinCount();
+        rocket()->greatestHeight = 60;
+        rocket()->TestForHighScore();
+        rocket()->greatestHeight = 70;
+        rocket()->TestForHighScore();
+        EXPECT_TRUE(rocket()->highscoreReached) << best;
+        EXPECT_EQ(GameData::GetTotalCoinCount(), bank + (best > 0 ? 20 : 0)) << best;
+    }
+}
+
+}  // namespace

@@ -9,6 +9,10 @@
 #include "platform/testing/test_engine.h"
 #include "run/game_components.h"
 #include "run/game_manager.h"
+#include "run/logo_loader.h"
+#include "platform/render/material.h"
+#include "platform/render/texture.h"
+#include "platform/ui/image.h"
 #include "run/splash.h"
 #include "run/tumbo_rocket_global.h"
 #include "services/ad_configuration.h"
@@ -131,4 +135,22 @@ TEST_F(StartupTest, MuteAndUnmuteWithoutAGameManagerDoNothing) {
     GameManager::MuteGame();
     GameManager::UnmuteGame();
     SUCCEED();
+}
+
+TEST_F(StartupTest, TheLogoGetsItsColourSpriteAndMaskMaterial) {
+    ASSERT_TRUE(platform::SceneManager::Current().LoadScene("Splash"));
+    t.Step(6);
+    auto* logo = t->FindObject("Logo");
+    ASSERT_NE(logo, nullptr);
+    auto* loader = logo->GetComponent<LogoLoader>();
+    auto* image = logo->GetComponent<platform::ui::Image>();
+    ASSERT_NE(loader, nullptr);
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(image->sprite(), nullptr);
+    EXPECT_EQ(image->sprite()->texture(), loader->rgb);
+    EXPECT_EQ(loader->rgb->width(), 64);
+    EXPECT_EQ(loader->alpha->format(), platform::TextureFormat::Alpha8);
+    ASSERT_NE(image->material(), nullptr);
+    EXPECT_EQ(image->material()->GetTexture("_MaskTex"), loader->alpha);
+    EXPECT_TRUE(image->enabled());
 }

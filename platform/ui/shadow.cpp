@@ -1,0 +1,45 @@
+#include "platform/ui/shadow.h"
+
+#include <vector>
+
+#include "platform/core/scene_object.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/vertex_helper.h"
+
+namespace platform::ui {
+
+void Shadow::SetEffectColor(const Color& c) {
+    effectColor_ = c;
+    MarkGraphic();
+}
+
+void Shadow::SetEffectDistance(const Vector2& d) {
+    effectDistance_ = d;
+    MarkGraphic();
+}
+
+void Shadow::MarkGraphic() {
+    if (!owner()) return;
+    if (auto* g = sceneObject().GetComponent<Graphic>()) g->SetVerticesDirty();
+}
+
+void Shadow::OnBuildMesh(VertexHelper& vh) {
+    std::vector<UIVertex> original;
+    vh.GetUIVertexStream(original);
+    if (original.empty()) return;
+    std::vector<UIVertex> stream;
+    stream.reserve(original.size() * 2);
+    Color32 shade(effectColor_);
+    for (UIVertex v : original) {
+        v.position += Vector3(effectDistance_.x, effectDistance_.y, 0);
+        Color32 c = shade;
+        if (useGraphicAlpha) c.a = static_cast<std::uint8_t>(c.a * v.color.a / 255);
+        v.color = c;
+        stream.push_back(v);
+    }
+    stream.insert(stream.end(), original.begin(), original.end());
+    vh.Clear();
+    vh.AddUIVertexTriangleStream(stream);
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,153 @@
+// Template loaders of the tween kinds and tween sets.
+#include <string>
+#include <vector>
+
+#include "platform/resources/component_registry.h"
+#include "ui_toolkit/tween_set.h"
+#include "ui_toolkit/tweens.h"
+
+namespace {
+
+using platform::TemplateContext;
+
+bool ReadVector2(TemplateContext& f, std::string_view key, platform::Vector2& out) {
+    std::vector<float> values;
+    if (!f.Read(key, values)) return false;
+    if (values.size() != 2) {
+        f.Fail("field '" + std::string(key) + "' needs two numbers");
+        return false;
+    }
+    out = {values[0], values[1]};
+    return true;
+}
+
+bool ReadColor(TemplateContext& f, std::string_view key, platform::Color& out) {
+    std::vector<float> values;
+    if (!f.Read(key, values)) return false;
+    if (values.size() != 3 && values.size() != 4) {
+        f.Fail("field '" + std::string(key) + "' needs three or four numbers");
+        return false;
+    }
+    out = {values[0], values[1], values[2], values.size() == 4 ? values[3] : 1.0f};
+    return true;
+}
+
+// Curve keys as a flat list: time, value, in-tangent, out-tangent per key.
+bool ReadCurve(TemplateContext& f, std::string_view key, platform::AnimationCurve& out) {
+    std::vector<float> values;
+    if (!f.Read(key, values)) return false;
+    if (values.empty() || values.size() % 4 != 0) {
+        f.Fail("field '" + std::string(key) + "' needs keys of four numbers (time, value, in, out)");
+        return false;
+    }
+    std::vector<platform::Keyframe> keys;
+    for (std::size_t i = 0; i < values.size(); i += 4) keys.emplace_back(values[i], values[i + 1], values[i + 2], values[i + 3]);
+    out = platform::AnimationCurve(std::move(keys));
+    return true;
+}
+
+void ReadObjects(TemplateContext& f, std::string_view key, std::vector<platform::Ref<platform::SceneObject>>& out) {
+    std::vector<std::string> paths;
+    if (!f.Read(key, paths)) return;
+    out.clear();
+    for (const auto& path : paths) {
+        platform::SceneObject* object = f.Find(path);
+        if (!object) {
+            f.Fail("field '" + std::string(key) + "' names no object \"" + path + "\"");
+            return;
+        }
+        out.emplace_back(object);
+    }
+}
+
+void ReadBase(BaseTween& t, TemplateContext& f) {
+    int value = 0;
+    if (f.Read("mode", value)) {
+        if (value < 1 || value > 4) return f.Fail("field 'mode' must be 1 to 4");
+        t.mode = static_cast<TweenMode>(value);
+    }
+    if (f.Read("updateType", value)) {
+        if (value < 1 || value > 3) return f.Fail("field 'updateType' must be 1 to 3");
+        t.updateType = static_cast<BaseTween::UpdateType>(value);
+    }
+    f.Read("duration", t.duration);
+    f.Read("playOnAwake", t.playOnAwake);
+    f.Read("ignoreTimeScale", t.ignoreTimeScale);
+    f.Read("resetOnDisable", t.resetOnDisable);
+    ReadCurve(f, "curve", t.curve);
+    f.Read("startTime", t.startTime);
+    f.Read("randomStart", t.randomStart);
+}
+
+template <typename T, typename F>
+void RegisterKind(const char* name, F extra) {
+    platform::ComponentRegistry::Register<T>(name, [extra](T& t, TemplateContext& f) {
+        ReadBase(t, f);
+        extra(t, f);
+    });
+}
+
+}  // namespace
+
+void RegisterTweenComponents() {
+    RegisterKind<TweenAnchors>("TweenAnchors", [](TweenAnchors& t, TemplateContext& f) {
+        ReadVector2(f, "fromMin", t.fromMin);
+        ReadVector2(f, "fromMax", t.fromMax);
+        ReadVector2(f, "toMin", t.toMin);
+        ReadVector2(f, "toMax", t.toMax);
+    });
+    RegisterKind<TweenColor>("TweenColor", [](TweenColor& t, TemplateContext& f) {
+        ReadColor(f, "from", t.from);
+        ReadColor(f, "to", t.to);
+    });
+    RegisterKind<TweenGradient>("TweenGradient", [](TweenGradient&, TemplateContext&) {});
+    RegisterKind<TweenGroupAlpha>("TweenGroupAlpha", [](TweenGroupAlpha& t, TemplateContext& f) {
+        f.Read("from", t.from);
+        f.Read("to", t.to);
+    });
+    RegisterKind<TweenImageFill>("TweenImageFill", [](TweenImageFill& t, TemplateContext& f) {
+        f.Read("from", t.from);
+        f.Read("to", t.to);
+    });
+    RegisterKind<TweenLayoutElement>("TweenLayoutElement", [](TweenLayoutElement& t, TemplateContext& f) {
+        ReadVector2(f, "minSizeFrom", t.minSizeFrom);
+        ReadVector2(f, "preferredSizeFrom", t.preferredSizeFrom);
+        ReadVector2(f, "flexibleSizeFrom", t.flexibleSizeFrom);
+        f.Read("layoutPriorityFrom", t.layoutPriorityFrom);
+        ReadVector2(f, "minSizeTo", t.minSizeTo);
+        ReadVector2(f, "preferredSizeTo", t.preferredSizeTo);
+        ReadVector2(f, "flexibleSizeTo", t.flexibleSizeTo);
+        f.Read("layoutPriorityTo", t.layoutPriorityTo);
+    });
+    RegisterKind<TweenPosition>("TweenPosition", [](TweenPosition& t, TemplateContext& f) {
+        f.Read("from", t.from);
+        f.Read("to", t.to);
+        f.Read("fromIsOffset", t.fromIsOffset);
+        f.Read("toIsOffset", t.toIsOffset);
+    });
+    RegisterKind<TweenRotation>("TweenRotation", [](TweenRotation& t, TemplateContext& f) {
+        f.Read("from", t.from);
+        f.Read("to", t.to);
+    });
+    RegisterKind<TweenScale>("TweenScale", [](TweenScale& t, TemplateContext& f) {
+        f.Read("from", t.from);
+        f.Read("to", t.to);
+    });
+    RegisterKind<TweenSizeDelta>("TweenSizeDelta", [](TweenSizeDelta& t, TemplateContext& f) {
+        ReadVector2(f, "from", t.from);
+        ReadVector2(f, "to", t.to);
+    });
+    RegisterKind<TweenUIPivot>("TweenUIPivot", [](TweenUIPivot& t, TemplateContext& f) {
+        ReadVector2(f, "fromPivot", t.fromPivot);
+        ReadVector2(f, "toPivot", t.toPivot);
+    });
+    platform::ComponentRegistry::Register<TweenSet>("TweenSet", [](TweenSet& s, TemplateContext& f) {
+        ReadObjects(f, "tweens", s.tweens);
+        f.Read("disableOnHide", s.disableOnHide);
+        f.Read("startShown", s.startShown);
+    });
+    platform::ComponentRegistry::Register<TweenTrigger>("TweenTrigger", [](TweenTrigger& t, TemplateContext& f) {
+        ReadObjects(f, "tweenTargets", t.tweenTargets);
+        f.Read("cooldown", t.cooldown);
+    });
+}
