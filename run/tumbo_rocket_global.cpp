@@ -78,9 +78,8 @@ void TumboRocketGlobal::OnVersionCheckResult(CloudConfig::VersionCheckResult res
             note->id = "UPDATE_REQUIRED";
             note->title = Translation::Get("updatenag.title");
             note->sub = Translation::Get("updatenag.desc");
-            note->icon.url = "res:Common/NotificationIcons/tumboboostling_xpromo";
-            note->icon.sdf = false;
-            note->icon.color = platform::Color::white();
+            note->icon = QuibixMessages::ImageInfo("res:Common/NotificationIcons/tumboboostling_xpromo", false,
+                                                    platform::Color::white());
             note->persist = true;
             note->priority = QuibixMessages::Notification::Priority::VeryHigh;
             note->onTap = [] { OnUpdateNotificationTap(); };

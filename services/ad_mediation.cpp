@@ -76,14 +76,14 @@ void AdMediation::_Init() {
     const int age = AgeEntry::GetPlayerAge();
     platform::Log("AD Mediation: player age - " + std::to_string(age));
     if (AgeEntry::IsAgeRestricted(age)) {
-        // The SDK never starts; a later call only reads the age again.
+        // The SDK is never started for this player; the start counts as done.
         AdConfiguration::isAgeRestricted = true;
-        return;
+    } else {
+        InterstitialAd::CallbacksSetup();
+        RegisterRewardedCallbacks();
+        OpenAd::CallbacksSetup();
+        AdSdk::Current().Initialize();
     }
-    InterstitialAd::CallbacksSetup();
-    RegisterRewardedCallbacks();
-    OpenAd::CallbacksSetup();
-    AdSdk::Current().Initialize();
     bNetworkStarted = true;
 }
 

@@ -21,17 +21,6 @@ bool ReadVector2(TemplateContext& f, std::string_view key, platform::Vector2& ou
     return true;
 }
 
-bool ReadColor(TemplateContext& f, std::string_view key, platform::Color& out) {
-    std::vector<float> values;
-    if (!f.Read(key, values)) return false;
-    if (values.size() != 3 && values.size() != 4) {
-        f.Fail("field '" + std::string(key) + "' needs three or four numbers");
-        return false;
-    }
-    out = {values[0], values[1], values[2], values.size() == 4 ? values[3] : 1.0f};
-    return true;
-}
-
 // Curve keys as a flat list: time, value, in-tangent, out-tangent per key.
 bool ReadCurve(TemplateContext& f, std::string_view key, platform::AnimationCurve& out) {
     std::vector<float> values;
@@ -97,8 +86,8 @@ void RegisterTweenComponents() {
         ReadVector2(f, "toMax", t.toMax);
     });
     RegisterKind<TweenColor>("TweenColor", [](TweenColor& t, TemplateContext& f) {
-        ReadColor(f, "from", t.from);
-        ReadColor(f, "to", t.to);
+        f.ReadColor("from", t.from);
+        f.ReadColor("to", t.to);
     });
     RegisterKind<TweenGradient>("TweenGradient", [](TweenGradient&, TemplateContext&) {});
     RegisterKind<TweenGroupAlpha>("TweenGroupAlpha", [](TweenGroupAlpha& t, TemplateContext& f) {

@@ -128,7 +128,8 @@ TEST_F(StartupTest, AStoredYoungAgeSkipsThePromptAndStartsNoAdverts) {
     t.Step(2);
     EXPECT_FALSE(AgeEntry::CurrentlyShowing());
     EXPECT_TRUE(AdConfiguration::isAgeRestricted);
-    EXPECT_FALSE(AdMediation::bNetworkStarted);
+    EXPECT_TRUE(AdMediation::bNetworkStarted);  // the start ran, without starting the SDK
+    for (const auto& call : platform::sdk::SdkLog::Calls("ad-mediation")) EXPECT_NE(call.method, "Initialize");
 }
 
 TEST_F(StartupTest, MuteAndUnmuteWithoutAGameManagerDoNothing) {

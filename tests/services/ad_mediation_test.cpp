@@ -100,7 +100,7 @@ TEST_F(AdTest, TheStartDependsOnTheStoredAge) {
         SdkLog::Clear();
         platform::PlayerPrefs::SetInt(AgeEntry::KEY, c.age);
         AdMediation::_Init();
-        EXPECT_EQ(AdMediation::bNetworkStarted, !c.restricted) << c.age;
+        EXPECT_TRUE(AdMediation::bNetworkStarted) << c.age;  // set even for a restricted player
         EXPECT_EQ(AdConfiguration::isAgeRestricted, c.restricted) << c.age;
         EXPECT_EQ(Count("Initialize"), c.restricted ? 0 : 1) << c.age;
         AdMediation::_Init();
