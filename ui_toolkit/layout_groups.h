@@ -14,7 +14,7 @@
 #include "platform/core/component.h"
 #include "platform/core/object_ref.h"
 #include "platform/math/vector.h"
-#include "platform/ui/aspect_ratio_fitter.h"
+#include "platform/ui/ratio_fitter.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/rect_transform.h"
 

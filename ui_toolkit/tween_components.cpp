@@ -10,17 +10,6 @@ namespace {
 
 using platform::TemplateContext;
 
-bool ReadVector2(TemplateContext& f, std::string_view key, platform::Vector2& out) {
-    std::vector<float> values;
-    if (!f.Read(key, values)) return false;
-    if (values.size() != 2) {
-        f.Fail("field '" + std::string(key) + "' needs two numbers");
-        return false;
-    }
-    out = {values[0], values[1]};
-    return true;
-}
-
 // Curve keys as a flat list: time, value, in-tangent, out-tangent per key.
 bool ReadCurve(TemplateContext& f, std::string_view key, platform::AnimationCurve& out) {
     std::vector<float> values;
@@ -80,10 +69,10 @@ void RegisterKind(const char* name, F extra) {
 
 void RegisterTweenComponents() {
     RegisterKind<TweenAnchors>("TweenAnchors", [](TweenAnchors& t, TemplateContext& f) {
-        ReadVector2(f, "fromMin", t.fromMin);
-        ReadVector2(f, "fromMax", t.fromMax);
-        ReadVector2(f, "toMin", t.toMin);
-        ReadVector2(f, "toMax", t.toMax);
+        f.Read("fromMin", t.fromMin);
+        f.Read("fromMax", t.fromMax);
+        f.Read("toMin", t.toMin);
+        f.Read("toMax", t.toMax);
     });
     RegisterKind<TweenColor>("TweenColor", [](TweenColor& t, TemplateContext& f) {
         f.ReadColor("from", t.from);
@@ -99,13 +88,13 @@ void RegisterTweenComponents() {
         f.Read("to", t.to);
     });
     RegisterKind<TweenLayoutElement>("TweenLayoutElement", [](TweenLayoutElement& t, TemplateContext& f) {
-        ReadVector2(f, "minSizeFrom", t.minSizeFrom);
-        ReadVector2(f, "preferredSizeFrom", t.preferredSizeFrom);
-        ReadVector2(f, "flexibleSizeFrom", t.flexibleSizeFrom);
+        f.Read("minSizeFrom", t.minSizeFrom);
+        f.Read("preferredSizeFrom", t.preferredSizeFrom);
+        f.Read("flexibleSizeFrom", t.flexibleSizeFrom);
         f.Read("layoutPriorityFrom", t.layoutPriorityFrom);
-        ReadVector2(f, "minSizeTo", t.minSizeTo);
-        ReadVector2(f, "preferredSizeTo", t.preferredSizeTo);
-        ReadVector2(f, "flexibleSizeTo", t.flexibleSizeTo);
+        f.Read("minSizeTo", t.minSizeTo);
+        f.Read("preferredSizeTo", t.preferredSizeTo);
+        f.Read("flexibleSizeTo", t.flexibleSizeTo);
         f.Read("layoutPriorityTo", t.layoutPriorityTo);
     });
     RegisterKind<TweenPosition>("TweenPosition", [](TweenPosition& t, TemplateContext& f) {
@@ -123,12 +112,12 @@ void RegisterTweenComponents() {
         f.Read("to", t.to);
     });
     RegisterKind<TweenSizeDelta>("TweenSizeDelta", [](TweenSizeDelta& t, TemplateContext& f) {
-        ReadVector2(f, "from", t.from);
-        ReadVector2(f, "to", t.to);
+        f.Read("from", t.from);
+        f.Read("to", t.to);
     });
     RegisterKind<TweenUIPivot>("TweenUIPivot", [](TweenUIPivot& t, TemplateContext& f) {
-        ReadVector2(f, "fromPivot", t.fromPivot);
-        ReadVector2(f, "toPivot", t.toPivot);
+        f.Read("fromPivot", t.fromPivot);
+        f.Read("toPivot", t.toPivot);
     });
     platform::ComponentRegistry::Register<TweenSet>("TweenSet", [](TweenSet& s, TemplateContext& f) {
         ReadObjects(f, "tweens", s.tweens);

@@ -6,7 +6,7 @@
 
 #include "platform/core/scene_object.h"
 #include "platform/resources/component_registry.h"
-#include "platform/ui/aspect_ratio_fitter.h"
+#include "platform/ui/ratio_fitter.h"
 #include "platform/ui/shadow.h"
 #include "ui_toolkit/bezier_spline.h"
 #include "ui_toolkit/device_margin.h"
@@ -23,31 +23,6 @@ using platform::Vector2;
 using platform::Vector3;
 
 namespace {
-
-bool ReadVec2(TemplateContext& f, std::string_view key, Vector2& out) {
-    std::vector<float> v;
-    if (!f.Read(key, v)) return false;
-    if (v.size() != 2) {
-        f.Fail("\"" + std::string(key) + "\" must hold 2 numbers");
-        return false;
-    }
-    out = {v[0], v[1]};
-    return true;
-}
-
-template <typename E>
-bool ReadEnum(TemplateContext& f, std::string_view key, E& out, std::initializer_list<std::pair<const char*, E>> names) {
-    std::string text;
-    if (!f.Read(key, text)) return false;
-    for (auto& [name, value] : names) {
-        if (text == name) {
-            out = value;
-            return true;
-        }
-    }
-    f.Fail("\"" + std::string(key) + "\" has no member \"" + text + "\"");
-    return false;
-}
 
 bool JsonColor(const Json& j, Color& out) {
     if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return false;
@@ -125,10 +100,10 @@ void RegisterUIShapesComponents() {
         v = c.borderSize();
         if (f.Read("borderSize", v)) c.SetBorderSize(v);
         auto mode = c.shapeFillMode();
-        if (ReadEnum(f, "shapeFillMode", mode, {{"Simple", UICircle::ShapeFillMode::Simple}, {"Border", UICircle::ShapeFillMode::Border}}))
+        if (f.ReadEnum("shapeFillMode", mode, {{"Simple", UICircle::ShapeFillMode::Simple}, {"Border", UICircle::ShapeFillMode::Border}}))
             c.SetShapeFillMode(mode);
         auto tex = c.textureFillMode();
-        if (ReadEnum(f, "textureFillMode", tex,
+        if (f.ReadEnum("textureFillMode", tex,
                      {{"Fill", UICircle::TextureFillMode::Fill}, {"Segment", UICircle::TextureFillMode::Segment}}))
             c.SetTextureFillMode(tex);
     });
@@ -141,12 +116,12 @@ void RegisterUIShapesComponents() {
         float v = r.borderSize();
         if (f.Read("borderSize", v)) r.SetBorderSize(v);
         auto mode = r.shapeFillMode();
-        if (ReadEnum(f, "shapeFillMode", mode,
+        if (f.ReadEnum("shapeFillMode", mode,
                      {{"Simple", UIRoundedRect::ShapeFillMode::Simple}, {"Border", UIRoundedRect::ShapeFillMode::Border}}))
             r.SetShapeFillMode(mode);
     });
     ComponentRegistry::Register<UICappedBar>("UICappedBar", [](UICappedBar& b, TemplateContext& f) {
-        ReadEnum(f, "axis", b.axis,
+        f.ReadEnum("axis", b.axis,
                  {{"Flexible", UICappedBar::Axis::Flexible}, {"Horizontal", UICappedBar::Axis::Horizontal},
                   {"Vertical", UICappedBar::Axis::Vertical}});
         f.ReadComponent("cap1", b.cap1);
@@ -163,7 +138,7 @@ void RegisterUIShapesComponents() {
         Color c = s.effectColor();
         if (f.ReadColor("effectColor", c)) s.SetEffectColor(c);
         Vector2 d = s.effectDistance();
-        if (ReadVec2(f, "effectDistance", d)) s.SetEffectDistance(d);
+        if (f.Read("effectDistance", d)) s.SetEffectDistance(d);
         f.Read("useGraphicAlpha", s.useGraphicAlpha);
     });
     ComponentRegistry::Register<UIColorGroup>("UIColorGroup", [](UIColorGroup& g, TemplateContext& f) {
@@ -206,7 +181,7 @@ void RegisterUIShapesComponents() {
     });
     ComponentRegistry::Register<DeviceOrientation>("DeviceOrientation");
     ComponentRegistry::Register<QuibixCanvasScaler>("QuibixCanvasScaler", [](QuibixCanvasScaler& s, TemplateContext& f) {
-        ReadVec2(f, "referenceResolution", s.referenceResolution);
+        f.Read("referenceResolution", s.referenceResolution);
     });
     ComponentRegistry::Register<DeviceMarginSimulator>("DeviceMarginSimulator");
     ComponentRegistry::Register<DynamicGridLayoutGroup>("DynamicGridLayoutGroup", [](DynamicGridLayoutGroup& g, TemplateContext& f) {
@@ -215,8 +190,8 @@ void RegisterUIShapesComponents() {
         f.Read("forceExpandHeight", g.forceExpandHeight);
         f.Read("equilateralize", g.equilateralize);
         f.Read("autoResizeCells", g.autoResizeCells);
-        ReadVec2(f, "gridCount", g.gridCount);
-        ReadEnum(f, "orientationConstraint", g.orientationConstraint,
+        f.Read("gridCount", g.gridCount);
+        f.ReadEnum("orientationConstraint", g.orientationConstraint,
                  {{"None", DynamicGridLayoutGroup::OrientationConstraint::None},
                   {"Rect", DynamicGridLayoutGroup::OrientationConstraint::Rect},
                   {"Screen", DynamicGridLayoutGroup::OrientationConstraint::Screen}});
@@ -226,7 +201,7 @@ void RegisterUIShapesComponents() {
             f.Read("forceExpandWidth", g.forceExpandWidth);
             f.Read("forceExpandHeight", g.forceExpandHeight);
             f.Read("equilateralize", g.equilateralize);
-            ReadEnum(f, "orientationConstraint", g.orientationConstraint,
+            f.ReadEnum("orientationConstraint", g.orientationConstraint,
                      {{"None", DynamicGridLayoutGroupLegacy::OrientationConstraint::None},
                       {"Rect", DynamicGridLayoutGroupLegacy::OrientationConstraint::Rect},
                       {"Screen", DynamicGridLayoutGroupLegacy::OrientationConstraint::Screen}});
@@ -249,7 +224,7 @@ void RegisterUIShapesComponents() {
         "AspectRatioFitter", [](platform::ui::AspectRatioFitter& a, TemplateContext& f) {
             using Mode = platform::ui::AspectRatioFitter::AspectMode;
             Mode mode = a.aspectMode();
-            if (ReadEnum(f, "aspectMode", mode,
+            if (f.ReadEnum("aspectMode", mode,
                          {{"None", Mode::None}, {"WidthControlsHeight", Mode::WidthControlsHeight},
                           {"HeightControlsWidth", Mode::HeightControlsWidth}, {"FitInParent", Mode::FitInParent},
                           {"EnvelopeParent", Mode::EnvelopeParent}}))
@@ -264,7 +239,7 @@ void RegisterUIShapesComponents() {
         f.Read("outlineScale", i.outlineScale);
         f.ReadColor("outlineColor", i.outlineColor);
         ReadColorList(f, "outlineColors", i.outlineColors);
-        ReadVec2(f, "shadowOffset", i.shadowOffset);
+        f.Read("shadowOffset", i.shadowOffset);
         f.ReadColor("shadowColor", i.shadowColor);
         ReadColorList(f, "shadowColors", i.shadowColors);
         f.Read("shadowSpread", i.shadowSpread);

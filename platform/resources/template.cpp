@@ -229,6 +229,17 @@ bool TemplateContext::Read(std::string_view key, Vector3& out) {
     return true;
 }
 
+bool TemplateContext::Read(std::string_view key, Vector2& out) {
+    std::vector<float> v;
+    if (!Read(key, v)) return false;
+    if (v.size() != 2) {
+        Fail("\"" + std::string(key) + "\" must hold 2 numbers");
+        return false;
+    }
+    out = {v[0], v[1]};
+    return true;
+}
+
 bool TemplateContext::ReadColor(std::string_view key, Color& out) {
     std::vector<float> v;
     if (!Read(key, v)) return false;

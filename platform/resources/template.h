@@ -18,7 +18,9 @@
 // Depends on: core, math, resources (component registry).
 #pragma once
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,6 +99,22 @@ public:
     bool Read(std::string_view key, double& out);
     bool Read(std::string_view key, std::string& out);
     bool Read(std::string_view key, Vector3& out);
+    // Two numbers; another count fails the read.
+    bool Read(std::string_view key, Vector2& out);
+    // An enumeration member by its name; an unknown name fails the read.
+    template <typename E>
+    bool ReadEnum(std::string_view key, E& out, std::initializer_list<std::pair<const char*, E>> names) {
+        std::string text;
+        if (!Read(key, text)) return false;
+        for (auto& [name, value] : names) {
+            if (text == name) {
+                out = value;
+                return true;
+            }
+        }
+        Fail("\"" + std::string(key) + "\" has no member \"" + text + "\"");
+        return false;
+    }
     bool Read(std::string_view key, std::vector<float>& out);
     // A colour written as 3 or 4 numbers (alpha 1 when left out); another count fails the read.
     bool ReadColor(std::string_view key, Color& out);

@@ -20,31 +20,6 @@
 namespace platform::ui {
 namespace {
 
-bool ReadVec2(TemplateContext& f, std::string_view key, Vector2& out) {
-    std::vector<float> v;
-    if (!f.Read(key, v)) return false;
-    if (v.size() != 2) {
-        f.Fail("\"" + std::string(key) + "\" must hold 2 numbers");
-        return false;
-    }
-    out = {v[0], v[1]};
-    return true;
-}
-
-template <typename E>
-bool ReadEnum(TemplateContext& f, std::string_view key, E& out, std::initializer_list<std::pair<const char*, E>> names) {
-    std::string text;
-    if (!f.Read(key, text)) return false;
-    for (auto& [name, value] : names) {
-        if (text == name) {
-            out = value;
-            return true;
-        }
-    }
-    f.Fail("\"" + std::string(key) + "\" has no member \"" + text + "\"");
-    return false;
-}
-
 void ReadGraphic(Graphic& g, TemplateContext& f) {
     Color c = g.color();
     if (f.ReadColor("color", c)) g.SetColor(c);
@@ -55,7 +30,7 @@ void ReadGraphic(Graphic& g, TemplateContext& f) {
 void ReadSelectable(Selectable& s, TemplateContext& f) {
     bool flag = s.interactable();
     if (f.Read("interactable", flag)) s.SetInteractable(flag);
-    ReadEnum(f, "navigation", s.navigation.mode,
+    f.ReadEnum("navigation", s.navigation.mode,
              {{"None", Navigation::Mode::None}, {"Horizontal", Navigation::Mode::Horizontal},
               {"Vertical", Navigation::Mode::Vertical}, {"Automatic", Navigation::Mode::Automatic},
               {"Explicit", Navigation::Mode::Explicit}});
@@ -80,7 +55,7 @@ void ReadLayoutGroup(LayoutGroup& g, TemplateContext& f) {
         }
         g.padding = {static_cast<int>(pad[0]), static_cast<int>(pad[1]), static_cast<int>(pad[2]), static_cast<int>(pad[3])};
     }
-    ReadEnum(f, "childAlignment", g.childAlignment,
+    f.ReadEnum("childAlignment", g.childAlignment,
              {{"UpperLeft", TextAnchor::UpperLeft}, {"UpperCenter", TextAnchor::UpperCenter},
               {"UpperRight", TextAnchor::UpperRight}, {"MiddleLeft", TextAnchor::MiddleLeft},
               {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
@@ -104,14 +79,14 @@ void ReadHV(HorizontalOrVerticalLayoutGroup& g, TemplateContext& f) {
 void RegisterUIComponents() {
     ComponentRegistry::Register<RectTransform>("RectTransform", [](RectTransform& rt, TemplateContext& f) {
         Vector2 v;
-        if (ReadVec2(f, "anchorMin", v)) rt.SetAnchorMin(v);
-        if (ReadVec2(f, "anchorMax", v)) rt.SetAnchorMax(v);
-        if (ReadVec2(f, "pivot", v)) rt.SetPivot(v);
-        if (ReadVec2(f, "sizeDelta", v)) rt.SetSizeDelta(v);
-        if (ReadVec2(f, "anchoredPosition", v)) rt.SetAnchoredPosition(v);
+        if (f.Read("anchorMin", v)) rt.SetAnchorMin(v);
+        if (f.Read("anchorMax", v)) rt.SetAnchorMax(v);
+        if (f.Read("pivot", v)) rt.SetPivot(v);
+        if (f.Read("sizeDelta", v)) rt.SetSizeDelta(v);
+        if (f.Read("anchoredPosition", v)) rt.SetAnchoredPosition(v);
     });
     ComponentRegistry::Register<Canvas>("Canvas", [](Canvas& c, TemplateContext& f) {
-        ReadEnum(f, "renderMode", c.renderMode,
+        f.ReadEnum("renderMode", c.renderMode,
                  {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay}, {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera},
                   {"WorldSpace", RenderMode::WorldSpace}});
         f.Read("sortingOrder", c.sortingOrder);
@@ -121,13 +96,13 @@ void RegisterUIComponents() {
         if (f.Read("scaleFactor", s)) c.SetScaleFactor(s);
     });
     ComponentRegistry::Register<CanvasScaler>("CanvasScaler", [](CanvasScaler& s, TemplateContext& f) {
-        ReadEnum(f, "uiScaleMode", s.uiScaleMode,
+        f.ReadEnum("uiScaleMode", s.uiScaleMode,
                  {{"ConstantPixelSize", CanvasScaler::ScaleMode::ConstantPixelSize},
                   {"ScaleWithScreenSize", CanvasScaler::ScaleMode::ScaleWithScreenSize},
                   {"ConstantPhysicalSize", CanvasScaler::ScaleMode::ConstantPhysicalSize}});
         f.Read("scaleFactor", s.scaleFactor);
-        ReadVec2(f, "referenceResolution", s.referenceResolution);
-        ReadEnum(f, "screenMatchMode", s.screenMatchMode,
+        f.Read("referenceResolution", s.referenceResolution);
+        f.ReadEnum("screenMatchMode", s.screenMatchMode,
                  {{"MatchWidthOrHeight", CanvasScaler::ScreenMatchMode::MatchWidthOrHeight},
                   {"Expand", CanvasScaler::ScreenMatchMode::Expand},
                   {"Shrink", CanvasScaler::ScreenMatchMode::Shrink}});
@@ -142,13 +117,13 @@ void RegisterUIComponents() {
     ComponentRegistry::Register<Image>("Image", [](Image& i, TemplateContext& f) {
         ReadGraphic(i, f);
         Image::Type type = i.type();
-        if (ReadEnum(f, "imageType", type,  // "type" names the component itself
+        if (f.ReadEnum("imageType", type,  // "type" names the component itself
                      {{"Simple", Image::Type::Simple}, {"Sliced", Image::Type::Sliced}, {"Tiled", Image::Type::Tiled},
                       {"Filled", Image::Type::Filled}})) {
             i.SetType(type);
         }
         Image::FillMethod method = i.fillMethod();
-        if (ReadEnum(f, "fillMethod", method,
+        if (f.ReadEnum("fillMethod", method,
                      {{"Horizontal", Image::FillMethod::Horizontal}, {"Vertical", Image::FillMethod::Vertical},
                       {"Radial90", Image::FillMethod::Radial90}, {"Radial180", Image::FillMethod::Radial180},
                       {"Radial360", Image::FillMethod::Radial360}})) {
@@ -172,7 +147,7 @@ void RegisterUIComponents() {
         if (f.Read("fontSize", size)) t.SetFontSize(size);
         f.Read("font", t.font);
         TextAnchor a = t.alignment();
-        if (ReadEnum(f, "alignment", a,
+        if (f.ReadEnum("alignment", a,
                      {{"UpperLeft", TextAnchor::UpperLeft}, {"UpperCenter", TextAnchor::UpperCenter},
                       {"UpperRight", TextAnchor::UpperRight}, {"MiddleLeft", TextAnchor::MiddleLeft},
                       {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
@@ -208,7 +183,7 @@ void RegisterUIComponents() {
         f.ReadComponent("viewport", s.viewport);
         f.Read("horizontal", s.horizontal);
         f.Read("vertical", s.vertical);
-        ReadEnum(f, "movementType", s.movementType,
+        f.ReadEnum("movementType", s.movementType,
                  {{"Unrestricted", ScrollRect::MovementType::Unrestricted}, {"Elastic", ScrollRect::MovementType::Elastic},
                   {"Clamped", ScrollRect::MovementType::Clamped}});
         f.Read("elasticity", s.elasticity);
@@ -232,9 +207,9 @@ void RegisterUIComponents() {
     ComponentRegistry::Register<VerticalLayoutGroup>("VerticalLayoutGroup", ReadHV);
     ComponentRegistry::Register<GridLayoutGroup>("GridLayoutGroup", [](GridLayoutGroup& g, TemplateContext& f) {
         ReadLayoutGroup(g, f);
-        ReadVec2(f, "cellSize", g.cellSize);
-        ReadVec2(f, "spacing", g.spacing);
-        ReadEnum(f, "constraint", g.constraint,
+        f.Read("cellSize", g.cellSize);
+        f.Read("spacing", g.spacing);
+        f.ReadEnum("constraint", g.constraint,
                  {{"Flexible", GridLayoutGroup::Constraint::Flexible},
                   {"FixedColumnCount", GridLayoutGroup::Constraint::FixedColumnCount},
                   {"FixedRowCount", GridLayoutGroup::Constraint::FixedRowCount}});
@@ -244,8 +219,8 @@ void RegisterUIComponents() {
         auto names = {std::pair{"Unconstrained", ContentSizeFitter::FitMode::Unconstrained},
                       std::pair{"MinSize", ContentSizeFitter::FitMode::MinSize},
                       std::pair{"PreferredSize", ContentSizeFitter::FitMode::PreferredSize}};
-        ReadEnum(f, "horizontalFit", c.horizontalFit, names);
-        ReadEnum(f, "verticalFit", c.verticalFit, names);
+        f.ReadEnum("horizontalFit", c.horizontalFit, names);
+        f.ReadEnum("verticalFit", c.verticalFit, names);
     });
     ComponentRegistry::Register<EventSystem>("EventSystem", [](EventSystem& e, TemplateContext& f) {
         f.Read("pixelDragThreshold", e.pixelDragThreshold);

@@ -4,7 +4,7 @@
 
 #include "platform/app/application.h"
 #include "platform/testing/test_engine.h"
-#include "platform/ui/aspect_ratio_fitter.h"
+#include "platform/ui/ratio_fitter.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/rect_transform.h"
 #include "ui_toolkit/layout_groups.h"
