@@ -6,4 +6,6 @@ bash tools/setup.sh
 build=${TR_PLAY_BUILD_DIR:-build/release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTR_TESTS=OFF -DTR_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target tumbo_rocket
+# Without arguments: three runs with the scripted pilot.
+if [ $# -eq 0 ]; then set -- --runs 3; fi
 exec "$build/app/tumbo_rocket" "$@"
