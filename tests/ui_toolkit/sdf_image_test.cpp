@@ -11,6 +11,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "ui_toolkit/sdf_image.h"
+#include "canvas_test_support.h"
 
 using platform::Color;
 using platform::Color32;
@@ -23,21 +24,12 @@ using namespace platform::ui;
 
 namespace {
 
-struct SdfFixture : ::testing::Test {
-    TestEngine t;
-    SceneObject* canvasObject = nullptr;
-    void SetUp() override {
-        t->Service<platform::AppInfo>().SetScreenSize(800, 600);
-        canvasObject = t->CreateObject("Canvas");
-        canvasObject->AddComponent<Canvas>();
-    }
+struct SdfFixture : CanvasFixture {
     static std::shared_ptr<platform::Sprite> MakeSprite(int w, int h) {
         return platform::Sprite::Create(std::make_shared<platform::Texture2D>(w, h));
     }
     SdfImage* Make(Vector2 size, std::shared_ptr<platform::Sprite> sprite = MakeSprite(100, 100)) {
-        SceneObject* o = t->CreateObject("Sdf", canvasObject);
-        o->AddComponent<RectTransform>()->SetSizeDelta(size);
-        auto* image = o->AddComponent<SdfImage>();
+        auto* image = MakeGraphic<SdfImage>("Sdf", size);
         image->SetSprite(std::move(sprite));
         return image;
     }

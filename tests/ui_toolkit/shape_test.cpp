@@ -8,6 +8,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "ui_toolkit/ui_shapes.h"
+#include "canvas_test_support.h"
 
 using platform::Color;
 using platform::SceneObject;
@@ -19,21 +20,10 @@ using namespace platform::ui;
 
 namespace {
 
-struct ShapeFixture : ::testing::Test {
-    TestEngine t;
-    SceneObject* canvasObject = nullptr;
-    void SetUp() override {
-        t->Service<platform::AppInfo>().SetScreenSize(800, 600);
-        canvasObject = t->CreateObject("Canvas");
-        canvasObject->AddComponent<Canvas>();
-    }
+struct ShapeFixture : CanvasFixture {
     template <typename G>
     G* Make(Vector2 size, Vector2 pivot = {0.5f, 0.5f}) {
-        SceneObject* o = t->CreateObject("Shape", canvasObject);
-        auto* rt = o->AddComponent<RectTransform>();
-        rt->SetSizeDelta(size);
-        rt->SetPivot(pivot);
-        return o->AddComponent<G>();
+        return MakeGraphic<G>("Shape", size, pivot);
     }
 };
 
