@@ -24,6 +24,7 @@
 #include "run/game_components.h"
 #include "run/game_data.h"
 #include "run/game_manager.h"
+#include "run/generation_rules.h"
 #include "run/grading_system.h"
 #include "screens/game_screens.h"
 #include "services/age_entry.h"
@@ -152,6 +153,11 @@ int main(int argc, char** argv) {
         AgeEntry::instance->age = age;
         AgeEntry::instance->DonePressed();
     });
+    // Scripted runs build the same world for the same seed: the world's generators, which seed
+    // themselves from the clock, read seeds drawn from it instead.
+    if (options.runs > 0) {
+        GrammarRandom::SetClockSeedSource([next = static_cast<std::uint32_t>(options.seed)]() mutable { return next++; });
+    }
     if (!scenes.LoadScene(0)) {
         std::fprintf(stderr, "tumbo_rocket: the first scene cannot be loaded from '%s'\n", root.string().c_str());
         return 1;
@@ -186,10 +192,12 @@ int main(int argc, char** argv) {
                     inRun = false;
                     pilot.Release();
                     played++;
-                    std::printf("run %ld: height %.1f m, coins %d, crash %s\n", played,
-                                rocket ? rocket->greatestHeight : 0.0f,
+                    const GameManager::RunTally& met = GameManager::runTally;
+                    std::printf("run %ld: height %.1f m, coins %d, crash %s, obstacles hit %d, pickups %d, boosts %d\n",
+                                played, rocket ? rocket->greatestHeight : 0.0f,
                                 GameData::GetTotalCoinCount() - manager->startingCoins,
-                                GameManager::CrashTypeName(manager->crashType));
+                                GameManager::CrashTypeName(manager->crashType), met.obstaclesHit, met.pickupsTaken,
+                                met.boosts);
                     std::fflush(stdout);
                 } else if (rocket && rocket->activeState == RocketState::Flying) {
                     pilot.Fly(*rocket, platform::Time::time());

@@ -5,7 +5,11 @@
 #include "run/powerup_manager.h"
 
 void BoostZone::ProcessCollisionEffect(RocketController*, bool) {
-    if (Obstacle::CurrentRocket()) PowerupManager::ActivatePowerup(Powerup::Boost, boostDuration);
+    if (Obstacle::CurrentRocket()) {
+        // The rocket's several colliders may pass one zone together: a boost counts once.
+        if (!PowerupManager::PowerupRunning(Powerup::Boost)) GameManager::runTally.boosts++;
+        PowerupManager::ActivatePowerup(Powerup::Boost, boostDuration);
+    }
     collided = false;
 }
 

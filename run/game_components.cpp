@@ -76,6 +76,7 @@ void RegisterRunComponents() {
         f.Read("shape", p.shape);
         f.Read("shader", p.shader);
         f.ReadColor("color", p.color);
+        p.Apply();
     });
     ComponentRegistry::Register<AudioManager>("AudioManager");
     ComponentRegistry::Register<PowerupManager>("PowerupManager");

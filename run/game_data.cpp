@@ -102,6 +102,16 @@ std::vector<std::uint8_t> GameData::Serialise() const {
     return {s.begin(), s.end()};
 }
 
+bool GameData::ClampUpgradeRanks() {
+    bool clamped = false;
+    for (std::int32_t* rank : {&upgradeRankFuel, &upgradeRankThrust, &upgradeRankTurn, &upgradeRankArmour}) {
+        const std::int32_t kept = std::clamp<std::int32_t>(*rank, 0, MAX_UPGRADE_RANK);
+        clamped = clamped || kept != *rank;
+        *rank = kept;
+    }
+    return clamped;
+}
+
 bool GameData::HasCostumeBit(int index) const {
     if (index < 0 || index >= MAX_COSTUMES) return false;
     return (costumesUnlocked[static_cast<std::size_t>(index / 8)] >> (index % 8)) & 1u;
@@ -145,6 +155,9 @@ bool GameData::Load() {
             return true;
         },
         true);
+    if (read && loaded && loaded->ClampUpgradeRanks()) {
+        platform::Log("GameData: upgrade ranks outside 0..9 in the save game '" + base + ".dat' were clamped.");
+    }
     current = (read && loaded) ? *loaded : GameData();
     newSaveGame = !(read && loaded);
     if (gameLoaded) gameLoaded();

@@ -65,6 +65,9 @@ public:
     // not a valid record; what it read into the record is then meaningless.
     void SaveData(std::ostream& out) const;
     bool LoadData(std::istream& in);
+    // Brings the four upgrade ranks into 0..9; true when any was outside.
+    bool ClampUpgradeRanks();
+    static constexpr std::int32_t MAX_UPGRADE_RANK = 9;
     std::vector<std::uint8_t> Serialise() const;
 
     bool HasCostumeBit(int index) const;

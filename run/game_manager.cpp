@@ -22,6 +22,7 @@
 #include "services/analytics.h"
 
 platform::Ref<GameManager> GameManager::instance;
+GameManager::RunTally GameManager::runTally;
 bool GameManager::muted = false;
 int GameManager::unmutedFrameRate = -1;
 bool GameManager::bPausedBeforeMute = false;
@@ -132,7 +133,6 @@ void GameManager::ResetWorld() {
         rocket = currentRocket.get();
     }
     if (auto* obstacles = ObstacleManager::instance.get()) obstacles->Cleanup();
-    RunWorld::Call(RunWorld::obstacleCleanup);
     RunWorld::Call(RunWorld::clearClouds);
     if (RunWorld::setScrollingRocket) RunWorld::setScrollingRocket(rocket);
     RunWorld::Call(RunWorld::resetLaunchpad);
@@ -162,9 +162,9 @@ void GameManager::RestartGame() {
 }
 
 platform::Routine GameManager::StartGameRoutine() {
+    runTally = {};
     RunWorld::Call(RunWorld::pickupInitRules);
     if (auto* obstacles = ObstacleManager::instance.get()) obstacles->StartBuilding();
-    RunWorld::Call(RunWorld::obstacleStartBuilding);
     GradingSystem::coinsEarned = 0;
     GradingSystem::bonusCoinsEarned = 0;
     GradingSystem::blingCoins = 0;

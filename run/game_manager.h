@@ -19,6 +19,14 @@
 class GameManager : public platform::Component {
 public:
     static platform::Ref<GameManager> instance;
+    // What the rocket met in the current run: obstacles it flew into, pickups it took and
+    // boost zones it passed. Cleared when a run starts.
+    struct RunTally {
+        int obstaclesHit = 0;
+        int pickupsTaken = 0;
+        int boosts = 0;
+    };
+    static RunTally runTally;
     static bool muted;
     static int unmutedFrameRate;
     static bool bPausedBeforeMute;

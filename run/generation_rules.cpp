@@ -35,9 +35,11 @@ float GrammarRandom::NextFloat() {
 }
 
 int GrammarRandom::NextInt(int min, int max) {
+    // One draw whatever the range, so a fixed count keeps the draw order of a ranged one.
+    const std::uint32_t raw = random_.NextUInt();
     if (max <= min) return min;
     const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min) + 1;
-    const std::uint64_t draw = (static_cast<std::uint64_t>(random_.NextUInt()) * span) >> 32;
+    const std::uint64_t draw = (static_cast<std::uint64_t>(raw) * span) >> 32;
     return static_cast<int>(static_cast<std::int64_t>(min) + static_cast<std::int64_t>(draw));
 }
 

@@ -43,7 +43,7 @@ public:
     explicit GrammarRandom(std::uint32_t seed) : random_(seed) {}
 
     float NextFloat();
-    // Uniform in [min, max], both ends included; min when max < min.
+    // Uniform in [min, max], both ends included; min when max <= min. Always one draw.
     int NextInt(int min, int max);
     // Uniform in [0, 2^31 - 1].
     int NextNonNegative();

@@ -47,10 +47,6 @@ void Laserguns::ConfigureGuns() {
     rocket = sceneObject().GetComponentInParent<RocketController>();
 }
 
-void Laserguns::OnEnabled() {
-    if (!firing) Open(true);
-}
-
 void Laserguns::OnDisabled() {
     // Routines stop with the object: the pod opens again from folded when it is next switched on.
     firing = false;

@@ -49,8 +49,6 @@ public:
     std::optional<platform::RaycastHit> hit;
 
     void OnCreate() override;
-    // Opens the pod when it is switched on (the rocket activates it with its powerup).
-    void OnEnabled() override;
     void OnDisabled() override;
     void OnFrame() override;
 

@@ -4,6 +4,7 @@
 #include "platform/core/routine.h"
 #include "platform/core/scene_object.h"
 #include "platform/resources/component_registry.h"
+#include "run/destructible.h"
 #include "run/game_manager.h"
 #include "run/rocket_camera_controller.h"
 #include "run/rocket_controller.h"
@@ -31,6 +32,8 @@ platform::Routine CounterRotateCamera(Obstacle& self) {
 void Obstacle::OnCreate() {
     rb = sceneObject().GetComponent<platform::Rigidbody>();
     col = sceneObject().GetComponentInChildren<platform::Collider>(true);
+    destructible.clear();
+    for (auto* part : sceneObject().GetComponentsInChildren<DestructiblePart>(true)) destructible.emplace_back(part);
     startPosition = sceneObject().localPosition();
     startRotation = sceneObject().rotation();
     initialised = true;
@@ -74,7 +77,9 @@ void Obstacle::FireDestructibles(RocketController* rocket) {
     const float distance = offset.magnitude();
     const platform::Vector3 dir = distance < 0.00001f ? platform::Vector3{0, 0, 0} : offset / distance;
     lastBreakPush = dir * rocket->velocity.magnitude();
-    // Destructible parts take this push once that component exists.
+    for (auto& part : destructible) {
+        if (auto* p = part.get()) p->Destruct(lastBreakPush);
+    }
     PlayBreakSound();
 }
 
@@ -83,7 +88,10 @@ void Obstacle::PlayBreakSound() {
 }
 
 void Obstacle::ProcessCollisionEffect(RocketController* rocket, bool firedRemotely) {
-    if (!firedRemotely && rocket) rocket->TakeDamage(sceneObject().position());
+    if (!firedRemotely && rocket) {
+        GameManager::runTally.obstaclesHit++;
+        rocket->TakeDamage(sceneObject().position());
+    }
     sceneObject().SetActive(false);
 }
 

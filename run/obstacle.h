@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/object_ref.h"
@@ -18,6 +19,7 @@
 #include "run/audio_manager.h"
 
 class RocketController;
+class DestructiblePart;
 
 class Obstacle : public platform::Component {
 public:
@@ -35,6 +37,8 @@ public:
     platform::Vector3 startPosition;
     platform::Quaternion startRotation = platform::Quaternion::identity();
     bool collided = false;
+    // Every destructible part below it: they burst when it breaks.
+    std::vector<platform::Ref<DestructiblePart>> destructible;
     platform::Ref<platform::SceneObject> xForm;
 
     // The run's current rocket: the game manager's, or without a game manager the one rocket of

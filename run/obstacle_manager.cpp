@@ -37,13 +37,6 @@ std::string RootPath(const std::string& name) {
 void ObstacleManager::OnCreate() {
     instance = this;
     building = false;
-    platform::Ref<ObstacleManager> self(this);
-    RunWorld::obstacleCleanup = [self] {
-        if (auto* b = self.get()) b->Cleanup();
-    };
-    RunWorld::obstacleStartBuilding = [self] {
-        if (auto* b = self.get()) b->StartBuilding();
-    };
     // The scene's own obstacles below the builder, gathered before the pools park their
     // instances under this object (those are not the scene's).
     currentObstacles.clear();

@@ -9,35 +9,13 @@
 #include "platform/core/scene_object.h"
 #include "platform/math/random.h"
 #include "platform/resources/resources.h"
+#include "platform/resources/template.h"
 
 using platform::ParticleSystem;
 using platform::Quaternion;
 using platform::Vector3;
 
 // ============================================================================ ParticleBurst
-
-namespace {
-
-bool ReadGradient(const platform::Json& j, platform::Gradient& out) {
-    if (!j.is_array() || j.empty() || j.size() > 64) return false;
-    std::vector<platform::GradientColorKey> colors;
-    std::vector<platform::GradientAlphaKey> alphas;
-    for (const auto& key : j) {
-        if (!key.is_array() || key.size() != 5) return false;
-        float v[5];
-        for (int i = 0; i < 5; ++i) {
-            if (!key[i].is_number()) return false;
-            v[i] = key[i].get<float>();
-            if (!std::isfinite(v[i])) return false;
-        }
-        colors.emplace_back(platform::Color(v[0], v[1], v[2], 1), v[4]);
-        alphas.emplace_back(v[3], v[4]);
-    }
-    out.SetKeys(std::move(colors), std::move(alphas));
-    return true;
-}
-
-}  // namespace
 
 std::shared_ptr<ParticleBurst> ParticleBurst::FromJson(const platform::Json& json, std::string_view source) {
     const std::string where(source);
@@ -78,7 +56,7 @@ std::shared_ptr<ParticleBurst> ParticleBurst::FromJson(const platform::Json& jso
         burst->shape = static_cast<Shape>(static_cast<std::int32_t>(std::clamp<std::int64_t>(it->get<std::int64_t>(), INT32_MIN, INT32_MAX)));
     }
     if (auto it = json.find("color"); it != json.end()) {
-        if (!ReadGradient(*it, burst->color)) return fail("has a \"color\" that is not a list of [r, g, b, a, time] keys");
+        if (!platform::ParseGradient(*it, burst->color)) return fail("has a \"color\" that is not a list of [r, g, b, a, time] keys");
     }
     return burst;
 }

@@ -11,6 +11,7 @@
 #include "platform/resources/component_registry.h"
 #include "platform/resources/resources.h"
 #include "run/fx_manager.h"
+#include "run/game_manager.h"
 #include "run/grading_system.h"
 #include "run/object_pool.h"
 #include "run/powerup_manager.h"
@@ -135,6 +136,7 @@ void PickupObject::OnDisabled() {
 void PickupObject::ProcessCollisionEffect(RocketController* rocket, bool) {
     PickupBase* pickup = currentPickup.get();
     if (!pickup) return;
+    GameManager::runTally.pickupsTaken++;
     pickup->Collect(rocket);
     Release();
 }

@@ -29,15 +29,30 @@ std::shared_ptr<platform::Mesh> MakeOctahedron() {
     return mesh;
 }
 
+// A unit quad facing -z, vertices in the order bottom-left, top-left, bottom-right, top-right.
+// Each quad gets its own mesh: its owner may colour the vertices (the sky does).
+std::shared_ptr<platform::Mesh> MakeQuad() {
+    auto mesh = std::make_shared<platform::Mesh>();
+    mesh->vertices = {{-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}};
+    mesh->uv = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+    mesh->colors.assign(4, platform::Color::white());
+    mesh->SetTriangles({0, 1, 2, 2, 1, 3});
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
 }  // namespace
 
-void PrimitiveMesh::OnCreate() {
+void PrimitiveMesh::Apply() {
+    if (applied_) return;
+    applied_ = true;
     platform::SceneObject& self = sceneObject();
     auto* filter = self.GetComponent<platform::MeshFilter>();
     if (!filter) filter = self.AddComponent<platform::MeshFilter>();
     static const std::shared_ptr<platform::Mesh> cube = MakeCube();
     static const std::shared_ptr<platform::Mesh> sphere = MakeOctahedron();
-    filter->SetSharedMesh(shape == "Sphere" ? sphere : cube);
+    if (shape == "Quad") filter->SetSharedMesh(MakeQuad());
+    else filter->SetSharedMesh(shape == "Sphere" ? sphere : cube);
     if (auto* renderer = self.GetComponent<platform::Renderer>()) {
         auto material = std::make_shared<platform::Material>(shader);
         material->SetColor(color);

@@ -18,6 +18,8 @@
 #include "run/ragdoll_controller.h"
 #include "run/rocket_camera_controller.h"
 #include "run/mesh_combiner.h"
+#include "run/destructible.h"
+#include "run/laserguns.h"
 #include "run/run_world.h"
 #include "run/touch_controller.h"
 #include "run/upgrade_system.h"
@@ -80,6 +82,8 @@ void RocketController::Initialize() {
     colliderHeight = col ? col->height() : 0.0f;
     if (auto loaded = RocketConfig::Load(RootPath("/RocketConfig"))) config = std::move(*loaded);
     explosionTemplate = platform::Resources::LoadTemplate(RootPath("/Explosion"));
+    destructibleParts.clear();
+    for (auto* part : self.GetComponentsInChildren<DestructiblePart>(true)) destructibleParts.emplace_back(part);
 
     thrusterVFX = SystemsBelow(self, "ThrusterFX");
     leftJetVFX = SystemsBelow(self, "LeftJetFX");
@@ -103,6 +107,7 @@ void RocketController::Initialize() {
     disablePowerupRoutines = {};
     if (auto* shield = self.Find("Shield")) {
         shieldObject = shield;
+        shieldTween = shield->GetComponent<TweenScale>();
         shield->SetActive(false);
     }
     if (auto* glow = self.Find("BoostSphere")) {
@@ -370,7 +375,7 @@ void RocketController::ProcessThrusters(float dt) {
         if (UpgradeSystem::DoublingCoinPickupValues()) GradingSystem::AwardBonusCoins(2, offset, 0);
         else GradingSystem::AwardBonusCoin(offset);
         PersistentUIScreen::BlingCoins(true, true);
-        if (auto* manager = GameManager::instance.get()) manager->EvaluateCostumeMissionCompletion(heightMilestoneReached);
+        if (auto* manager = GameManager::instance.get()) manager->EvaluateCostumeMissionCompletion(mark);
     }
 
     if (height.y == 0 && greatestHeight > 5.0f) {
@@ -515,7 +520,10 @@ void RocketController::EnterCrashState(CrashType type) {
     SpawnExplosion(at, Quaternion::LookRotation(RocketCameraController::UpAxis()), 1.0f);
     if (auto* manager = GameManager::instance.get()) manager->TimeSlow(1);
 
-    if (RunWorld::throwDestructibles) RunWorld::throwDestructibles(*this, facingDirection() * velocity.magnitude());
+    const Vector3 push = facingDirection() * velocity.magnitude();
+    for (auto& part : destructibleParts) {
+        if (auto* p = part.get()) p->Destruct(push);
+    }
 
     for (auto& r : rocketMeshes) {
         if (r) r->SetEnabled(false);
@@ -653,11 +661,17 @@ platform::Routine RocketController::EnableRoutine(Powerup type) {
     switch (type) {
         case Powerup::Shield:
             if (auto* shield = shieldObject.get()) shield->SetActive(true);
+            if (auto* tween = shieldTween.get()) tween->ResetAndPlay(true);
             break;
         case Powerup::Laser:
         case Powerup::ManualGuns: {
             platform::SceneObject* pod = (type == Powerup::Laser ? laserguns : manualGuns).get();
-            if (pod) pod->SetActive(true);
+            if (!pod) break;
+            pod->SetActive(true);
+            if (auto* guns = pod->GetComponent<Laserguns>()) {
+                platform::RoutineHandle opening = guns->Open(true);
+                if (opening.IsRunning()) co_await platform::WaitForRoutine{opening};
+            }
             co_await platform::NextFrame{};
             break;
         }
@@ -667,14 +681,27 @@ platform::Routine RocketController::EnableRoutine(Powerup type) {
 
 platform::Routine RocketController::DisableRoutine(Powerup type) {
     switch (type) {
-        case Powerup::Shield:
-            co_await platform::WaitForSeconds{shieldShrinkDuration};
+        case Powerup::Shield: {
+            TweenScale* tween = shieldTween.get();
+            float duration = shieldShrinkDuration;
+            if (tween) {
+                tween->SetForward(false);
+                tween->Play();
+                duration = tween->duration;
+            }
+            co_await platform::WaitForSeconds{duration};
             if (auto* shield = shieldObject.get()) shield->SetActive(false);
             break;
+        }
         case Powerup::Laser:
         case Powerup::ManualGuns: {
             platform::SceneObject* pod = (type == Powerup::Laser ? laserguns : manualGuns).get();
-            if (pod) pod->SetActive(false);
+            if (!pod) break;
+            if (auto* guns = pod->GetComponent<Laserguns>(); guns && pod->activeInHierarchy()) {
+                platform::RoutineHandle closing = guns->Open(false);
+                if (closing.IsRunning()) co_await platform::WaitForRoutine{closing};
+            }
+            if (auto* still = (type == Powerup::Laser ? laserguns : manualGuns).get()) still->SetActive(false);
             break;
         }
         default: break;

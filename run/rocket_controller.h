@@ -33,6 +33,8 @@
 #include "run/rocket_config.h"
 
 class RagdollController;
+class TweenScale;
+class DestructiblePart;
 
 class RocketController : public platform::Component {
 public:
@@ -88,6 +90,10 @@ public:
     float boostTargetHeight = 0;
     std::array<platform::RoutineHandle, static_cast<int>(Powerup::Count)> disablePowerupRoutines{};
     platform::Ref<platform::SceneObject> shieldObject;
+    // The shield's scale tween: it grows the shield in and shrinks it away.
+    platform::Ref<TweenScale> shieldTween;
+    // Every destructible part below the rocket, thrown off at the crash.
+    std::vector<platform::Ref<DestructiblePart>> destructibleParts;
     platform::Ref<platform::SceneObject> boostGlowObject;
     std::shared_ptr<platform::Material> boostGlowMaterial;
     float boostZoneThrust = 0;

@@ -63,6 +63,8 @@ void RegisterScrollingWorldComponents() {
         f.Read("smokeDuration", w.smokeDuration);
     });
     ComponentRegistry::Register<SkyGradient>("SkyGradient", [](SkyGradient& s, TemplateContext& f) {
+        f.ReadGradient("topColor", s.topColor);
+        f.ReadGradient("bottomColor", s.bottomColor);
         f.ReadComponent("clouds", s.clouds);
         f.Read("cloudVelocityScale", s.cloudVelocityScale);
         f.Read("minCloudHeightProgression", s.minCloudHeightProgression);

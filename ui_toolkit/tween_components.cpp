@@ -78,7 +78,7 @@ void RegisterTweenComponents() {
         f.ReadColor("from", t.from);
         f.ReadColor("to", t.to);
     });
-    RegisterKind<TweenGradient>("TweenGradient", [](TweenGradient&, TemplateContext&) {});
+    RegisterKind<TweenGradient>("TweenGradient", [](TweenGradient& t, TemplateContext& f) { f.ReadGradient("gradient", t.gradient); });
     RegisterKind<TweenGroupAlpha>("TweenGroupAlpha", [](TweenGroupAlpha& t, TemplateContext& f) {
         f.Read("from", t.from);
         f.Read("to", t.to);

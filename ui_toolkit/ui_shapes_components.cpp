@@ -90,6 +90,43 @@ bool ReadListener(TemplateContext& f, const Json& j, DeviceMargin::Listener& out
 
 }  // namespace
 
+namespace {
+
+// One colour group: "color" (3 or 4 numbers), "elements" (paths of graphics) and "shadows"
+// (paths of shadows), read from `json`; `where` prefixes the field names in a failure.
+bool ReadColorGroup(platform::TemplateContext& f, const platform::Json& json, const std::string& where,
+                    UIColorGroup::ColorGroup& out) {
+    auto fail = [&](const std::string& why) {
+        f.Fail("\"" + where + why);
+        return false;
+    };
+    if (json.contains("color")) {
+        const platform::Json& c = json["color"];
+        if (!c.is_array() || (c.size() != 3 && c.size() != 4)) return fail("color\" must hold 3 or 4 numbers");
+        float v[4] = {0, 0, 0, 1};
+        for (std::size_t k = 0; k < c.size(); ++k) {
+            if (!c[k].is_number()) return fail("color\" must hold 3 or 4 numbers");
+            v[k] = c[k].get<float>();
+        }
+        out.color = {v[0], v[1], v[2], v[3]};
+    }
+    for (const char* key : {"elements", "shadows"}) {
+        if (!json.contains(key)) continue;
+        const platform::Json& paths = json[key];
+        if (!paths.is_array()) return fail(std::string(key) + "\" must be a list of object paths");
+        for (const auto& p : paths) {
+            if (!p.is_string()) return fail(std::string(key) + "\" must be a list of object paths");
+            platform::SceneObject* o = f.Find(p.get<std::string>());
+            if (!o) return fail(std::string(key) + "\" names no object \"" + p.get<std::string>() + "\"");
+            if (key[0] == 'e') out.elements.emplace_back(o->GetComponent<platform::ui::Graphic>());
+            else out.shadows.emplace_back(o->GetComponent<platform::ui::Shadow>());
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void RegisterUIShapesComponents() {
     ComponentRegistry::Register<UICircle>("UICircle", [](UICircle& c, TemplateContext& f) {
         ReadGraphicBasics(c, f);
@@ -142,22 +179,20 @@ void RegisterUIShapesComponents() {
         f.Read("useGraphicAlpha", s.useGraphicAlpha);
     });
     ComponentRegistry::Register<UIColorGroup>("UIColorGroup", [](UIColorGroup& g, TemplateContext& f) {
-        f.ReadColor("color", g.colorGroup.color);
-        std::vector<std::string> paths;
-        if (f.Read("elements", paths)) {
-            for (const auto& p : paths) {
-                platform::SceneObject* o = f.Find(p);
-                g.colorGroup.elements.emplace_back(o ? o->GetComponent<platform::ui::Graphic>() : nullptr);
-            }
-        }
-        if (f.Read("shadows", paths)) {
-            for (const auto& p : paths) {
-                platform::SceneObject* o = f.Find(p);
-                g.colorGroup.shadows.emplace_back(o ? o->GetComponent<platform::ui::Shadow>() : nullptr);
-            }
+        ReadColorGroup(f, f.fields(), "", g.colorGroup);
+    });
+    ComponentRegistry::Register<UIColorGroupSet>("UIColorGroupSet", [](UIColorGroupSet& s, TemplateContext& f) {
+        if (!f.fields().contains("colorGroups")) return;
+        const Json& list = f.fields()["colorGroups"];
+        if (!list.is_array()) return f.Fail("\"colorGroups\" must be a list of colour groups");
+        s.colorGroups.clear();
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (!list[i].is_object()) return f.Fail("each of \"colorGroups\" must be an object");
+            UIColorGroup::ColorGroup group;
+            if (!ReadColorGroup(f, list[i], "colorGroups[" + std::to_string(i) + "].", group)) return;
+            s.colorGroups.push_back(std::move(group));
         }
     });
-    ComponentRegistry::Register<UIColorGroupSet>("UIColorGroupSet");
     ComponentRegistry::Register<UIPaletteGraphic>("UIPaletteGraphic", [](UIPaletteGraphic& g, TemplateContext& f) {
         f.Read("key", g.key);
         f.Read("paletteID", g.paletteID);

@@ -251,6 +251,35 @@ bool TemplateContext::ReadColor(std::string_view key, Color& out) {
     return true;
 }
 
+bool ParseGradient(const Json& json, Gradient& out) {
+    if (!json.is_array() || json.empty() || json.size() > 64) return false;
+    std::vector<GradientColorKey> colors;
+    std::vector<GradientAlphaKey> alphas;
+    for (const auto& key : json) {
+        if (!key.is_array() || key.size() != 5) return false;
+        float v[5];
+        for (int i = 0; i < 5; ++i) {
+            if (!key[i].is_number()) return false;
+            v[i] = key[i].get<float>();
+            if (!std::isfinite(v[i])) return false;
+        }
+        colors.emplace_back(Color(v[0], v[1], v[2], 1), v[4]);
+        alphas.emplace_back(v[3], v[4]);
+    }
+    out.SetKeys(std::move(colors), std::move(alphas));
+    return true;
+}
+
+bool TemplateContext::ReadGradient(std::string_view key, Gradient& out) {
+    const Json* v = Field(key);
+    if (!v) return false;
+    if (!ParseGradient(*v, out)) {
+        Fail("\"" + std::string(key) + "\" must be a list of 1 to 64 keys [r, g, b, a, time]");
+        return false;
+    }
+    return true;
+}
+
 bool TemplateContext::Read(std::string_view key, std::vector<float>& out) {
     const Json* v = Field(key);
     if (!v) return false;

@@ -30,6 +30,7 @@
 #include "platform/core/object_ref.h"
 #include "platform/core/scene_object.h"
 #include "platform/math/color.h"
+#include "platform/math/gradient.h"
 #include "platform/math/vector.h"
 
 namespace platform {
@@ -118,6 +119,8 @@ public:
     bool Read(std::string_view key, std::vector<float>& out);
     // A colour written as 3 or 4 numbers (alpha 1 when left out); another count fails the read.
     bool ReadColor(std::string_view key, Color& out);
+    // A colour gradient written as keys of five numbers [r, g, b, a, time] (see ParseGradient).
+    bool ReadGradient(std::string_view key, Gradient& out);
     bool Read(std::string_view key, std::vector<std::string>& out);
     // An object of the instance named by a path (see Find).
     bool ReadObject(std::string_view key, Ref<SceneObject>& out);
@@ -150,6 +153,10 @@ private:
     const std::string* type_ = nullptr;
     std::string error_;
 };
+
+// A colour gradient from a list of 1 to 64 keys [r, g, b, a, time] (finite numbers); false,
+// leaving `out` as it is, for anything else.
+bool ParseGradient(const Json& json, Gradient& out);
 
 // Builds an instance of `tmpl` under `parent` (a root when null) in the current engine, or in
 // `engine`. Answers null, with one log line, when a loader fails (nothing of it remains); a null

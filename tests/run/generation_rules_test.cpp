@@ -256,24 +256,26 @@ TEST(SequenceProducerTest, ModeOfARecursiveHeadStaysOnTheChain) {
 }
 
 TEST(SequenceProducerTest, DrawOrderIsOneFloatPerRuleAndOneIntPerSlot) {
-    // Level expands (float), its slot A:1-3 is entered (int), A is handed out that many times,
-    // then the tail slot Level is entered (int) and expanded (float), and so on.
+    // Every rule expansion takes one value from the generator and every slot entered takes one,
+    // a fixed count (Level, B:2) as much as a range (A:1-3). A replica of the generator that
+    // skips the same number of values must then stand where the producer's generator stands.
     const std::uint32_t seed = 12345;
-    SequenceProducer p(Rules("Level\nA:1-3 Level\n"), "Level", Seeded(seed), 0);
+    SequenceProducer p(Rules("Level\nA:1-3 B:2 Level\n"), "Level", Seeded(seed), 0);
     GrammarRandom replica(seed);
-    replica.NextFloat();
+    int draws = 1;  // the axiom's expansion
     Strings expected;
     for (int round = 0; round < 20; ++round) {
-        if (round > 0) {
-            replica.NextInt(1, 1);
-            replica.NextFloat();
-        }
-        const int count = replica.NextInt(1, 3);
+        if (round > 0) draws += 2;  // the tail slot Level is entered, then expanded
+        GrammarRandom counter(seed);
+        for (int i = 0; i < draws; ++i) counter.NextNonNegative();
+        const int count = counter.NextInt(1, 3);
+        draws += 2;  // slot A:1-3, then slot B:2
         for (int i = 0; i < count; ++i) expected.push_back("A");
+        expected.insert(expected.end(), {"B", "B"});
     }
     EXPECT_EQ(Take(p, static_cast<int>(expected.size())), expected);
-    // The replica and the producer's generator now stand at the same point.
-    EXPECT_EQ(p.rng()->NextFloat(), replica.NextFloat());
+    for (int i = 0; i < draws; ++i) replica.NextNonNegative();
+    EXPECT_EQ(p.rng()->NextNonNegative(), replica.NextNonNegative());
 }
 
 TEST(SequenceProducerTest, FixedSeedGivesTheSameSequenceAndResetRestarts) {
@@ -296,7 +298,7 @@ TEST(SequenceProducerTest, DeterministicGoldenSequence) {
     auto seq = Expand("Level\n%3 A:0-2 Level\n%1 B Level\n", "Level", 16, 2024);
     std::string joined;
     for (auto& s : seq) joined += s;
-    EXPECT_EQ(joined, "AAAAAAAABBAAAABA");
+    EXPECT_EQ(joined, "AAAAAABAABAAAAAA");
 }
 
 TEST(SequenceProducerTest, RunawayTextsEndInsteadOfHanging) {

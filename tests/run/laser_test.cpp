@@ -40,7 +40,9 @@ struct LaserTest : RunLoopFixture {
     }
     Laserguns* MakePod(int guns) {
         auto* pod = Make(Pod(guns));
-        return pod ? pod->GetComponent<Laserguns>() : nullptr;
+        Laserguns* guns_ = pod ? pod->GetComponent<Laserguns>() : nullptr;
+        if (guns_) guns_->Open(true);  // as the rocket opens it with its powerup
+        return guns_;
     }
     platform::SceneObject* Target(const std::string& type, float z, const std::string& extra = "") {
         std::string s = kTarget;

@@ -128,11 +128,6 @@ TEST_F(WorldFixture, CreationReadsGrammarsAndPrewarmsPools) {
     EXPECT_FALSE(builder->building);
     EXPECT_EQ(builder->simulationDistance, 100);
     EXPECT_TRUE(builder->currentObstacles.empty());  // pooled instances are not the scene's obstacles
-    // The run loop reaches the builder through its world delegates.
-    RunWorld::Call(RunWorld::obstacleStartBuilding);
-    EXPECT_TRUE(builder->building);
-    RunWorld::Call(RunWorld::obstacleCleanup);
-    EXPECT_FALSE(builder->building);
 }
 
 TEST_F(WorldFixture, BuildDistanceAndSpacingFollowTheThrustRank) {
