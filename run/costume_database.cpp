@@ -6,6 +6,7 @@
 
 #include "foundation/cloud_settings.h"
 #include "foundation/global.h"
+#include "foundation/quibix_extensions.h"
 #include "foundation/quibix_key.h"
 #include "foundation/strings/quibix_string.h"
 #include "platform/core/log.h"
@@ -253,14 +254,15 @@ std::vector<std::int32_t> CostumeDatabase::GetActiveMissionCostumes() {
 }
 
 std::int32_t CostumeDatabase::GetRandomLockedCostume() {
-    std::vector<std::int32_t> locked;
-    const auto& all = data();
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (!GameData::GetCostumeUnlocked(static_cast<std::int32_t>(i))) locked.push_back(static_cast<std::int32_t>(i));
+    // The catalogue's indices in a shuffled order (the catalogue keeps its own); the first one
+    // not owned wins.
+    std::vector<std::int32_t> order(data().size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::int32_t>(i);
+    QuibixExtensions::Shuffle(order);
+    for (std::int32_t index : order) {
+        if (!GameData::GetCostumeUnlocked(index)) return index;
     }
-    if (locked.empty()) return -1;
-    const int pick = platform::Random::Shared().Range(0, static_cast<int>(locked.size()));
-    return locked[static_cast<std::size_t>(pick)];
+    return -1;
 }
 
 void CostumeDatabase::ResetForTests() {

@@ -3,6 +3,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 #include "platform/resources/component_registry.h"
+#include "run/game_manager.h"
 #include "run/rocket_controller.h"
 #include "run/run_world.h"
 #include "run/sky.h"
@@ -23,6 +24,9 @@ void ScrollingWorld::OnCreate() {
         launchpadSmokeEmissionRate = ps->emission.rateOverTime.constant;
     }
     SetSmokeRate(0);
+    // The run loop may have made its rocket before this world was created (it comes first in
+    // the scene): follow that one until it makes the next.
+    if (GameManager* manager = GameManager::instance.get()) rocket = manager->currentRocket;
     RunWorld::setScrollingRocket = [](RocketController* r) {
         if (ScrollingWorld* w = instance.get()) w->SetRocket(r);
     };

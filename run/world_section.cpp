@@ -31,10 +31,11 @@ platform::Vector3 WorldSection::endPoint() const {
 }
 
 void WorldSection::Place() {
-    if (auto* builder = ObstacleManager::instance.get()) {
-        builder->AddDynamicObstacles(spawners, sceneObject().localPosition().y);
-    }
-    height = endPoint().y;
+    ObstacleManager* builder = ObstacleManager::instance.get();
+    if (builder) builder->AddDynamicObstacles(spawners, sceneObject().localPosition().y);
+    // In world coordinates, as the rocket height it is compared with: the scene height less the
+    // scroll offset, so the build-out keeps its distance ahead once the world scrolls.
+    height = endPoint().y - (builder ? builder->worldOffset.y : 0.0f);
 }
 
 void RegisterWorldSectionComponents() {

@@ -37,7 +37,7 @@ public:
     bool initialised = false;
     platform::Ref<WorldSection> previous;
     platform::Ref<WorldSection> next;
-    // Scene height of `end` when the section was placed.
+    // World height of `end` when the section was placed (its scene height less the scroll offset).
     float height = 0;
     std::vector<platform::Ref<PropSpawner>> spawners;
 

@@ -171,6 +171,17 @@ TEST_F(CostumeDatabaseTest, AvailabilitySkipsOwnedAndIncludedCostumes) {
         const int locked = CostumeDatabase::GetRandomLockedCostume();
         EXPECT_TRUE(locked == 3 || locked == 5) << locked;
     }
+    // The pick shuffles the catalogue's indices (one draw over the whole list per position) and
+    // takes the first one not owned.
+    {
+        platform::ScriptedRandomSource script;
+        platform::ScopedRandomSource installed(script);
+        script.QueueInts({5, 1, 2, 3, 4, 5});  // swaps 0 and 5 first: 5 leads
+        EXPECT_EQ(CostumeDatabase::GetRandomLockedCostume(), 5);
+        script.QueueInts({3, 1, 2, 0, 4, 5});  // 3 to the front, then back: the order is as stored
+        EXPECT_EQ(CostumeDatabase::GetRandomLockedCostume(), 3);
+        EXPECT_EQ(script.pendingInts(), 0u);
+    }
     GameData::SetCostumeUnlocked(3);
     GameData::SetCostumeUnlocked(5);
     EXPECT_EQ(CostumeDatabase::GetRandomLockedCostume(), -1);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -129,6 +131,28 @@ TEST_F(GameDataTest, SavesAtOnceAndInTheBackgroundLoadBack) {
     EXPECT_EQ(GameData::GetNumberOfRunsCompleted(), 1);
     EXPECT_EQ(GameData::current->costumesUnlocked[1], 0x02) << "costume 9 is bit 1 of byte 1";
     EXPECT_EQ(GameData::current->costumeIndex, 9);
+}
+
+TEST_F(GameDataTest, UpgradeRanksOutsideZeroToNineAreClampedOnLoadWithOneLine) {
+    GameData::Load();
+    GameData::SetUpgradeRankFuel(-3);
+    GameData::SetUpgradeRankThrust(12);
+    GameData::SetUpgradeRankTurn(9);
+    GameData::SetUpgradeRankArmour(std::numeric_limits<std::int32_t>::max());
+    ASSERT_TRUE(GameData::Save(true));
+    platform::LogCapture log;
+    ASSERT_TRUE(GameData::Load());
+    EXPECT_EQ(GameData::GetUpgradeRankFuel(), 0);
+    EXPECT_EQ(GameData::GetUpgradeRankThrust(), 9);
+    EXPECT_EQ(GameData::GetUpgradeRankTurn(), 9);
+    EXPECT_EQ(GameData::GetUpgradeRankArmour(), 9);
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.Contains("savegame.dat"));
+    // Ranks in range load without a line.
+    ASSERT_TRUE(GameData::Save(true));
+    platform::LogCapture quiet;
+    ASSERT_TRUE(GameData::Load());
+    EXPECT_TRUE(quiet.lines().empty());
 }
 
 TEST_F(GameDataTest, AVersion00FileLoadsWithoutRunCountersAndIsWrittenBackAs01) {

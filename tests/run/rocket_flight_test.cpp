@@ -117,6 +117,25 @@ TEST_P(FlightTest, MarksPassedTogetherArePaidOnePerStep) {
     EXPECT_EQ(PersistentUIScreen::requests.size(), 2u);
 }
 
+TEST_P(FlightTest, CostumeMissionsAreTestedAgainstTheFloorMarkNotTheMarkPaid) {
+    // Costume 2 unlocks by reaching 1000 m. Best height 1250 with 400 paid: the step pays the
+    // 600 mark and tests the missions with 1200, the mark the rocket has passed.
+    GameData::Load();
+    auto* managerObject = t->CreateObject("GameManager");
+    managerObject->SetActive(false);
+    GameManager::instance = managerObject->AddComponent<GameManager>();
+    GameManager::instance->activeCostumeMissions = {2};
+    auto* screen = t->CreateObject("GameScreen")->AddComponent<GameScreen>();
+    GameScreen::instance = screen;
+    rocket->height.y = 1250;
+    rocket->greatestHeight = 1250;
+    rocket->heightMilestoneReached = 400;
+    rocket->ProcessThrusters(dt);
+    EXPECT_FLOAT_EQ(rocket->heightMilestoneReached, 600.0f);
+    EXPECT_EQ(screen->popupShows, 1);
+    EXPECT_TRUE(GameManager::instance->activeCostumeMissions.empty());
+}
+
 TEST_P(FlightTest, AnEmptyTankSelfDestructsAfterFallingForOneAndAHalfSeconds) {
     rocket->height.y = 3000;
     rocket->greatestHeight = 3000;
