@@ -53,6 +53,10 @@ void PrimitiveMesh::Apply() {
     static const std::shared_ptr<platform::Mesh> sphere = MakeOctahedron();
     if (shape == "Quad") filter->SetSharedMesh(MakeQuad());
     else filter->SetSharedMesh(shape == "Sphere" ? sphere : cube);
+    // A skinned renderer gets its own copy: its blend shapes belong to that mesh alone.
+    if (auto* skinned = self.GetComponent<platform::SkinnedMeshRenderer>()) {
+        skinned->sharedMesh = std::make_shared<platform::Mesh>(*filter->sharedMesh());
+    }
     if (auto* renderer = self.GetComponent<platform::Renderer>()) {
         auto material = std::make_shared<platform::Material>(shader);
         material->SetColor(color);

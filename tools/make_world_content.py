@@ -74,6 +74,20 @@ def part(name, position, scale, shape, color, debris=None, count=12):
     return {"name": name, "position": position, "scale": scale, "components": components}
 
 
+# Wings that flap: an octahedron whose two tips (+x and -x) rise with the blend shape "Flap",
+# driven back and forth by a blend-shape tween.
+def flapping_wings(name, position, scale, color, debris, count):
+    tips_up = [[0, 4, 0], [0, 4, 0], [0, 0, 0], [0, 0, 0], [0, 0, 0], [0, 0, 0]]
+    return {"name": name, "position": position, "scale": scale, "components": [
+        {"type": "MeshFilter"},
+        {"type": "PrimitiveMesh", "shape": "Sphere", "color": color},
+        {"type": "SkinnedMeshRenderer", "blendShapes": [{"name": "Flap", "deltaVertices": tips_up}]},
+        {"type": "TweenBlendShape", "blendShape": "Model/" + name, "blendShapeIndex": 0, "from": 0, "to": 10,
+         "mode": 3, "duration": 0.35},
+        {"type": "DestructiblePart", "emissionCount": count, "burst": "TumboRocket/Bursts/" + debris, "shape": 1},
+    ]}
+
+
 def obstacle(name, collider, parts, sound, extra=None):
     fields = {"type": "Obstacle", "destructSound": sound}
     fields.update(extra or {})
@@ -96,8 +110,7 @@ def box(size):
 OBSTACLES = {
     "Bird": obstacle("Bird", box([3, 2, 2]), [
         part("Body", [0, 0, 0], [1.6, 1, 1], "Sphere", [0.45, 0.3, 0.2], "Feathers", 10),
-        part("WingLeft", [-1, 0.3, 0], [1.2, 0.15, 0.8], "Cube", [0.4, 0.28, 0.2], "Feathers", 8),
-        part("WingRight", [1, 0.3, 0], [1.2, 0.15, 0.8], "Cube", [0.4, 0.28, 0.2], "Feathers", 8),
+        flapping_wings("Wings", [0, 0.3, 0], [3.2, 0.15, 0.8], [0.4, 0.28, 0.2], "Feathers", 16),
         part("Beak", [0.9, 0.1, 0], [0.4, 0.2, 0.2], "Cube", [0.95, 0.7, 0.1]),
     ], IMPACT),
     "Plane": obstacle("Plane", box([8, 2.5, 3]), [

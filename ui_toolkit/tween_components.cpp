@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/renderer.h"
 #include "platform/resources/component_registry.h"
 #include "ui_toolkit/tween_set.h"
 #include "ui_toolkit/tweens.h"
@@ -73,6 +74,12 @@ void RegisterTweenComponents() {
         f.Read("fromMax", t.fromMax);
         f.Read("toMin", t.toMin);
         f.Read("toMax", t.toMax);
+    });
+    RegisterKind<TweenBlendShape>("TweenBlendShape", [](TweenBlendShape& t, TemplateContext& f) {
+        f.ReadComponent("blendShape", t.blendShape);
+        f.Read("blendShapeIndex", t.blendShapeIndex);
+        f.Read("from", t.from);
+        f.Read("to", t.to);
     });
     RegisterKind<TweenColor>("TweenColor", [](TweenColor& t, TemplateContext& f) {
         f.ReadColor("from", t.from);

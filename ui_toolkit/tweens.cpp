@@ -38,6 +38,14 @@ void UsePhysicsStepWithBody(BaseTween& tween, const platform::Ref<platform::Rigi
 
 }  // namespace
 
+// ---- TweenBlendShape
+
+void TweenBlendShape::OnInit() { RequireTarget(blendShape, "TweenBlendShape", sceneObject()); }
+
+void TweenBlendShape::Apply(float v) {
+    if (auto* renderer = blendShape.get()) renderer->SetBlendShapeWeight(blendShapeIndex, Lerp1(from, to, v) * 10.0f);
+}
+
 // ---- TweenAnchors
 
 void TweenAnchors::OnInit() {

@@ -16,6 +16,7 @@
 
 namespace platform {
 class Rigidbody;
+class SkinnedMeshRenderer;
 class SpriteRenderer;
 class SceneObject;
 namespace ui {
@@ -33,6 +34,20 @@ public:
     platform::Ref<platform::SceneObject> xForm;
     platform::Ref<platform::ui::RectTransform> rectForm;
     platform::Ref<platform::Rigidbody> rBody;
+
+protected:
+    void OnInit() override;
+    void Apply(float value) override;
+};
+
+// Drives one blend-shape weight of a skinned renderer (a setting): weight = lerp(from, to, v)
+// x 10, so from and to run 0 to 10 for weights 0 to 100.
+class TweenBlendShape : public BaseTween {
+public:
+    platform::Ref<platform::SkinnedMeshRenderer> blendShape;
+    int blendShapeIndex = 0;
+    float to = 0;
+    float from = 0;
 
 protected:
     void OnInit() override;

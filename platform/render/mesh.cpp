@@ -72,6 +72,28 @@ void Mesh::RecalculateNormals() {
     for (auto& n : normals) n = n.normalized();
 }
 
+const Mesh::BlendShape* Mesh::GetBlendShape(int index) const {
+    if (index < 0 || index >= blendShapeCount()) return nullptr;
+    return &blendShapes_[static_cast<std::size_t>(index)];
+}
+
+int Mesh::GetBlendShapeIndex(const std::string& shapeName) const {
+    for (std::size_t i = 0; i < blendShapes_.size(); ++i) {
+        if (blendShapes_[i].name == shapeName) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool Mesh::AddBlendShape(std::string shapeName, std::vector<Vector3> deltaVertices) {
+    if (static_cast<int>(deltaVertices.size()) != vertexCount()) {
+        Log("Mesh.AddBlendShape: '" + shapeName + "' has " + std::to_string(deltaVertices.size()) +
+            " offsets for " + std::to_string(vertexCount()) + " vertices; it is not added");
+        return false;
+    }
+    blendShapes_.push_back({std::move(shapeName), std::move(deltaVertices)});
+    return true;
+}
+
 void Mesh::Clear() {
     vertices.clear();
     normals.clear();
@@ -80,6 +102,7 @@ void Mesh::Clear() {
     uv2.clear();
     colors.clear();
     submeshes_.assign(1, {});
+    blendShapes_.clear();
     bounds_ = Bounds();
 }
 

@@ -28,6 +28,20 @@ public:
 
     int vertexCount() const { return static_cast<int>(vertices.size()); }
 
+    // ---- Blend shapes: named offsets of every vertex, mixed in by a skinned renderer's weights
+    // (0 to 100 for the whole offset).
+    struct BlendShape {
+        std::string name;
+        std::vector<Vector3> deltaVertices;
+    };
+    int blendShapeCount() const { return static_cast<int>(blendShapes_.size()); }
+    const BlendShape* GetBlendShape(int index) const;
+    // -1 when no shape has that name.
+    int GetBlendShapeIndex(const std::string& shapeName) const;
+    // Adds a shape with one offset per vertex; another count logs one line and adds nothing.
+    bool AddBlendShape(std::string shapeName, std::vector<Vector3> deltaVertices);
+    void ClearBlendShapes() { blendShapes_.clear(); }
+
     // ---- Triangles: index triples into `vertices`, one list per submesh.
     int subMeshCount() const { return static_cast<int>(submeshes_.size()); }
     void SetSubMeshCount(int count);
@@ -52,6 +66,7 @@ public:
     void Combine(const Mesh& other, const Matrix4x4& transform, bool mergeSubMeshes = true);
 
 private:
+    std::vector<BlendShape> blendShapes_;
     std::vector<std::vector<int>> submeshes_{{}};
     Bounds bounds_;
 };

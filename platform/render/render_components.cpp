@@ -52,7 +52,30 @@ void RegisterRenderComponents() {
     });
     ComponentRegistry::Register<MeshFilter>("MeshFilter");
     ComponentRegistry::Register<MeshRenderer>("MeshRenderer", ReadRenderer);
-    ComponentRegistry::Register<SkinnedMeshRenderer>("SkinnedMeshRenderer", ReadRenderer);
+    ComponentRegistry::Register<SkinnedMeshRenderer>("SkinnedMeshRenderer", [](SkinnedMeshRenderer& r, TemplateContext& f) {
+        ReadRenderer(r, f);
+        // Blend shapes of its mesh (given by a component before it): [{"name", "deltaVertices"}].
+        if (!f.fields().contains("blendShapes")) return;
+        const Json& shapes = f.fields()["blendShapes"];
+        if (!shapes.is_array()) return f.Fail("\"blendShapes\" must be a list of shapes");
+        if (!r.sharedMesh) return f.Fail("\"blendShapes\" needs a mesh on the renderer");
+        for (const Json& shape : shapes) {
+            if (!shape.is_object() || !shape.contains("name") || !shape["name"].is_string() ||
+                !shape.contains("deltaVertices") || !shape["deltaVertices"].is_array()) {
+                return f.Fail("each blend shape needs a \"name\" and a list \"deltaVertices\"");
+            }
+            std::vector<Vector3> deltas;
+            for (const Json& d : shape["deltaVertices"]) {
+                if (!d.is_array() || d.size() != 3 || !d[0].is_number() || !d[1].is_number() || !d[2].is_number()) {
+                    return f.Fail("a blend shape offset must hold 3 numbers");
+                }
+                deltas.emplace_back(d[0].get<float>(), d[1].get<float>(), d[2].get<float>());
+            }
+            if (!r.sharedMesh->AddBlendShape(shape["name"].get<std::string>(), std::move(deltas))) {
+                return f.Fail("blend shape '" + shape["name"].get<std::string>() + "' needs one offset per vertex");
+            }
+        }
+    });
     ComponentRegistry::Register<SpriteRenderer>("SpriteRenderer", [](SpriteRenderer& r, TemplateContext& f) {
         ReadRenderer(r, f);
         f.ReadColor("color", r.color);

@@ -71,6 +71,34 @@ Bounds MeshRenderer::localBounds() const {
     return filter->sharedMesh()->bounds();
 }
 
+float SkinnedMeshRenderer::GetBlendShapeWeight(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= blendShapeWeights_.size()) return 0;
+    if (!sharedMesh || index >= sharedMesh->blendShapeCount()) return 0;
+    return blendShapeWeights_[static_cast<std::size_t>(index)];
+}
+
+void SkinnedMeshRenderer::SetBlendShapeWeight(int index, float weight) {
+    if (!sharedMesh || index < 0 || index >= sharedMesh->blendShapeCount()) return;
+    if (blendShapeWeights_.size() < static_cast<std::size_t>(sharedMesh->blendShapeCount())) {
+        blendShapeWeights_.resize(static_cast<std::size_t>(sharedMesh->blendShapeCount()), 0.0f);
+    }
+    blendShapeWeights_[static_cast<std::size_t>(index)] = weight;
+}
+
+Mesh SkinnedMeshRenderer::BakeMesh() const {
+    if (!sharedMesh) return {};
+    Mesh baked = *sharedMesh;
+    baked.ClearBlendShapes();
+    for (int i = 0; i < sharedMesh->blendShapeCount(); ++i) {
+        const float w = GetBlendShapeWeight(i) / 100.0f;
+        if (w == 0) continue;
+        const auto& deltas = sharedMesh->GetBlendShape(i)->deltaVertices;
+        for (std::size_t v = 0; v < baked.vertices.size() && v < deltas.size(); ++v) baked.vertices[v] += deltas[v] * w;
+    }
+    baked.RecalculateBounds();
+    return baked;
+}
+
 Bounds SkinnedMeshRenderer::localBounds() const {
     if (hasBounds_) return bounds_;
     return sharedMesh ? sharedMesh->bounds() : Bounds();

@@ -83,6 +83,12 @@ public:
 class SkinnedMeshRenderer : public Renderer {
 public:
     std::shared_ptr<Mesh> sharedMesh;
+    // The weight of each blend shape of `sharedMesh` (0 to 100 for its whole offset; other
+    // values extrapolate). An index outside the mesh's shapes reads 0 and is not written.
+    float GetBlendShapeWeight(int index) const;
+    void SetBlendShapeWeight(int index, float weight);
+    // The mesh as drawn: `sharedMesh` with every shape's offsets mixed in by its weight.
+    Mesh BakeMesh() const;
     // Bounds set by hand win; otherwise the mesh's.
     void SetLocalBounds(const Bounds& b) {
         bounds_ = b;
@@ -94,6 +100,7 @@ public:
 private:
     Bounds bounds_;
     bool hasBounds_ = false;
+    std::vector<float> blendShapeWeights_;
 };
 
 class SpriteRenderer : public Renderer {

@@ -84,6 +84,37 @@ TEST(Renderer, OwnMaterialsAreCopiesOfTheShared) {
     EXPECT_EQ(mesh->vertexCount(), 8);
 }
 
+TEST(SkinnedMeshRenderer, BlendShapeWeightsMixTheShapesOffsetsIn) {
+    TestEngine t;
+    auto* r = t->CreateObject("Skinned")->AddComponent<SkinnedMeshRenderer>();
+    r->sharedMesh = UnitCube();
+    std::vector<Vector3> up(8, Vector3(0, 0, 0));
+    up[1] = {0, 2, 0};  // one corner rises by 2 at full weight
+    EXPECT_TRUE(r->sharedMesh->AddBlendShape("Lift", up));
+    {
+        LogCapture log;
+        EXPECT_FALSE(r->sharedMesh->AddBlendShape("Short", {{0, 1, 0}}));  // one offset for eight vertices
+        EXPECT_TRUE(log.Contains("Short"));
+    }
+    ASSERT_EQ(r->sharedMesh->blendShapeCount(), 1);
+    EXPECT_EQ(r->sharedMesh->GetBlendShapeIndex("Lift"), 0);
+    EXPECT_EQ(r->sharedMesh->GetBlendShapeIndex("Nope"), -1);
+
+    EXPECT_FLOAT_EQ(r->GetBlendShapeWeight(0), 0);
+    r->SetBlendShapeWeight(0, 50);
+    r->SetBlendShapeWeight(1, 80);   // no such shape: not written
+    r->SetBlendShapeWeight(-1, 80);
+    EXPECT_FLOAT_EQ(r->GetBlendShapeWeight(0), 50);
+    EXPECT_FLOAT_EQ(r->GetBlendShapeWeight(1), 0);
+    Mesh baked = r->BakeMesh();
+    EXPECT_FLOAT_EQ(baked.vertices[1].y, -0.5f + 1.0f);
+    EXPECT_EQ(baked.vertices[0], r->sharedMesh->vertices[0]);
+    EXPECT_FLOAT_EQ(baked.bounds().max().y, 0.5f);
+    EXPECT_EQ(baked.blendShapeCount(), 0);
+    r->SetBlendShapeWeight(0, 150);  // beyond 100 the offset extrapolates
+    EXPECT_FLOAT_EQ(r->BakeMesh().vertices[1].y, 2.5f);
+}
+
 TEST(LineRenderer, PositionsWidthsAndColours) {
     TestEngine t;
     auto* line = t->CreateObject("Line")->AddComponent<LineRenderer>();

@@ -199,6 +199,25 @@ TEST_F(PackagedWorldTest, AnObstacleHitBurstsItsPartsAndCostsArmour) {
     EXPECT_EQ(AudioManager::CountPlayed(AudioManager::SoundType::HitMetal), 2);  // the hit and the break
 }
 
+TEST_F(PackagedWorldTest, ABirdFlapsItsWingsByTheirBlendShape) {
+    auto tmpl = platform::Resources::LoadTemplate(Root() + "/Obstacles/Bird");
+    SceneObject* bird = platform::Instantiate(t.engine(), *tmpl);
+    ASSERT_TRUE(bird);
+    bird->SetPosition({60, 40, 0});  // away from the rocket on its pad
+    auto* wings = bird->Find("Model/Wings")->GetComponent<platform::SkinnedMeshRenderer>();
+    ASSERT_TRUE(wings && wings->sharedMesh);
+    ASSERT_EQ(wings->sharedMesh->GetBlendShapeIndex("Flap"), 0);
+    float low = 1000, high = -1000;
+    for (int i = 0; i < 60; ++i) {
+        t.Step(1);
+        low = std::min(low, wings->GetBlendShapeWeight(0));
+        high = std::max(high, wings->GetBlendShapeWeight(0));
+    }
+    EXPECT_LT(low, 20);
+    EXPECT_GT(high, 80);
+    EXPECT_GT(wings->BakeMesh().vertices[0].y, wings->sharedMesh->vertices[0].y) << "a tip is up";
+}
+
 TEST_F(PackagedWorldTest, TheRocketsMeshIsCombinedAndItsPartsAreThrownAtTheCrash) {
     SceneObject* combiner = rocket()->sceneObject().Find("Mesh/MeshCombiner");
     ASSERT_TRUE(combiner);

@@ -31,6 +31,28 @@ T* MakeKind(platform::testing::TestEngine& test, Setup setup) {
 
 class TweenKinds : public TweenFixture {};
 
+TEST_F(TweenKinds, BlendShapeDrivesTheRenderersWeightTenfold) {
+    platform::SkinnedMeshRenderer* renderer = nullptr;
+    auto* t = MakeKind<TweenBlendShape>(test, [&](SceneObject& o, TweenBlendShape& b) {
+        renderer = o.AddComponent<platform::SkinnedMeshRenderer>();
+        renderer->sharedMesh = std::make_shared<platform::Mesh>();
+        renderer->sharedMesh->vertices = {{0, 0, 0}, {1, 0, 0}};
+        renderer->sharedMesh->AddBlendShape("A", {{0, 0, 0}, {0, 0, 0}});
+        renderer->sharedMesh->AddBlendShape("B", {{0, 1, 0}, {0, 1, 0}});
+        b.blendShape = renderer;
+        b.blendShapeIndex = 1;
+        b.from = 2;
+        b.to = 10;
+    });
+    t->SetProgress(0);
+    EXPECT_FLOAT_EQ(renderer->GetBlendShapeWeight(1), 20);
+    t->SetProgress(0.5f);
+    EXPECT_FLOAT_EQ(renderer->GetBlendShapeWeight(1), 60);
+    t->SetProgress(1);
+    EXPECT_FLOAT_EQ(renderer->GetBlendShapeWeight(1), 100);
+    EXPECT_FLOAT_EQ(renderer->GetBlendShapeWeight(0), 0);
+}
+
 TEST_F(TweenKinds, PositionOnAUIElementHonoursTheOffsetFlags) {
     RectTransform* rect = nullptr;
     auto* t = MakeKind<TweenPosition>(test, [&](SceneObject& o, TweenPosition& p) {
