@@ -293,6 +293,19 @@ void RegisterWorldComponents() {
     RegisterWorldSectionComponents();
     platform::ComponentRegistry::Register<ObstacleManager>("ObstacleManager");
     platform::ComponentRegistry::Register<RulesFileParser>("RulesFileParser");
+    // A pool set on a scene object: "objects" names its templates by path.
+    platform::ComponentRegistry::Register<ObjectPool>("ObjectPool", [](ObjectPool& p, platform::TemplateContext& f) {
+        std::vector<std::string> paths;
+        if (f.Read("objects", paths)) {
+            p.objects.clear();
+            for (const auto& path : paths) {
+                auto tmpl = platform::Resources::LoadTemplate(path);
+                if (!tmpl) return f.Fail("\"objects\" names no template '" + path + "'");
+                p.objects.push_back(std::move(tmpl));
+            }
+        }
+        f.Read("disableOnInstantiate", p.disableOnInstantiate);
+    });
 }
 
 [[maybe_unused]] static const bool g_worldRegistered = (RegisterWorldComponents(), true);

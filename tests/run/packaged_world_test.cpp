@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/global.h"
+#include "platform/core/log.h"
 #include "platform/physics/colliders.h"
 #include "platform/render/mesh.h"
 #include "platform/render/renderer.h"
@@ -81,6 +82,25 @@ TEST_F(PackagedTemplatesTest, EveryNameTheGrammarsCanProduceHasATemplate) {
         EXPECT_TRUE(breaks || stays) << "an obstacle that harms the rocket breaks into parts";
         for (auto& part : obstacle->destructible) EXPECT_TRUE(part->burst) << part->sceneObject().name();
     }
+}
+
+TEST_F(PackagedTemplatesTest, APoolSetOnASceneObjectNamesItsTemplates) {
+    auto tmpl = platform::Template::Parse(
+        R"({"components": [{"type": "ObjectPool", "objects": ["TumboRocket/Obstacles/Bird", "TumboRocket/Obstacles/Plane"],
+            "disableOnInstantiate": false}]})", "test", "Pool");
+    SceneObject* object = platform::Instantiate(t.engine(), *tmpl);
+    ASSERT_TRUE(object);
+    auto* pool = object->GetComponent<ObjectPool>();
+    EXPECT_EQ(pool->GetObjectIndex("Plane"), 1);
+    EXPECT_FALSE(pool->disableOnInstantiate);
+    SceneObject* plane = pool->GetObject("Plane");
+    ASSERT_TRUE(plane);
+    EXPECT_TRUE(plane->activeSelf());
+
+    platform::LogCapture log;
+    auto bad = platform::Template::Parse(R"({"components": [{"type": "ObjectPool", "objects": ["Nope/Nothing"]}]})", "bad", "Bad");
+    EXPECT_FALSE(platform::Instantiate(t.engine(), *bad));
+    EXPECT_TRUE(log.Contains("Nope/Nothing"));
 }
 
 // The scene "Main" with a run under way.
