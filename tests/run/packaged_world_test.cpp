@@ -2,6 +2,14 @@
 // "Main" building ahead of the rocket, obstacles that break, the rocket's parts at the crash,
 // its combined mesh, shield and laser pods, the sky, and a hundred runs that leave nothing behind.
 #include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#if defined(__SANITIZE_ADDRESS__)
+// From the AddressSanitizer runtime.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
 #include <set>
 #include <string>
 
@@ -9,6 +17,7 @@
 #include "platform/core/log.h"
 #include "platform/physics/colliders.h"
 #include "platform/render/mesh.h"
+#include "platform/sdk/sdk_log.h"
 #include "platform/render/renderer.h"
 #include "platform/resources/resources.h"
 #include "run/generation_rules.h"
@@ -34,6 +43,15 @@ using run_test::RunLoopFixture;
 namespace {
 
 std::string Root() { return Global::ResourceRoot().value_or(""); }
+
+// Heap bytes in use: the sanitizer allocator's count under AddressSanitizer, malloc's otherwise.
+std::size_t AllocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
 
 // The packaged grammars and templates, without a scene.
 struct PackagedTemplatesTest : RunLoopFixture {};
@@ -317,7 +335,7 @@ TEST_F(PackagedWorldTest, TheSkyDarkensWithHeightAndCloudsPlayInTheirBand) {
     EXPECT_TRUE(sky->clouds->isPlaying());
 }
 
-TEST_F(PackagedWorldTest, AHundredRunsLeaveNoObjectBehind) {
+TEST_F(PackagedWorldTest, AHundredRunsLeaveNoObjectAndNoMemoryBehind) {
     // Objects outside the pools: the pools may still grow when a run needs more instances of a
     // kind at once than any run before, but everything else stays as it was.
     auto count = [](auto& self, const SceneObject& o) -> std::size_t {
@@ -330,6 +348,7 @@ TEST_F(PackagedWorldTest, AHundredRunsLeaveNoObjectBehind) {
                count(count, PickupSpawner::instance->sceneObject());
     };
     std::size_t objects = 0;
+    std::size_t bytes = 0;
     for (int run = 0; run < 100; ++run) {
         Launch(run > 0);
         rocket()->noClip = true;
@@ -343,13 +362,20 @@ TEST_F(PackagedWorldTest, AHundredRunsLeaveNoObjectBehind) {
         manager->RagdollApexReached(rocket());
         manager->ResetWorld();
         t.Step(1);
+        // The stand-ins of the outside services and the screens' request lists record by design.
+        platform::sdk::SdkLog::Clear();
+        PersistentUIScreen::requests.clear();
+        PersistentUIScreen::requests.shrink_to_fit();
         ASSERT_FALSE(ObstacleManager::obstaclePool->HasCheckouts()) << run;
         ASSERT_FALSE(ObstacleManager::sectionPool->HasCheckouts()) << run;
         ASSERT_TRUE(builder->pool.empty());
         if (run == 2) objects = outsidePools();
+        if (run == 10) bytes = AllocatedBytes();
         if (run > 2) ASSERT_EQ(outsidePools(), objects) << run;
     }
     EXPECT_LE(ObstacleManager::sectionPool->GetPoolSize(), 20);
+    // The heap too, but for the few instances a growing pool may still add.
+    EXPECT_LE(AllocatedBytes(), bytes + 64 * 1024);
 }
 
 }  // namespace
