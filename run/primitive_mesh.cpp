@@ -1,5 +1,6 @@
 #include "run/primitive_mesh.h"
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -60,6 +61,11 @@ void PrimitiveMesh::Apply() {
     if (auto* renderer = self.GetComponent<platform::Renderer>()) {
         auto material = std::make_shared<platform::Material>(shader);
         material->SetColor(color);
+        // Named by shader and colour: a mesh combiner groups parts by material name, so parts of
+        // one colour merge and parts of another keep theirs.
+        char name[64];
+        std::snprintf(name, sizeof name, " %.3f %.3f %.3f %.3f", color.r, color.g, color.b, color.a);
+        material->name = shader + name;
         renderer->SetSharedMaterial(material);
     }
 }

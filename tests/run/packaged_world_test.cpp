@@ -259,9 +259,10 @@ TEST_F(PackagedWorldTest, ABirdFlapsItsWingsByTheirBlendShape) {
 TEST_F(PackagedWorldTest, TheRocketsMeshIsCombinedAndItsPartsAreThrownAtTheCrash) {
     SceneObject* combiner = rocket()->sceneObject().Find("Mesh/MeshCombiner");
     ASSERT_TRUE(combiner);
+    // One combined mesh per colour of the classic rocket's parts: body, nose and the two red fins.
     int combined = 0;
     for (SceneObject* child : combiner->children()) combined += child->name() == "Combined mesh";
-    EXPECT_GE(combined, 1);
+    EXPECT_EQ(combined, 3);
     // The source parts gave up their renderers and keep only their destructible parts.
     ASSERT_GE(rocket()->destructibleParts.size(), 4u);
     for (auto& part : rocket()->destructibleParts) {
