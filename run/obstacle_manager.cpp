@@ -14,7 +14,6 @@
 #include "run/obstacle.h"
 #include "run/rocket_controller.h"
 #include "run/rules_file_parser.h"
-#include "run/run_world.h"
 #include "run/upgrade_system.h"
 #include "run/world_section.h"
 

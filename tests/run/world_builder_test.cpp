@@ -176,6 +176,24 @@ TEST_F(WorldFixture, SectionsStackEndToEndAheadOfTheRocket) {
     EXPECT_EQ(builder->pool[1].velocity, (Vector3{5, 0, 0}));
 }
 
+TEST_F(WorldFixture, SectionHeightsAreWorldHeightsOnceTheWorldScrolls) {
+    CreateBuilder();
+    builder->StartBuilding();
+    // The world has scrolled 300 down under a rocket at 400 m: the builder's object (the world's
+    // origin) stands at -300 in the scene.
+    rocket->height = {0, 400};
+    rocket->worldPosition = {0, -300};
+    world->SetPosition({0, -300, 0});
+    t->Step(1);
+    ASSERT_EQ(builder->worldOffset, (Vector3{0, -300, 0}));
+    for (int i = 0; i < 20; ++i) t->Step(1);
+    // Sections reach the build distance above the rocket in world heights, no further.
+    const float last = builder->lastSection->height;
+    EXPECT_GE(last, 400 + builder->buildDistance);
+    EXPECT_LT(last, 400 + builder->buildDistance + 50);
+    EXPECT_FLOAT_EQ(builder->lastSection->endPoint().y, last - 300);
+}
+
 TEST_F(WorldFixture, ObstaclesLiveOnlyWithinTheSimulationDistance) {
     CreateBuilder();
     builder->StartBuilding();
