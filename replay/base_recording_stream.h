@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
+#include <stdexcept>
 #include <vector>
 
 #include "replay/byte_stream.h"
@@ -22,6 +24,55 @@ class BaseRecordingStream {
 public:
     struct Frame {
         virtual ~Frame() = default;
+    };
+    // The frame records of a stream, in order: those a read made in one block, then those added
+    // one by one. Indexing answers a pointer to the frame.
+    class FrameList {
+    public:
+        std::size_t size() const { return blockCount_ + owned_.size(); }
+        bool empty() const { return size() == 0; }
+        Frame* operator[](std::size_t i) const {
+            return i < blockCount_ ? block_->At(i) : owned_[i - blockCount_].get();
+        }
+        Frame* at(std::size_t i) const {
+            if (i >= size()) throw std::out_of_range("frame index out of range");
+            return (*this)[i];
+        }
+        Frame* back() const { return (*this)[size() - 1]; }
+        void reserve(std::size_t n) { owned_.reserve(n); }
+        void push_back(std::unique_ptr<Frame> frame) { owned_.push_back(std::move(frame)); }
+        void clear() {
+            owned_.clear();
+            block_.reset();
+            blockCount_ = 0;
+        }
+        // Replaces the list with `count` value-initialised frames of type T made in one block,
+        // and answers them for the caller to fill.
+        template <typename T>
+        std::span<T> Assign(std::size_t count) {
+            auto block = std::make_unique<Block<T>>(count);
+            const std::span<T> out(block->frames);
+            clear();
+            block_ = std::move(block);
+            blockCount_ = count;
+            return out;
+        }
+
+    private:
+        struct BlockBase {
+            virtual ~BlockBase() = default;
+            virtual Frame* At(std::size_t i) = 0;
+        };
+        template <typename T>
+        struct Block final : BlockBase {
+            explicit Block(std::size_t count) : frames(count) {}
+            Frame* At(std::size_t i) override { return &frames[i]; }
+            std::vector<T> frames;
+        };
+
+        std::unique_ptr<BlockBase> block_;
+        std::size_t blockCount_ = 0;
+        std::vector<std::unique_ptr<Frame>> owned_;
     };
     enum class FrameInterpolationState { BEFORE_PLAYBACK = 0, DURING_PLAYBACK = 1, AFTER_PLAYBACK = 2 };
     using Callback = std::function<void()>;
@@ -58,7 +109,7 @@ public:
 
     bool HasFrameList() const { return hasFrameList_; }
 
-    std::vector<std::unique_ptr<Frame>> frames;
+    FrameList frames;
     BaseReplay* controller = nullptr;
     int firstTimeStampIdx = -1;
     int lastTimeStampIdx = -1;

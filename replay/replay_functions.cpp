@@ -1,6 +1,7 @@
 // Value encodings of the replay format.
 #include "replay/replay_functions.h"
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <string>
@@ -190,11 +191,12 @@ std::vector<float> ReplayFunctions::DecodeTimestamps(ByteReader& reader, int cou
     const float span = reader.ReadFloat();
     const float range = reader.ReadFloat();
     reader.RequireItems(n, 2, "time stamps");
+    const std::uint8_t* words = reader.ReadBytes(n * 2).data();
     std::vector<float> out(n);
     const float last = static_cast<float>(n - 1);
     const float step = range / 65535.0f;
     for (std::size_t j = 0; j < n; ++j) {
-        out[j] = base + span * (static_cast<float>(j) / last) + step * reader.ReadUInt16();
+        out[j] = base + span * (static_cast<float>(j) / last) + step * LoadUInt16LE(words + 2 * j);
     }
     return out;
 }
@@ -264,10 +266,12 @@ std::vector<Vector3> DecodeLine(ByteReader& reader, std::span<const float> t) {
     const Vector3 end = ReadRawVector(reader);
     const Vector3 range = ReadRawVector(reader);
     reader.RequireItems(n, 6, "line-relative vectors");
+    const std::uint8_t* words = reader.ReadBytes(n * 6).data();
     std::vector<Vector3> out(n);
     for (std::size_t i = 0; i < n; ++i) {
         float u = NormalisedTime(t, n, i);
-        float wx = reader.ReadUInt16(), wy = reader.ReadUInt16(), wz = reader.ReadUInt16();
+        const std::uint8_t* w = words + 6 * i;
+        float wx = LoadUInt16LE(w), wy = LoadUInt16LE(w + 2), wz = LoadUInt16LE(w + 4);
         out[i] = {start.x + (end.x - start.x) * u + range.x * wx / 65535.0f,
                   start.y + (end.y - start.y) * u + range.y * wy / 65535.0f,
                   start.z + (end.z - start.z) * u + range.z * wz / 65535.0f};
@@ -293,10 +297,12 @@ std::vector<Vector3> DecodeRange(ByteReader& reader, std::size_t n) {
     const Vector3 lo = ReadRawVector(reader);
     const Vector3 hi = ReadRawVector(reader);
     reader.RequireItems(n, 6, "range-encoded vectors");
+    const std::uint8_t* words = reader.ReadBytes(n * 6).data();
     const Vector3 step{(hi.x - lo.x) / 65535.0f, (hi.y - lo.y) / 65535.0f, (hi.z - lo.z) / 65535.0f};
     std::vector<Vector3> out(n);
     for (std::size_t i = 0; i < n; ++i) {
-        float wx = reader.ReadUInt16(), wy = reader.ReadUInt16(), wz = reader.ReadUInt16();
+        const std::uint8_t* w = words + 6 * i;
+        float wx = LoadUInt16LE(w), wy = LoadUInt16LE(w + 2), wz = LoadUInt16LE(w + 4);
         out[i] = {lo.x + step.x * wx, lo.y + step.y * wy, lo.z + step.z * wz};
     }
     return out;
@@ -383,21 +389,27 @@ void ReplayFunctions::EncodeRotAndAngVel(ByteWriter& writer, Quaternion rot, Vec
     writer.WriteBytes(block);
 }
 
+namespace detail {
+
+namespace {
+
+template <typename F>
+constexpr std::array<float, 4096> FieldTable(F value) {
+    std::array<float, 4096> table{};
+    for (std::size_t i = 0; i < table.size(); ++i) table[i] = value(static_cast<float>(i));
+    return table;
+}
+
+}  // namespace
+
+constexpr std::array<float, 4096> kRotationField = FieldTable([](float f) { return (f - 2048.0f) / 2047.0f; });
+constexpr std::array<float, 4096> kUnitField = FieldTable([](float f) { return f / 4095.0f; });
+
+}  // namespace detail
+
 void ReplayFunctions::DecodeRotAndAngVel(ByteReader& reader, Quaternion& rot, Vector3& angVel, Vector3 minAngVel,
                                          Vector3 maxAngVel) {
-    auto b = reader.ReadBytes(9);
-    std::uint32_t w[3];
-    for (int i = 0; i < 3; ++i) {
-        w[i] = static_cast<std::uint32_t>(b[3 * i]) | (static_cast<std::uint32_t>(b[3 * i + 1]) << 8) |
-               (static_cast<std::uint32_t>(b[3 * i + 2]) << 16);
-    }
-    const float x = (static_cast<float>(w[0] & 4095) - 2048.0f) / 2047.0f;
-    const float y = (static_cast<float>((w[0] >> 12) & 4095) - 2048.0f) / 2047.0f;
-    const float z = (static_cast<float>(w[1] & 4095) - 2048.0f) / 2047.0f;
-    rot = {x, y, z, RebuildW(x, y, z)};
-    angVel.x = minAngVel.x + (maxAngVel.x - minAngVel.x) * (static_cast<float>((w[1] >> 12) & 4095) / 4095.0f);
-    angVel.y = minAngVel.y + (maxAngVel.y - minAngVel.y) * (static_cast<float>(w[2] & 4095) / 4095.0f);
-    angVel.z = minAngVel.z + (maxAngVel.z - minAngVel.z) * (static_cast<float>((w[2] >> 12) & 4095) / 4095.0f);
+    detail::DecodeRotAndAngVelAt(reader.ReadBytes(ROT_AND_ANG_VEL_BYTES).data(), rot, angVel, minAngVel, maxAngVel);
 }
 
 // ---------------------------------------------------------------- counted lists

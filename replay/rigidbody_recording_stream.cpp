@@ -106,31 +106,28 @@ void RigidBodyRecordingStream::ReadV1(ByteReader& reader) {
     int n = 0;
     std::vector<float> timestamps;
     ReadTimeStamps(reader, n, timestamps);
-    std::vector<std::unique_ptr<Frame>> read;
+    FrameList read;
     if (n > 0) {
+        const auto count = static_cast<std::size_t>(n);
         const auto positions = ReplayFunctions::DecodePositions(reader, timestamps);
-        std::vector<Vector3> velocities, angularVelocities(n);
-        std::vector<Quaternion> rotations(n);
         if (bUsingVelocity) {
-            velocities = ReplayFunctions::DecodeVelocities(reader, n);
+            const auto velocities = ReplayFunctions::DecodeVelocities(reader, n);
             const Vector3 lo = ReplayFunctions::ReadVector3(reader, false);
             const Vector3 hi = ReplayFunctions::ReadVector3(reader, false);
-            reader.RequireItems(static_cast<std::size_t>(n), ReplayFunctions::ROT_AND_ANG_VEL_BYTES, "rotations");
-            for (int i = 0; i < n; ++i) {
-                ReplayFunctions::DecodeRotAndAngVel(reader, rotations[i], angularVelocities[i], lo, hi);
-            }
+            const auto out = read.Assign<RigidBodyFrame>(count);
+            ReplayFunctions::DecodeRotAndAngVels(reader, count, lo, hi, [&](std::size_t i, Quaternion q, Vector3 w) {
+                out[i].position = positions[i];
+                out[i].velocity = velocities[i];
+                out[i].rotation = q;
+                out[i].angularVelocity = w;
+            });
         } else {
-            rotations = ReplayFunctions::DecodeRotations(reader, timestamps);
-            velocities.assign(n, Vector3{});
-        }
-        read.reserve(n);
-        for (int i = 0; i < n; ++i) {
-            auto frame = std::make_unique<RigidBodyFrame>();
-            frame->position = positions[i];
-            frame->velocity = velocities[i];
-            frame->rotation = rotations[i];
-            frame->angularVelocity = angularVelocities[i];
-            read.push_back(std::move(frame));
+            const auto rotations = ReplayFunctions::DecodeRotations(reader, timestamps);
+            const auto out = read.Assign<RigidBodyFrame>(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                out[i].position = positions[i];
+                out[i].rotation = rotations[i];
+            }
         }
     }
     CreateFrameList(0);

@@ -188,6 +188,54 @@ TEST(ReplayRotAndAngVel, OutOfRangeValuesSaturateInsteadOfSpillingIntoNeighbours
     ExpectNear(av, {1, 0, 0}, 0);
 }
 
+TEST(ReplayRotAndAngVel, EveryFieldDecodesAsTheFormulaSays) {
+    // Each 12-bit value once in every field; the one-block and the bulk readers give the formula's
+    // floats to the bit.
+    const Vector3 lo{-3, 0.5f, -1e-3f}, hi{7, 2, 1e3f};
+    ByteWriter w;
+    const auto field = [](std::uint32_t f, int k) { return (f * (2 * k + 1) + 977 * k) & 4095; };
+    for (std::uint32_t f = 0; f < 4096; ++f) {
+        const std::uint32_t words[3] = {field(f, 0) | (field(f, 1) << 12), field(f, 2) | (field(f, 3) << 12),
+                                        field(f, 4) | (field(f, 5) << 12)};
+        for (std::uint32_t word : words) {
+            for (int b = 0; b < 3; ++b) w.WriteByte(static_cast<std::uint8_t>(word >> (8 * b)));
+        }
+    }
+    const auto expect = [&](std::uint32_t f, Quaternion q, Vector3 av) {
+        const float x = (static_cast<float>(field(f, 0)) - 2048.0f) / 2047.0f;
+        const float y = (static_cast<float>(field(f, 1)) - 2048.0f) / 2047.0f;
+        const float z = (static_cast<float>(field(f, 2)) - 2048.0f) / 2047.0f;
+        const float ww = 1.0f - x * x - y * y - z * z;
+        const Quaternion wantQ{x, y, z, ww < 0.0f ? 0.0f : std::sqrt(ww)};
+        const Vector3 wantAv{lo.x + (hi.x - lo.x) * (static_cast<float>(field(f, 3)) / 4095.0f),
+                             lo.y + (hi.y - lo.y) * (static_cast<float>(field(f, 4)) / 4095.0f),
+                             lo.z + (hi.z - lo.z) * (static_cast<float>(field(f, 5)) / 4095.0f)};
+        ASSERT_TRUE(q.x == wantQ.x && q.y == wantQ.y && q.z == wantQ.z && q.w == wantQ.w) << f;
+        ASSERT_TRUE(av.x == wantAv.x && av.y == wantAv.y && av.z == wantAv.z) << f;
+    };
+    ByteReader one(w.bytes());
+    for (std::uint32_t f = 0; f < 4096; ++f) {
+        Quaternion q;
+        Vector3 av;
+        RF::DecodeRotAndAngVel(one, q, av, lo, hi);
+        expect(f, q, av);
+    }
+    ByteReader bulk(w.bytes());
+    std::size_t seen = 0;
+    RF::DecodeRotAndAngVels(bulk, 4096, lo, hi, [&](std::size_t i, Quaternion q, Vector3 av) {
+        expect(static_cast<std::uint32_t>(i), q, av);
+        ++seen;
+    });
+    EXPECT_EQ(seen, 4096u);
+    EXPECT_EQ(bulk.remaining(), 0u);
+    // The bulk reader checks the whole run before decoding any of it.
+    ByteReader cut(std::span<const std::uint8_t>(w.bytes()).first(20));
+    EXPECT_THROW(RF::DecodeRotAndAngVels(cut, 3, lo, hi, [&](std::size_t, Quaternion, Vector3) { ++seen; }),
+                 ReplayError);
+    EXPECT_EQ(seen, 4096u);
+    EXPECT_EQ(cut.position(), 0u);
+}
+
 TEST(ReplayQuaternion, CompressedFormsRebuildW) {
     const Quaternion q = Quaternion::Euler(10, 250, 5);
     ByteWriter w;
