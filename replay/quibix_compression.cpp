@@ -93,8 +93,6 @@ std::size_t QuibixCompression::CheckedContentSize(std::span<const std::uint8_t> 
     return static_cast<std::size_t>(size);
 }
 
-std::size_t QuibixCompression::CompressBound(std::size_t size) { return ZSTD_compressBound(size); }
-
 std::optional<std::size_t> QuibixCompression::CompressTo(std::span<const std::uint8_t> src,
                                                          std::span<std::uint8_t> dst) {
     ZSTD_CCtx* ctx = CompressionContext();

@@ -29,10 +29,8 @@ public:
     // ReplayError; a library failure answers none.
     static std::optional<Bytes> Compress(std::span<const std::uint8_t> inBuffer, std::int64_t startIndex,
                                          std::int64_t length);
-    // The largest frame Compress can make of `size` bytes.
-    static std::size_t CompressBound(std::size_t size);
-    // Compresses `src` into `dst`, which holds at least CompressBound(src.size()) bytes, and
-    // answers the frame's size; a library failure answers none.
+    // Compresses `src` into `dst` and answers the frame's size; a library failure (among them too
+    // little room in `dst`) answers none.
     static std::optional<std::size_t> CompressTo(std::span<const std::uint8_t> src, std::span<std::uint8_t> dst);
     // Compresses the rest of `inStream` into `outStream`; failures raise ReplayError.
     static void Compress(std::istream& inStream, std::ostream& outStream);

@@ -114,6 +114,7 @@ void RigidBodyRecordingStream::ReadV1(ByteReader& reader) {
             const auto velocities = ReplayFunctions::DecodeVelocities(reader, n);
             const Vector3 lo = ReplayFunctions::ReadVector3(reader, false);
             const Vector3 hi = ReplayFunctions::ReadVector3(reader, false);
+            reader.RequireItems(count, ReplayFunctions::ROT_AND_ANG_VEL_BYTES, "rotations");
             const auto out = read.Assign<RigidBodyFrame>(count);
             ReplayFunctions::DecodeRotAndAngVels(reader, count, lo, hi, [&](std::size_t i, Quaternion q, Vector3 w) {
                 out[i].position = positions[i];
