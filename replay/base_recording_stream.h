@@ -46,16 +46,16 @@ public:
             block_.reset();
             blockCount_ = 0;
         }
-        // Replaces the list with `count` value-initialised frames of type T made in one block,
-        // and answers them for the caller to fill.
-        template <typename T>
-        std::span<T> Assign(std::size_t count) {
-            auto block = std::make_unique<Block<T>>(count);
-            const std::span<T> out(block->frames);
+        // Replaces the list with `count` frames of type T made in one block; fill(i, frame) fills
+        // each new frame in order.
+        template <typename T, typename Fill>
+        void Assign(std::size_t count, Fill&& fill) {
+            auto block = std::make_unique<Block<T>>();
+            block->frames.reserve(count);
+            for (std::size_t i = 0; i < count; ++i) fill(i, block->frames.emplace_back());
             clear();
             block_ = std::move(block);
             blockCount_ = count;
-            return out;
         }
 
     private:
@@ -65,7 +65,6 @@ public:
         };
         template <typename T>
         struct Block final : BlockBase {
-            explicit Block(std::size_t count) : frames(count) {}
             Frame* At(std::size_t i) override { return &frames[i]; }
             std::vector<T> frames;
         };

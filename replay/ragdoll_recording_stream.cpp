@@ -135,16 +135,14 @@ void RagdollRecordingStream::ReadV1(ByteReader& reader) {
     const auto count = static_cast<std::size_t>(n);
     reader.RequireItems(count * limbs, ReplayFunctions::ROT_AND_ANG_VEL_BYTES, "ragdoll bones");
     FrameList read;
-    const auto out = read.Assign<RagdollFrame>(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        auto& frame = out[i];
+    read.Assign<RagdollFrame>(count, [&](std::size_t i, RagdollFrame& frame) {
         frame.rootBonePosition = positions[i];
         frame.rootBoneVelocity = velocities[i];
         frame.limbs.resize(limbs);
         ReplayFunctions::DecodeRotAndAngVels(reader, limbs, lo, hi, [&](std::size_t b, Quaternion q, Vector3 w) {
             frame.limbs[b] = {q, w};
         });
-    }
+    });
     reader.RequireItems(limbs, 6, "ragdoll final velocities");
     std::vector<Vector3> finals;
     finals.reserve(limbs);

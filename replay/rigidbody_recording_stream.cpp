@@ -114,21 +114,20 @@ void RigidBodyRecordingStream::ReadV1(ByteReader& reader) {
             const auto velocities = ReplayFunctions::DecodeVelocities(reader, n);
             const Vector3 lo = ReplayFunctions::ReadVector3(reader, false);
             const Vector3 hi = ReplayFunctions::ReadVector3(reader, false);
-            reader.RequireItems(count, ReplayFunctions::ROT_AND_ANG_VEL_BYTES, "rotations");
-            const auto out = read.Assign<RigidBodyFrame>(count);
-            ReplayFunctions::DecodeRotAndAngVels(reader, count, lo, hi, [&](std::size_t i, Quaternion q, Vector3 w) {
-                out[i].position = positions[i];
-                out[i].velocity = velocities[i];
-                out[i].rotation = q;
-                out[i].angularVelocity = w;
+            constexpr std::size_t kBlock = ReplayFunctions::ROT_AND_ANG_VEL_BYTES;
+            reader.RequireItems(count, kBlock, "rotations");
+            const std::uint8_t* blocks = reader.ReadBytes(count * kBlock).data();
+            read.Assign<RigidBodyFrame>(count, [&](std::size_t i, RigidBodyFrame& frame) {
+                frame.position = positions[i];
+                frame.velocity = velocities[i];
+                detail::DecodeRotAndAngVelAt(blocks + i * kBlock, frame.rotation, frame.angularVelocity, lo, hi);
             });
         } else {
             const auto rotations = ReplayFunctions::DecodeRotations(reader, timestamps);
-            const auto out = read.Assign<RigidBodyFrame>(count);
-            for (std::size_t i = 0; i < count; ++i) {
-                out[i].position = positions[i];
-                out[i].rotation = rotations[i];
-            }
+            read.Assign<RigidBodyFrame>(count, [&](std::size_t i, RigidBodyFrame& frame) {
+                frame.position = positions[i];
+                frame.rotation = rotations[i];
+            });
         }
     }
     CreateFrameList(0);

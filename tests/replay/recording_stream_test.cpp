@@ -275,9 +275,7 @@ TEST(FrameList, ABlockFromAReadComesBeforeFramesAddedOneByOne) {
     auto first = std::make_unique<Counted>();
     first->value = 99;
     list.push_back(std::move(first));
-    auto block = list.Assign<Counted>(3);  // replaces what was there
-    ASSERT_EQ(block.size(), 3u);
-    for (int i = 0; i < 3; ++i) block[i].value = 10 + i;
+    list.Assign<Counted>(3, [](std::size_t i, Counted& c) { c.value = 10 + static_cast<int>(i); });  // replaces it
     auto added = std::make_unique<Counted>();
     added->value = 20;
     list.push_back(std::move(added));
