@@ -12,10 +12,11 @@ namespace replay {
 
 std::int32_t SaturateToInt(double v, std::int32_t lo, std::int32_t hi) {
     if (std::isnan(v)) return 0;
-    double t = std::trunc(v);
-    if (t <= static_cast<double>(lo)) return lo;
-    if (t >= static_cast<double>(hi)) return hi;
-    return static_cast<std::int32_t>(t);
+    // For whole-number bounds, comparing v itself gives what comparing its truncation would;
+    // between them the conversion truncates toward zero.
+    if (v <= static_cast<double>(lo)) return lo;
+    if (v >= static_cast<double>(hi)) return hi;
+    return static_cast<std::int32_t>(v);
 }
 
 namespace {
@@ -23,6 +24,19 @@ namespace {
 std::uint16_t Word(float v) { return static_cast<std::uint16_t>(SaturateToInt(v, 0, 65535)); }
 std::uint32_t Field12(float v) { return static_cast<std::uint32_t>(SaturateToInt(v, 0, 4095)); }
 std::uint8_t Nibble(int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 15 ? 15 : v)); }
+
+// std::fmin and std::fmax as the C library computes them, inline: the first of two equal values
+// (so of -0 and +0), and the other of a value and a NaN.
+float Min(float a, float b) {
+    if (a <= b) return a;
+    if (a > b) return b;
+    return std::isnan(b) ? a : b;
+}
+float Max(float a, float b) {
+    if (a >= b) return a;
+    if (a < b) return b;
+    return std::isnan(b) ? a : b;
+}
 
 float RebuildW(float x, float y, float z) {
     float ww = 1.0f - x * x - y * y - z * z;
@@ -147,12 +161,12 @@ Vector3 ReplayFunctions::QuaternionToFixed(Quaternion q) {
 Quaternion ReplayFunctions::FixedToQuaternion(Vector3 v) { return {v.x, v.y, v.z, RebuildW(v.x, v.y, v.z)}; }
 
 void ReplayFunctions::MinMax(Vector3& min, Vector3& max, Vector3 v) {
-    min.x = std::fmin(min.x, v.x);
-    min.y = std::fmin(min.y, v.y);
-    min.z = std::fmin(min.z, v.z);
-    max.x = std::fmax(max.x, v.x);
-    max.y = std::fmax(max.y, v.y);
-    max.z = std::fmax(max.z, v.z);
+    min.x = Min(min.x, v.x);
+    min.y = Min(min.y, v.y);
+    min.z = Min(min.z, v.z);
+    max.x = Max(max.x, v.x);
+    max.y = Max(max.y, v.y);
+    max.z = Max(max.z, v.z);
 }
 
 // ---------------------------------------------------------------- time stamps
@@ -169,8 +183,8 @@ void ReplayFunctions::EncodeTimestamps(ByteWriter& writer, std::span<const float
     float lo = 0.0f, hi = 0.0f;
     for (std::size_t j = 0; j < n; ++j) {
         float d = t[j] - (t[0] + span * (static_cast<float>(j) / last));
-        lo = std::fmin(lo, d);
-        hi = std::fmax(hi, d);
+        lo = Min(lo, d);
+        hi = Max(hi, d);
     }
     const float base = t[0] + lo;
     const float range = hi - lo;

@@ -274,6 +274,41 @@ TEST(ReplayFixedPoint, GoldenWordsAndSaturation) {
     EXPECT_EQ(SaturateToInt(-2.9, -100, 100), -2);
 }
 
+TEST(ReplayFixedPoint, SaturationMatchesTruncatingFirst) {
+    // Truncate toward zero, then clamp: the definition, against the bounds the encodings use.
+    const auto reference = [](double v, std::int32_t lo, std::int32_t hi) {
+        if (std::isnan(v)) return 0;
+        const double t = std::trunc(v);
+        return t <= lo ? lo : (t >= hi ? hi : static_cast<std::int32_t>(t));
+    };
+    const double values[] = {0.0, -0.0, 0.4, 0.999, 1.0, -0.7, -1.0, -1.3, 4094.6, 4095.0, 4095.2, 65534.99,
+                             65535.0, 65535.5, -32767.5, -32768.0, -32768.9, 32766.9, 32767.0, 1e300, -1e300,
+                             std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN(), 5e-324};
+    const std::pair<std::int32_t, std::int32_t> bounds[] = {
+        {0, 65535}, {0, 4095}, {0, 15}, {-32768, 32767}, {-100, -5}, {INT32_MIN, INT32_MAX}};
+    for (auto [lo, hi] : bounds) {
+        for (double v : values) {
+            EXPECT_EQ(SaturateToInt(v, lo, hi), reference(v, lo, hi)) << v << " in " << lo << ".." << hi;
+        }
+    }
+}
+
+TEST(ReplayVector3, MinMaxKeepsTheFirstOfEqualValuesAndSkipsNaN) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Vector3 lo{0.0f, nan, 1.0f}, hi{-0.0f, nan, 1.0f};
+    RF::MinMax(lo, hi, {-0.0f, 2.0f, nan});
+    EXPECT_FALSE(std::signbit(lo.x));  // +0 stays ahead of -0 ...
+    EXPECT_TRUE(std::signbit(hi.x));   // ... and -0 ahead of +0
+    EXPECT_EQ(lo.y, 2.0f);             // a NaN bound takes the value
+    EXPECT_EQ(hi.y, 2.0f);
+    EXPECT_EQ(lo.z, 1.0f);  // a NaN value changes nothing
+    EXPECT_EQ(hi.z, 1.0f);
+    RF::MinMax(lo, hi, {-3.0f, 5.0f, 0.5f});
+    EXPECT_EQ(lo, (Vector3{-3.0f, 2.0f, 0.5f}));
+    EXPECT_EQ(hi, (Vector3{-0.0f, 5.0f, 1.0f}));
+}
+
 TEST(ReplayVector3, MinMaxFormRoundTripsAndSaturatesAtTheMaximum) {
     ByteWriter w;
     RF::WriteVector3({0, 5, 10}, {0, 0, 0}, {10, 10, 10}, w);
