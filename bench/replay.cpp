@@ -166,6 +166,7 @@ const Recording& Recorded(int bodyCount) {
     auto [it, made] = recordings.try_emplace(bodyCount);
     if (made) {
         UseBenchClock();
+        gNow = 0;  // the same recording whichever benchmark asks first
         it->second.replay = std::make_unique<SceneReplay>(bodyCount);
         it->second.replay->Record();
         ByteWriter payload;
@@ -209,6 +210,9 @@ void Paired(benchmark::State& state, Container container, Floor floor) {
 // A save beside libzstd at the container's level through a context made once.
 void BM_Save(benchmark::State& state, int bodyCount) {
     const auto& rec = Recorded(bodyCount);
+    ByteWriter now;
+    rec.replay->SaveData(now);
+    if (now.bytes() != rec.payload) state.SkipWithError("the replay no longer writes the recorded payload");
     std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> ctx(ZSTD_createCCtx(), ZSTD_freeCCtx);
     std::vector<std::uint8_t> out(ZSTD_compressBound(rec.payload.size()));
     std::size_t containerBytes = 0, zstdBytes = 0;
