@@ -240,6 +240,7 @@ bool Configure(Client::Transfer& t) {
     if (t.loopbackOnly) {
         curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &OpenGatedSocket);
         curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, &t);
+        curl_easy_setopt(e, CURLOPT_PROXY, "");  // a proxy on this machine would relay anywhere
     }
     // TLS: 1.2 at least; the server's chain and name are verified.
     curl_easy_setopt(e, CURLOPT_SSLVERSION, t.tls.tls12Minimum ? CURL_SSLVERSION_TLSv1_2 : CURL_SSLVERSION_DEFAULT);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/http/http_client.h"
@@ -112,6 +113,28 @@ TEST_F(HttpGate, ARedirectToAnOutsideAddressIsRefusedAtTheSocket) {
     EXPECT_EQ(r.failure, FailureKind::NameResolutionFailure);
     EXPECT_NE(r.errorMessage.find("network_enabled"), std::string::npos) << r.errorMessage;
     EXPECT_EQ(s.Hits("/away"), 1);
+}
+
+TEST_F(HttpGate, AProxyOnThisMachineIsNotUsedToRelayARedirect) {
+    http_test::LoopbackServer proxy;
+    proxy.Start();
+    http_test::LoopbackServer s;
+    s.On("/away", [](const http_test::HttpRequest&) {
+        http_test::HttpReply r;
+        r.status = 302;
+        r.headers.push_back({"Location", "http://192.0.2.1:9/stolen"});
+        return r;
+    });
+    s.Start();
+    ::setenv("http_proxy", proxy.base().c_str(), 1);
+    ::setenv("no_proxy", "", 1);
+    const Result r = Run(s.url("/away"));
+    ::unsetenv("http_proxy");
+    ::unsetenv("no_proxy");
+    EXPECT_EQ(r.failure, FailureKind::NameResolutionFailure) << r.errorMessage;
+    EXPECT_EQ(s.Hits("/away"), 1);
+    EXPECT_EQ(proxy.Hits("http://192.0.2.1:9/stolen"), 0);
+    EXPECT_EQ(proxy.Hits(s.url("/away")), 0);
 }
 
 TEST_F(HttpGate, WithTheNetworkOnOutsideAddressesAreLeftToCurl) {
