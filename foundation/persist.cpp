@@ -3,7 +3,6 @@
 #include "foundation/persist.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
