@@ -216,6 +216,18 @@ curl_socket_t OpenGatedSocket(void* user, curlsocktype, curl_sockaddr* address) 
     return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
+// A gated transfer looks up loopback names only: a redirect to an outside name is refused before
+// its lookup starts.
+int StartGatedLookup(void*, void*, void* user) {
+    auto* t = static_cast<Client::Transfer*>(user);
+    char* url = nullptr;
+    if (t->easy && curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url &&
+        Client::IsLoopbackUri(url))
+        return 0;
+    t->refusedByGate = true;
+    return 1;
+}
+
 void Append(curl_slist*& list, const std::string& line) {
     if (auto* next = curl_slist_append(list, line.c_str())) list = next;
 }
@@ -240,6 +252,8 @@ bool Configure(Client::Transfer& t) {
     if (t.loopbackOnly) {
         curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &OpenGatedSocket);
         curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, &t);
+        curl_easy_setopt(e, CURLOPT_RESOLVER_START_FUNCTION, &StartGatedLookup);
+        curl_easy_setopt(e, CURLOPT_RESOLVER_START_DATA, &t);
         curl_easy_setopt(e, CURLOPT_PROXY, "");  // a proxy on this machine would relay anywhere
     }
     // TLS: 1.2 at least; the server's chain and name are verified.

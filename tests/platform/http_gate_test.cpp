@@ -115,6 +115,20 @@ TEST_F(HttpGate, ARedirectToAnOutsideAddressIsRefusedAtTheSocket) {
     EXPECT_EQ(s.Hits("/away"), 1);
 }
 
+TEST_F(HttpGate, ARedirectToAnOutsideNameIsRefusedBeforeItsLookup) {
+    http_test::LoopbackServer s;
+    s.On("/away", [](const http_test::HttpRequest&) {
+        http_test::HttpReply r;
+        r.status = 302;
+        r.headers.push_back({"Location", "http://evil.example/stolen"});
+        return r;
+    });
+    s.Start();
+    const Result r = Run(s.url("/away"));
+    EXPECT_EQ(r.failure, FailureKind::NameResolutionFailure);
+    EXPECT_NE(r.errorMessage.find("network_enabled"), std::string::npos) << r.errorMessage;
+}
+
 TEST_F(HttpGate, AProxyOnThisMachineIsNotUsedToRelayARedirect) {
     http_test::LoopbackServer proxy;
     proxy.Start();
