@@ -14,6 +14,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Makes `path` of the server answer with a redirect to `location`.
+void Redirect(http_test::LoopbackServer& server, const std::string& path, std::string location) {
+    server.On(path, [location = std::move(location)](const http_test::HttpRequest&) {
+        http_test::HttpReply r;
+        r.status = 302;
+        r.headers.push_back({"Location", location});
+        return r;
+    });
+}
+
 class HttpGate : public ::testing::Test {
 protected:
     void SetUp() override { Client::SetExternalNetworkAllowed(false); }
@@ -85,12 +95,7 @@ TEST_F(HttpGate, AnOutsideAddressIsRefusedAtOnceWithoutALookup) {
 TEST_F(HttpGate, LoopbackHostsAreReachedByAddressAndByName) {
     http_test::LoopbackServer s;
     s.On("/hello", [](const http_test::HttpRequest&) { return http_test::HttpReply::Text("hi"); });
-    s.On("/hop", [&](const http_test::HttpRequest&) {
-        http_test::HttpReply r;
-        r.status = 302;
-        r.headers.push_back({"Location", "http://localhost:" + std::to_string(s.port()) + "/hello"});
-        return r;
-    });
+    Redirect(s, "/hop", "http://localhost:" + std::to_string(s.port()) + "/hello");
     s.Start();
     for (const std::string& uri : {s.url("/hello"), "http://localhost:" + std::to_string(s.port()) + "/hello",
                                    s.url("/hop")}) {
@@ -102,12 +107,7 @@ TEST_F(HttpGate, LoopbackHostsAreReachedByAddressAndByName) {
 
 TEST_F(HttpGate, ARedirectToAnOutsideAddressIsRefusedAtTheSocket) {
     http_test::LoopbackServer s;
-    s.On("/away", [](const http_test::HttpRequest&) {
-        http_test::HttpReply r;
-        r.status = 302;
-        r.headers.push_back({"Location", "http://192.0.2.1:9/stolen"});  // documentation range: never reached
-        return r;
-    });
+    Redirect(s, "/away", "http://192.0.2.1:9/stolen");  // documentation range: never reached
     s.Start();
     const Result r = Run(s.url("/away"));
     EXPECT_EQ(r.failure, FailureKind::NameResolutionFailure);
@@ -117,12 +117,7 @@ TEST_F(HttpGate, ARedirectToAnOutsideAddressIsRefusedAtTheSocket) {
 
 TEST_F(HttpGate, ARedirectToAnOutsideNameIsRefusedBeforeItsLookup) {
     http_test::LoopbackServer s;
-    s.On("/away", [](const http_test::HttpRequest&) {
-        http_test::HttpReply r;
-        r.status = 302;
-        r.headers.push_back({"Location", "http://evil.example/stolen"});
-        return r;
-    });
+    Redirect(s, "/away", "http://evil.example/stolen");
     s.Start();
     const Result r = Run(s.url("/away"));
     EXPECT_EQ(r.failure, FailureKind::NameResolutionFailure);
@@ -133,12 +128,7 @@ TEST_F(HttpGate, AProxyOnThisMachineIsNotUsedToRelayARedirect) {
     http_test::LoopbackServer proxy;
     proxy.Start();
     http_test::LoopbackServer s;
-    s.On("/away", [](const http_test::HttpRequest&) {
-        http_test::HttpReply r;
-        r.status = 302;
-        r.headers.push_back({"Location", "http://192.0.2.1:9/stolen"});
-        return r;
-    });
+    Redirect(s, "/away", "http://192.0.2.1:9/stolen");
     s.Start();
     ::setenv("http_proxy", proxy.base().c_str(), 1);
     ::setenv("no_proxy", "", 1);
@@ -154,12 +144,7 @@ TEST_F(HttpGate, AProxyOnThisMachineIsNotUsedToRelayARedirect) {
 TEST_F(HttpGate, WithTheNetworkOnOutsideAddressesAreLeftToCurl) {
     Client::SetExternalNetworkAllowed(true);
     http_test::LoopbackServer s;
-    s.On("/away", [](const http_test::HttpRequest&) {
-        http_test::HttpReply r;
-        r.status = 302;
-        r.headers.push_back({"Location", "http://0.0.0.0:1/closed"});  // no one listens there
-        return r;
-    });
+    Redirect(s, "/away", "http://0.0.0.0:1/closed");  // no one listens there
     s.Start();
     const Result r = Run(s.url("/away"));
     EXPECT_EQ(r.failure, FailureKind::ConnectFailure) << r.errorMessage;
