@@ -4,8 +4,6 @@
 // --runs N (play N runs, one after another, with a scripted pilot; one line per run),
 // --seed S (the pilot's and the game's random seed), --age N (the age the headless player enters
 // when the age prompt asks; default 30).
-// Exit status: 0 done, 1 the assets cannot be read, 2 a bad option, 3 the progress was not saved,
-// 4 another game is running on the same data folder.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -105,6 +103,8 @@ int Usage(const char* message) {
 
 }  // namespace
 
+// Exit status: 0 done, 1 the assets cannot be read, 2 a bad option, 3 the progress was not saved,
+// 4 another game is running on the same data folder.
 int main(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {

@@ -31,6 +31,11 @@
 extern char** environ;
 
 namespace fs = std::filesystem;
+
+// The game's executable: the build names it, else it stands beside the tests in the build tree.
+#ifndef TR_GAME_EXECUTABLE
+#define TR_GAME_EXECUTABLE TR_TEST_BINARY_DIR "/../app/tumbo_rocket"
+#endif
 using platform::testing::TempFolder;
 
 namespace {
