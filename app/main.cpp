@@ -14,6 +14,7 @@
 
 #include "foundation/persist.h"
 #include "platform/app/application.h"
+#include "platform/app/folder_lock.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/resources/resources.h"
@@ -102,6 +103,8 @@ int Usage(const char* message) {
 
 }  // namespace
 
+// Exit status: 0 done, 1 the assets cannot be read, 2 a bad option, 3 the progress was not saved,
+// 4 another game is running on the same data folder.
 int main(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
@@ -139,6 +142,16 @@ int main(int argc, char** argv) {
     }
 
     platform::Engine engine;
+    // One game per data folder: a second one would overwrite the first one's progress.
+    platform::FolderLock::Refusal refusal{};
+    std::string lockError;
+    auto folderLock = platform::FolderLock::Acquire(platform::Application::persistentDataPath(), &refusal, &lockError);
+    if (refusal == platform::FolderLock::Refusal::HeldElsewhere) {
+        std::fprintf(stderr, "tumbo_rocket: the game is already running on the data folder '%s'\n",
+                     platform::Application::persistentDataPath().c_str());
+        return 4;
+    }
+    if (!folderLock) std::fprintf(stderr, "tumbo_rocket: playing without the data folder lock (%s)\n", lockError.c_str());
     platform::sdk::SdkLog::SetFile(platform::Application::persistentDataPath() + "/sdk-calls.log");
     RegisterGameComponents();
     auto& scenes = platform::SceneManager::Current();
@@ -207,5 +220,9 @@ int main(int argc, char** argv) {
     Persist::FinishPendingWrites();
     GameData::Flush();
     std::printf("ran %lld frames\n", static_cast<long long>(engine.time().frameCount));
+    if (auto failure = GameData::LastSaveFailure()) {
+        std::printf("the progress was not saved: %s\n", failure->c_str());
+        return 3;
+    }
     return 0;
 }

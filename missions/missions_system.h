@@ -107,6 +107,8 @@ public:
 
     static constexpr std::string_view MissionsFilename = "missions.json";
     static constexpr std::string_view UserFileName = "user-missions";
+    // Host setting: a progress file larger than this is refused as damaged (the next copy is tried).
+    static inline std::size_t maxProgressFileBytes = 16u << 20;
 
     // ---- Class-level state
     static inline MissionsSystem* instance = nullptr;

@@ -144,9 +144,11 @@ bool GameData::Load() {
             loaded = attempt;
             return true;
         },
-        true);
+        true, MAX_FILE_BYTES);
     current = (read && loaded) ? *loaded : GameData();
     newSaveGame = !(read && loaded);
+    // No copy loads: the unreadable current file goes aside before the next saves rotate it away.
+    if (newSaveGame) Persist::KeepAside(base + ".dat");
     if (gameLoaded) gameLoaded();
     return !newSaveGame;
 }
@@ -170,6 +172,8 @@ bool GameData::Save(bool sync) {
 }
 
 void GameData::Flush() { Persist::FinishPendingWrites(); }
+
+std::optional<std::string> GameData::LastSaveFailure() { return Persist::LastWriteFailure(BasePath() + ".dat"); }
 
 void GameData::Reset() {
     current = GameData();

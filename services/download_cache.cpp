@@ -14,11 +14,15 @@
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/crypto/crypto.h"
+#include "platform/http/http_client.h"
 #include "platform/render/sprite.h"
 #include "platform/render/texture.h"
 #include "platform/resources/resources.h"
 
 namespace {
+
+static_assert(Persist::kMaxReadBytes >= platform::http::Client::kMaxBodyBytes,
+              "every body a download may bring must read back from the cache");
 
 using Json = nlohmann::ordered_json;
 constexpr std::int64_t kSecond = 1'000'000;
@@ -148,7 +152,7 @@ void DownloadCache::CacheFileInfo::SaveMeta(const std::string& folder, bool encr
 void DownloadCache::CacheFileInfo::LoadMeta(const std::string& folder, bool encrypted) {
     const std::string path = folder + filename + FILE_EXT;
     if (!QuibixIO::File::Exists(path)) return;
-    const auto text = Persist::ReadAllText(path, encrypted);
+    const auto text = Persist::ReadAllText(path, encrypted, kMaxFileBytes);
     if (!text) return;
     const Json j = Json::parse(*text, nullptr, false);
     if (!j.is_object()) return;

@@ -36,6 +36,8 @@ public:
 
     struct CacheFileInfo {
         static constexpr const char* FILE_EXT = ".info";
+        // A record file larger than this is refused as damaged.
+        static constexpr std::size_t kMaxFileBytes = 64u * 1024u;
 
         std::string filename;
         std::string uri;

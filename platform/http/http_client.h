@@ -138,13 +138,16 @@ public:
     // The process's client, started on first use.
     static Client& Shared();
 
-    // Whether transfers may leave this machine. While not, a transfer to any host but the
-    // loopback addresses (127.0.0.0/8, ::1, localhost) fails at once with NameResolutionFailure,
-    // as on a device without network. The default comes from the setting "network_enabled"
+    // Whether transfers may leave this machine. While not, a transfer whose host (as curl's URL
+    // parser reads it) is not "localhost" or a loopback literal (127.0.0.0/8, ::1) fails at once
+    // with NameResolutionFailure, before any name is resolved, as on a device without network; and
+    // every connection the transfer opens, a redirect's included, is checked: a lookup only starts
+    // for a loopback host, a socket only opens to the loopback ranges, no proxy is used; otherwise
+    // the transfer fails the same way. The default comes from the setting "network_enabled"
     // (false), read at first use.
     static bool externalNetworkAllowed();
     static void SetExternalNetworkAllowed(bool allowed);
-    // True when the address names a loopback host.
+    // True when the address's host, read by curl's URL parser, is "localhost" or a loopback literal.
     static bool IsLoopbackUri(std::string_view uri);
 
     // Applies to every transfer started afterwards. The default is the required policy; there is
