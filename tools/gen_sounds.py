@@ -199,6 +199,11 @@ def sounds():
     s["HitMetal"] = mix(*[(env(tone(f, 0.45, "sine"), decay=0.12), g) for f, g in [(523, 1.0), (1187, 0.6), (2011, 0.4)]],
                         (env(highpass(noise(0.03, rng), 3000)), 0.5))
     s["HitWood"] = env(lowpass(highpass(noise(0.12, rng), 400), 1800), decay=0.03)
+    # Clips of the pilot's own sources: the launch scream and the dizzy stars.
+    s["ScreamMale"] = voice(180, 0.8, 1.4, 6, rng)
+    s["ScreamFemale"] = voice(380, 0.8, 1.35, 7, rng)
+    s["DizzyStars"] = mix(*[(at(env(tone(note(n), 0.2, "sine"), decay=0.08), 0.125 * i, 1.0), 1.0)
+                            for i, n in enumerate([27, 31, 34, 31, 27, 31, 34, 38])])
     s["MachineGun"] = mix((env(lowpass(noise(0.08, rng), 3500), decay=0.02), 1.0), (env(tone(150, 0.08, "square"), decay=0.02), 0.3))
     return s
 

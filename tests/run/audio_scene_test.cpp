@@ -1,10 +1,13 @@
 // The packaged sound set-up of the scene "Main": every sound type has clips, the ambience plays
 // at the first screen, a run plays the music, the crash its sounds through the ring.
 #include "platform/audio/audio_source.h"
+#include "platform/physics/colliders.h"
+#include "run/audio_helpers.h"
 
 #include "run_loop_support.h"
 
 using run_test::RunLoopFixture;
+using platform::SceneObject;
 using ST = AudioManager::SoundType;
 
 namespace {
@@ -47,6 +50,24 @@ TEST_F(AudioSceneTest, EverySoundTypeHasPackagedClipsAndTheRunPlaysThem) {
         if (slot.source->isPlaying() && slot.source->clip->name == "Explosion") ++explosions;
     }
     EXPECT_EQ(explosions, 1);
+}
+
+TEST_F(AudioSceneTest, TheThrownPilotGroansAndThudsOnTheGround) {
+    ImpactEffect::ResetForTests();
+    auto tmpl = platform::Resources::LoadTemplate("TumboRocket/RagdollTPosed");
+    ASSERT_TRUE(tmpl);
+    SceneObject* object = platform::Instantiate(t.engine(), *tmpl);
+    ASSERT_TRUE(object);
+    auto* ragdoll = object->GetComponent<RagdollController>();
+    ragdoll->RefreshCostumeState();
+    object->SetPosition({0, 4, 0});
+    SceneObject* ground = t->CreateObject("Ground");
+    ground->AddComponent<platform::BoxCollider>()->SetSize({40, 1, 40});
+    t.Step(120);
+    EXPECT_GE(ImpactEffect::emitted, 1);
+    EXPECT_GE(ragdoll->groans, 1);
+    EXPECT_EQ(AudioManager::CountPlayed(ST::Impact), ImpactEffect::emitted);
+    EXPECT_GE(AudioManager::CountPlayed(ST::HurtMale), 1);
 }
 
 }  // namespace
