@@ -2,11 +2,14 @@
 // pitch, the sound and music switches and their preferences, music and ambience, fades.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/app/application.h"
+#include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
@@ -207,6 +210,25 @@ TEST_F(AudioManagerTest, SoundOffStillTakesSlotsAtMasterVolumeZero) {
     AudioListener::SetVolume(0.5f);
     AudioManager::EnableSound(true);
     EXPECT_EQ(AudioListener::volume(), 0.5f);
+}
+
+TEST_F(AudioManagerTest, WithSoundOffTheMixedOutputIsSilence) {
+    auto tone = Clip("tone", 1);
+    std::vector<float> samples(static_cast<std::size_t>(tone->samples()), 0.5f);
+    ASSERT_TRUE(tone->SetData(std::move(samples)));
+    Rig rig(t->engine(), {Entry(ST::CoinCollected, {tone})});
+    platform::AudioMixer mixer;
+    auto peak = [&] {
+        float top = 0;
+        for (float v : mixer.Mix(t->engine().Service<platform::AudioService>(), 512)) top = std::max(top, std::abs(v));
+        return top;
+    };
+    AudioManager::EnableSound(false);
+    AudioManager::PlaySoundEffect(ST::CoinCollected);
+    EXPECT_TRUE(rig.slot(0)->isPlaying());
+    EXPECT_EQ(peak(), 0);
+    AudioManager::EnableSound(true);
+    EXPECT_NEAR(peak(), 0.5f * std::cos(3.14159265f / 4), 1e-6);  // entry volume 1, 2D, centred
 }
 
 TEST_F(AudioManagerTest, TheSwitchesSurviveARestart) {
