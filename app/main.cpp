@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "foundation/persist.h"
 #include "platform/app/application.h"
+#include "platform/audio/audio_recorder.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/resources/resources.h"
@@ -38,6 +40,7 @@ struct Options {
     long seed = 1;
     long age = 30;  // entered by the headless player when the age prompt asks
     std::string assets;
+    std::string audioOut;  // a WAV file of what the session sounds like
 };
 
 // Steers like a player: holds the left or the right half of the screen to chase a target tilt
@@ -96,7 +99,7 @@ bool ParseLong(const char* text, long& out) {
 }
 
 int Usage(const char* message) {
-    std::fprintf(stderr, "tumbo_rocket: %s\nusage: tumbo_rocket [--frames N] [--runs N] [--seed S] [--age N] [--assets DIR]\n",
+    std::fprintf(stderr, "tumbo_rocket: %s\nusage: tumbo_rocket [--frames N] [--runs N] [--seed S] [--age N] [--assets DIR] [--audio-out FILE]\n",
                  message);
     return 2;
 }
@@ -123,6 +126,10 @@ int main(int argc, char** argv) {
             if (!v || !ParseLong(v, options.age) || options.age < 1 || options.age > 120) {
                 return Usage("--age takes a whole number from 1 to 120");
             }
+        } else if (arg == "--audio-out") {
+            const char* v = next();
+            if (!v) return Usage("--audio-out takes a file");
+            options.audioOut = v;
         } else if (arg == "--assets") {
             const char* v = next();
             if (!v) return Usage("--assets takes a folder");
@@ -142,6 +149,11 @@ int main(int argc, char** argv) {
     platform::Engine engine;
     platform::sdk::SdkLog::SetFile(platform::Application::persistentDataPath() + "/sdk-calls.log");
     RegisterGameComponents();
+    std::unique_ptr<platform::AudioRecorder> recorder;
+    if (!options.audioOut.empty()) {
+        recorder = std::make_unique<platform::AudioRecorder>(engine, options.audioOut);
+        if (!recorder->ok()) return Usage(("cannot write " + options.audioOut).c_str());
+    }
     auto& scenes = platform::SceneManager::Current();
     scenes.sceneLoaded.Add([](const platform::SceneInfo& scene) {
         std::printf("scene %s (build index %d) loaded\n", scene.name.c_str(), scene.buildIndex);
@@ -207,6 +219,11 @@ int main(int argc, char** argv) {
             std::printf("sound effects started %lld, dropped %lld; impacts %d\n", static_cast<long long>(pool->started),
                         static_cast<long long>(pool->dropped), ImpactEffect::emitted);
         }
+    }
+    if (recorder) {
+        const bool written = recorder->Finish();
+        std::printf("audio %s %s (%.1f s)\n", written ? "written to" : "could not be written to", options.audioOut.c_str(),
+                    recorder->secondsWritten());
     }
     engine.Quit();
     Persist::FinishPendingWrites();

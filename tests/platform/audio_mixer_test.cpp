@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_mixer.h"
+#include "platform/audio/audio_recorder.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/scene_object.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/testing/test_engine.h"
 
 using platform::AudioClip;
@@ -158,6 +162,43 @@ TEST_F(MixerTest, ADelayAndAOneShotStartWhereTheModelSays) {
     t.StepFrame(0.01);  // 480 frames in
     out = mixer.Mix(service(), 4);
     EXPECT_NEAR(out[0], clip->Sample(480, 0) * 0.5f * pan, 1e-5);
+}
+
+TEST_F(MixerTest, TheRecorderWritesEachFramesLengthOfTheMix) {
+    platform::testing::TempFolder folder;
+    const std::string path = folder.File("session.wav");
+    auto clip = AudioClip::Create("dc", 48000, 1, 48000);
+    ASSERT_TRUE(clip->SetData(std::vector<float>(48000, 0.5f)));
+    AudioSource* s = Speaker(clip);
+    {
+        platform::AudioRecorder recorder(t.engine(), path);
+        ASSERT_TRUE(recorder.ok());
+        t.Step(2);  // silent frames
+        s->Play();
+        t.Step(3);
+        s->Stop();
+        t.Step(1);
+        EXPECT_TRUE(recorder.Finish());
+        EXPECT_EQ(recorder.framesWritten(), 6 * 800);
+        t.Step(1);  // finished: nothing more
+        EXPECT_EQ(recorder.framesWritten(), 6 * 800);
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 44u + 6 * 800 * 4);
+    auto read = [&](std::size_t at, int n) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < n; ++i) v |= static_cast<std::uint32_t>(bytes[at + i]) << (8 * i);
+        return v;
+    };
+    EXPECT_EQ(read(40, 4), 6u * 800 * 4);
+    EXPECT_EQ(read(24, 4), 48000u);
+    auto sample = [&](int frame) { return static_cast<std::int16_t>(read(44 + static_cast<std::size_t>(frame) * 4, 2)); };
+    EXPECT_EQ(sample(1599), 0);  // before Play
+    const auto centred = static_cast<std::int16_t>(std::lround(0.5 * std::cos(kPi / 4) * 32767));
+    EXPECT_EQ(sample(1600), centred);
+    EXPECT_EQ(sample(3999), centred);
+    EXPECT_EQ(sample(4000), 0);  // stopped
 }
 
 }  // namespace
