@@ -13,9 +13,11 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/math/random.h"
 #include "platform/prefs/player_prefs.h"
+#include "platform/resources/template.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/test_engine.h"
 #include "run/audio_manager.h"
@@ -95,6 +97,46 @@ TEST_F(AudioManagerTest, TheTableIsIndexedByTypeFromTheSmallestToTheLargest) {
     AudioManager::PlaySoundEffect(ST::MachineGun);
     EXPECT_EQ(rig.pool->nextIndex, 1);
     EXPECT_TRUE(rig.slot(0)->isPlaying());
+}
+
+TEST_F(AudioManagerTest, TheTableLoadsFromSetUpDataAndRefusesBadRows) {
+    RegisterAudioManagerComponents();
+    auto tmpl = platform::Template::Parse(
+        R"({"name": "Audio", "components": [{"type": "AudioManager", "musicStartTime": 1.5, "soundEffects": [
+            {"name": "bang", "type": "Explosion", "clips": [], "volume": 0.5, "pitch": 2, "timeScalePitch": false,
+             "important": true, "minDistance": 3, "maxDistance": 30},
+            {"type": "UI_Click"}]}]})",
+        "inline", "Audio");
+    ASSERT_TRUE(tmpl);
+    SceneObject* object = platform::Instantiate(t->engine(), *tmpl);
+    ASSERT_TRUE(object);
+    AudioManager* m = object->GetComponent<AudioManager>();
+    EXPECT_EQ(m->musicStartTime, 1.5f);
+    ASSERT_EQ(m->soundEffects.size(), 2u);
+    const SoundEffect& bang = m->soundEffects[0];
+    EXPECT_EQ(bang.name, "bang");
+    EXPECT_EQ(bang.type, ST::Explosion);
+    EXPECT_EQ(bang.volume, 0.5f);
+    EXPECT_EQ(bang.pitch, 2);
+    EXPECT_FALSE(bang.timeScalePitch);
+    EXPECT_TRUE(bang.important);
+    EXPECT_EQ(bang.minDistance, 3);
+    EXPECT_EQ(bang.maxDistance, 30);
+    EXPECT_EQ(m->soundEffects[1].name, "UI_Click");
+    EXPECT_TRUE(m->soundEffects[1].timeScalePitch);
+    EXPECT_EQ(m->effectMin, 4);
+    EXPECT_EQ(m->effectMax, 70);
+
+    platform::LogCapture log;
+    for (const char* rows : {R"([{"type": "Thunder"}])", R"([{"type": "Impact", "volume": "loud"}])",
+                             R"([{"type": "Impact", "clips": "Impact"}])", R"({"type": "Impact"})"}) {
+        auto bad = platform::Template::Parse(
+            std::string(R"({"name": "Bad", "components": [{"type": "AudioManager", "soundEffects": )") + rows + "}]}",
+            "inline", "Bad");
+        ASSERT_TRUE(bad) << rows;
+        EXPECT_EQ(platform::Instantiate(t->engine(), *bad), nullptr) << rows;
+    }
+    EXPECT_TRUE(log.Contains("names no sound type \"Thunder\""));
 }
 
 TEST_F(AudioManagerTest, AnEntryWithTwoClipsAlternatesStrictly) {
