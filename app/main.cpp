@@ -38,9 +38,9 @@ struct Options {
     bool framesGiven = false;
     long runs = 0;
     long seed = 1;
+    std::string audioOut;  // a WAV file of what the session sounds like
     long age = 30;  // entered by the headless player when the age prompt asks
     std::string assets;
-    std::string audioOut;  // a WAV file of what the session sounds like
 };
 
 // Steers like a player: holds the left or the right half of the screen to chase a target tilt
@@ -99,8 +99,9 @@ bool ParseLong(const char* text, long& out) {
 }
 
 int Usage(const char* message) {
-    std::fprintf(stderr, "tumbo_rocket: %s\nusage: tumbo_rocket [--frames N] [--runs N] [--seed S] [--age N] [--assets DIR] [--audio-out FILE]\n",
+    std::fprintf(stderr, "tumbo_rocket: %s\nusage: tumbo_rocket [--frames N] [--runs N] [--seed S] [--age N] [--assets DIR]\n",
                  message);
+    std::fputs("       options of the sound: [--audio-out FILE]\n", stderr);
     return 2;
 }
 
@@ -126,14 +127,14 @@ int main(int argc, char** argv) {
             if (!v || !ParseLong(v, options.age) || options.age < 1 || options.age > 120) {
                 return Usage("--age takes a whole number from 1 to 120");
             }
-        } else if (arg == "--audio-out") {
-            const char* v = next();
-            if (!v) return Usage("--audio-out takes a file");
-            options.audioOut = v;
         } else if (arg == "--assets") {
             const char* v = next();
             if (!v) return Usage("--assets takes a folder");
             options.assets = v;
+        } else if (arg == "--audio-out") {
+            const char* v = next();
+            if (!v) return Usage("--audio-out takes a file");
+            options.audioOut = v;
         } else {
             return Usage(("unknown option " + std::string(arg)).c_str());
         }
