@@ -15,9 +15,9 @@
 
 #include "foundation/persist.h"
 #include "platform/app/application.h"
-#include "platform/audio/audio_recorder.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/audio/audio_recorder.h"
 #include "platform/resources/resources.h"
 #include "platform/scenes/scene_manager.h"
 #include "platform/sdk/sdk_log.h"
