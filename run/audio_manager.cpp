@@ -368,6 +368,8 @@ void AudioManager::ResetForTests() {
     musicPlaying = false;
     instance.reset();
     AudioSourcePool::instance.reset();
+    TimeScalePitch::instance.reset();
+    ImpactEffect::ResetForTests();
 }
 
 // ============================================================================ AudioSourcePool
@@ -432,7 +434,9 @@ void AudioSourcePool::Play(std::shared_ptr<AudioClip> clip, const Vector3& pos, 
     source->volume = volume;
     slot.timeScale = timeScale;
     slot.pitch = pitch;
-    if (timeScale) source->pitch = pitch * static_cast<float>(platform::Time::timeScale());
+    // A sound that does not follow the time scale plays at the pitch asked for, not at whatever
+    // the slot's previous sound left (a paused game sound would leave 0).
+    source->pitch = timeScale ? pitch * static_cast<float>(platform::Time::timeScale()) : pitch;
     source->Play();
     ++started;
 }

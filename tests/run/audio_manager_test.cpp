@@ -189,15 +189,21 @@ TEST_F(AudioManagerTest, PitchFollowsTheTimeScaleFromTheNextFrame) {
     AudioManager::PlaySoundEffect(ST::HitMetal, 2, 1);  // entry 1.5 × caller 2
     EXPECT_FLOAT_EQ(rig.slot(0)->pitch, 3 * 0.25f);
     AudioManager::PlaySoundEffect(ST::HitWood, 0.5f, 1);
-    EXPECT_FLOAT_EQ(rig.slot(1)->pitch, 1);  // an idle source's pitch, not scaled
+    EXPECT_FLOAT_EQ(rig.slot(1)->pitch, 0.5f);  // as asked, not scaled
     platform::Time::SetTimeScale(0.5);
     t->Step();
     EXPECT_FLOAT_EQ(rig.slot(0)->pitch, 1.5f);
-    EXPECT_FLOAT_EQ(rig.slot(1)->pitch, 1);
-    EXPECT_FLOAT_EQ(rig.slot(2)->pitch, 1);
+    EXPECT_FLOAT_EQ(rig.slot(1)->pitch, 0.5f);
+    EXPECT_FLOAT_EQ(rig.slot(2)->pitch, 1);  // idle
     platform::Time::SetTimeScale(0);
     t->Step();
     EXPECT_FLOAT_EQ(rig.slot(0)->pitch, 0);
+    // Paused: a sound that ignores the time scale, on the slot of a frozen one, still plays.
+    rig.pool->nextIndex = 0;
+    AudioManager::PlaySoundEffect(ST::HitWood);
+    EXPECT_FLOAT_EQ(rig.slot(0)->pitch, 1);
+    t->Step();
+    EXPECT_GT(rig.slot(0)->time(), 0);
 }
 
 TEST_F(AudioManagerTest, PlacementFollowsSpatialAndAttach) {
