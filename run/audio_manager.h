@@ -222,6 +222,9 @@ public:
               float minDistance, float maxDistance);
     // Makes every pooled source a child of the pool object again.
     void ReclaimSources();
+
+private:
+    platform::AudioSource* MakeSource(int k);
 };
 
 void RegisterAudioManagerComponents();

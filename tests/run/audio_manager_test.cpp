@@ -228,6 +228,19 @@ TEST_F(AudioManagerTest, PlacementFollowsSpatialAndAttach) {
     EXPECT_EQ(rig.slot(1)->minDistance, 15);
     rig.pool->ReclaimSources();
     EXPECT_EQ(rig.slot(1)->sceneObject().parent(), &rig.pool->sceneObject());
+
+    // A source destroyed with the object it was attached to is made again when its turn comes.
+    rig.pool->nextIndex = 1;
+    AudioManager::PlaySoundEffect(ST::Impact, Vector3{}, 1, 1, true, true, limb);
+    t->engine().Destroy(limb);
+    t->Step();
+    EXPECT_EQ(rig.slot(1), nullptr);
+    rig.pool->nextIndex = 1;
+    AudioManager::PlaySoundEffect(ST::Impact);
+    ASSERT_TRUE(rig.slot(1));
+    EXPECT_TRUE(rig.slot(1)->isPlaying());
+    EXPECT_EQ(rig.slot(1)->sceneObject().name(), "Source_1");
+    EXPECT_EQ(rig.slot(1)->sceneObject().parent(), &rig.pool->sceneObject());
 }
 
 TEST_F(AudioManagerTest, ASecondManagerAndPoolDestroyThemselves) {
