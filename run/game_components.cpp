@@ -77,7 +77,7 @@ void RegisterRunComponents() {
         f.Read("shader", p.shader);
         f.ReadColor("color", p.color);
     });
-    ComponentRegistry::Register<AudioManager>("AudioManager");
+    RegisterAudioManagerComponents();
     ComponentRegistry::Register<PowerupManager>("PowerupManager");
     ComponentRegistry::Register<CharacterSelectScreen>("CharacterSelectScreen");
     ComponentRegistry::Register<MotionComicScreen>("MotionComicScreen");
