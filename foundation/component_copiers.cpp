@@ -2,6 +2,8 @@
 // assigns: sprites, textures, materials, meshes, clips), as the engine's copy of an object keeps
 // them. Listeners added in code, play state and cached meshes are not copied; references into
 // the copied tree point at the copies.
+#include "foundation/component_copiers.h"
+
 #include "foundation/object_copier.h"
 
 #include "platform/audio/audio_source.h"
@@ -18,6 +20,7 @@
 #include "platform/ui/mask.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/scroll_rect.h"
+#include "platform/ui/shadow.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
 #include "platform/ui/toggle.h"
@@ -27,13 +30,6 @@ namespace {
 using Context = ObjectCopier::CopyContext;
 using namespace platform;
 using namespace platform::ui;
-
-void CopyGraphic(const Graphic& from, Graphic& to) {
-    to.SetColor(from.color());
-    to.raycastTarget = from.raycastTarget;
-    to.maskable = from.maskable;
-    if (from.material()) to.SetMaterial(from.material());
-}
 
 void CopySelectable(const Selectable& from, Selectable& to, const Context& c) {
     to.SetInteractable(from.interactable());
@@ -111,7 +107,7 @@ void RegisterUICopiers() {
         to.ignoreParentGroups = from.ignoreParentGroups;
     });
     ObjectCopier::Register<Image>([](const Image& from, Image& to) {
-        CopyGraphic(from, to);
+        CopyGraphicBasics(from, to);
         to.SetSprite(from.sprite());
         to.SetOverrideSprite(from.overrideSprite());
         to.SetType(from.type());
@@ -125,12 +121,12 @@ void RegisterUICopiers() {
         to.alphaHitTestMinimumThreshold = from.alphaHitTestMinimumThreshold;
     });
     ObjectCopier::Register<RawImage>([](const RawImage& from, RawImage& to) {
-        CopyGraphic(from, to);
+        CopyGraphicBasics(from, to);
         to.SetTexture(from.texture());
         to.SetUVRect(from.uvRect());
     });
     ObjectCopier::Register<Text>([](const Text& from, Text& to) {
-        CopyGraphic(from, to);
+        CopyGraphicBasics(from, to);
         to.SetText(from.text());
         to.SetFontSize(from.fontSize());
         to.SetAlignment(from.alignment());
@@ -201,6 +197,11 @@ void RegisterUICopiers() {
         to.spacing = from.spacing;
         to.constraint = from.constraint;
         to.constraintCount = from.constraintCount;
+    });
+    ObjectCopier::Register<Shadow>([](const Shadow& from, Shadow& to) {
+        to.SetEffectColor(from.effectColor());
+        to.SetEffectDistance(from.effectDistance());
+        to.useGraphicAlpha = from.useGraphicAlpha;
     });
     ObjectCopier::Register<ContentSizeFitter>([](const ContentSizeFitter& from, ContentSizeFitter& to) {
         to.horizontalFit = from.horizontalFit;
@@ -299,6 +300,13 @@ void RegisterPhysicsCopiers() {
 }
 
 }  // namespace
+
+void CopyGraphicBasics(const Graphic& from, Graphic& to) {
+    to.SetColor(from.color());
+    to.raycastTarget = from.raycastTarget;
+    to.maskable = from.maskable;
+    if (from.material()) to.SetMaterial(from.material());
+}
 
 void RegisterEngineComponentCopiers() {
     RegisterUICopiers();

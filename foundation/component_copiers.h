@@ -1,0 +1,9 @@
+// Copier pieces that module copiers share (see component_copiers.cpp for the engine's types).
+#pragma once
+
+namespace platform::ui {
+class Graphic;
+}
+
+// A graphic's colour, raycast and mask flags and material.
+void CopyGraphicBasics(const platform::ui::Graphic& from, platform::ui::Graphic& to);
