@@ -9,8 +9,10 @@
 #include "platform/audio/audio_source.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics_body.h"
+#include "platform/render/animator.h"
 #include "platform/render/camera.h"
 #include "platform/render/line_renderer.h"
+#include "platform/render/particle_system.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
@@ -189,15 +191,7 @@ void RegisterUICopiers() {
     ObjectCopier::Register<HorizontalLayoutGroup>(
         [](const HorizontalLayoutGroup& from, HorizontalLayoutGroup& to) { CopyHV(from, to); });
     ObjectCopier::Register<VerticalLayoutGroup>([](const VerticalLayoutGroup& from, VerticalLayoutGroup& to) { CopyHV(from, to); });
-    ObjectCopier::Register<GridLayoutGroup>([](const GridLayoutGroup& from, GridLayoutGroup& to) {
-        CopyLayoutGroup(from, to);
-        to.startCorner = from.startCorner;
-        to.startAxis = from.startAxis;
-        to.cellSize = from.cellSize;
-        to.spacing = from.spacing;
-        to.constraint = from.constraint;
-        to.constraintCount = from.constraintCount;
-    });
+    ObjectCopier::Register<GridLayoutGroup>([](const GridLayoutGroup& from, GridLayoutGroup& to) { CopyGridLayoutGroup(from, to); });
     ObjectCopier::Register<Shadow>([](const Shadow& from, Shadow& to) {
         to.SetEffectColor(from.effectColor());
         to.SetEffectDistance(from.effectDistance());
@@ -249,6 +243,28 @@ void RegisterRenderCopiers() {
         to.numCornerVertices = from.numCornerVertices;
         to.numCapVertices = from.numCapVertices;
     });
+    ObjectCopier::Register<ParticleSystem>([](const ParticleSystem& from, ParticleSystem& to) {
+        to.main = from.main;
+        to.emission = from.emission;
+        to.shape = from.shape;
+        to.velocityOverLifetime = from.velocityOverLifetime;
+        to.colorOverLifetime = from.colorOverLifetime;
+        to.sizeOverLifetime = from.sizeOverLifetime;
+        to.randomSeed = from.randomSeed;
+        to.useAutoRandomSeed = from.useAutoRandomSeed;
+    });
+    ObjectCopier::Register<ParticleSystemRenderer>([](const ParticleSystemRenderer& from, ParticleSystemRenderer& to) {
+        CopyRenderer(from, to);
+        to.minParticleSize = from.minParticleSize;
+        to.maxParticleSize = from.maxParticleSize;
+        to.mesh = from.mesh;
+    });
+    ObjectCopier::Register<Animator>([](const Animator& from, Animator& to) {
+        to.speed = from.speed;
+        to.runtimeAnimatorController = from.runtimeAnimatorController;
+        to.applyRootMotion = from.applyRootMotion;
+    });
+    ObjectCopier::Register<AudioListener>();
     ObjectCopier::Register<AudioSource>([](const AudioSource& from, AudioSource& to) {
         to.clip = from.clip;
         to.volume = from.volume;
@@ -306,6 +322,16 @@ void CopyGraphicBasics(const Graphic& from, Graphic& to) {
     to.raycastTarget = from.raycastTarget;
     to.maskable = from.maskable;
     if (from.material()) to.SetMaterial(from.material());
+}
+
+void CopyGridLayoutGroup(const GridLayoutGroup& from, GridLayoutGroup& to) {
+    CopyLayoutGroup(from, to);
+    to.startCorner = from.startCorner;
+    to.startAxis = from.startAxis;
+    to.cellSize = from.cellSize;
+    to.spacing = from.spacing;
+    to.constraint = from.constraint;
+    to.constraintCount = from.constraintCount;
 }
 
 void RegisterEngineComponentCopiers() {

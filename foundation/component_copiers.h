@@ -3,7 +3,10 @@
 
 namespace platform::ui {
 class Graphic;
+class GridLayoutGroup;
 }
 
 // A graphic's colour, raycast and mask flags and material.
 void CopyGraphicBasics(const platform::ui::Graphic& from, platform::ui::Graphic& to);
+// A grid layout group's padding, alignment, corner, axis, cell size, spacing and constraint.
+void CopyGridLayoutGroup(const platform::ui::GridLayoutGroup& from, platform::ui::GridLayoutGroup& to);

@@ -1,4 +1,4 @@
-// Copiers of the UI shape types, so pooled copies of rows that use them keep their look.
+// Copiers of the UI shape and layout types, so pooled copies of rows that use them keep their look.
 #include "ui_toolkit/ui_shapes_copiers.h"
 
 #include <vector>
@@ -48,4 +48,40 @@ void RegisterUIShapesCopiers() {
         to.keyID = from.keyID;
     });
     ObjectCopier::Register<IgnoreLayout>();
+    ObjectCopier::Register<DynamicGridLayoutGroup>([](const DynamicGridLayoutGroup& from, DynamicGridLayoutGroup& to) {
+        CopyGridLayoutGroup(from, to);
+        to.forceExpandWidth = from.forceExpandWidth;
+        to.forceExpandHeight = from.forceExpandHeight;
+        to.equilateralize = from.equilateralize;
+        to.autoResizeCells = from.autoResizeCells;
+        to.gridCount = from.gridCount;
+        to.orientationConstraint = from.orientationConstraint;
+    });
+    ObjectCopier::Register<DynamicGridLayoutGroupLegacy>(
+        [](const DynamicGridLayoutGroupLegacy& from, DynamicGridLayoutGroupLegacy& to, const Context& c) {
+            to.rectTransform = c.Map(from.rectTransform);
+            to.grid = c.Map(from.grid);
+            to.forceExpandWidth = from.forceExpandWidth;
+            to.forceExpandHeight = from.forceExpandHeight;
+            to.equilateralize = from.equilateralize;
+            to.orientationConstraint = from.orientationConstraint;
+        });
+    ObjectCopier::Register<RadialLayoutGroup>([](const RadialLayoutGroup& from, RadialLayoutGroup& to, const Context& c) {
+        to.rectTransform = c.Map(from.rectTransform);
+        to.arc = from.arc;
+        to.offset = from.offset;
+        to.alignToDirection = from.alignToDirection;
+    });
+    ObjectCopier::Register<AspectRatioScaler>([](const AspectRatioScaler& from, AspectRatioScaler& to) {
+        to.res = from.res;
+        to.minimumScale = from.minimumScale;
+        to.maximumScale = from.maximumScale;
+    });
+    ObjectCopier::Register<AspectRatioFitterScaler>(
+        [](const AspectRatioFitterScaler& from, AspectRatioFitterScaler& to, const Context& c) {
+            to.res = from.res;
+            to.minimumScale = from.minimumScale;
+            to.maximumScale = from.maximumScale;
+            to.fitter = c.Map(from.fitter);
+        });
 }
