@@ -1,10 +1,12 @@
-// Copiers of the engine's component types: the fields a template sets (and the assets code
+// Copiers of the engine's component types and the framework's small components: the fields a template sets (and the assets code
 // assigns: sprites, textures, materials, meshes, clips), as the engine's copy of an object keeps
 // them. Listeners added in code, play state and cached meshes are not copied; references into
 // the copied tree point at the copies.
 #include "foundation/component_copiers.h"
 
 #include "foundation/object_copier.h"
+#include "foundation/small_components.h"
+#include "foundation/trigger_zone.h"
 
 #include "platform/audio/audio_source.h"
 #include "platform/physics/colliders.h"
@@ -315,6 +317,28 @@ void RegisterPhysicsCopiers() {
     });
 }
 
+// The framework's own small components.
+void RegisterFrameworkCopiers() {
+    ObjectCopier::Register<DontUnload>();
+    ObjectCopier::Register<GizmoDrawer>();
+    ObjectCopier::Register<CopyTransform>([](const CopyTransform& from, CopyTransform& to, const Context& c) {
+        to.target = c.Map(from.target);
+        to.targetName = from.targetName;
+        to.offset = from.offset;
+        to.copyRotation = from.copyRotation;
+        to.copyPosition = from.copyPosition;
+    });
+    ObjectCopier::Register<TriggerZone>([](const TriggerZone& from, TriggerZone& to) {
+        to.detectionLayer = from.detectionLayer;
+        to.detectOnlyOnce = from.detectOnlyOnce;
+        to.delay = from.delay;
+        to.onEnterMessages = from.onEnterMessages;
+        to.onExitMessages = from.onExitMessages;
+        to.onOccupiedMessages = from.onOccupiedMessages;
+        to.onVacantMessages = from.onVacantMessages;
+    });
+}
+
 }  // namespace
 
 void CopyGraphicBasics(const Graphic& from, Graphic& to) {
@@ -338,4 +362,5 @@ void RegisterEngineComponentCopiers() {
     RegisterUICopiers();
     RegisterRenderCopiers();
     RegisterPhysicsCopiers();
+    RegisterFrameworkCopiers();
 }

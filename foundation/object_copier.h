@@ -78,6 +78,7 @@ public:
     static platform::SceneObject* Duplicate(const platform::SceneObject& source, platform::SceneObject* parent);
 };
 
-// Copiers of the engine's own component types (UI, rendering, audio, physics): registered by
-// ObjectCopier at its first use. Defined in component_copiers.cpp.
+// Copiers of the engine's own component types (UI, rendering, audio, physics) and of the
+// framework's small components: registered by ObjectCopier at its first use. Defined in
+// component_copiers.cpp.
 void RegisterEngineComponentCopiers();
