@@ -87,6 +87,8 @@ int main() {
     FunctionRef fuel = FindFunction(*module, "fuel");
     Check(fuel && fuel->Eval<int>() == 250 && fuel->Eval<std::string>() == "250", "Eval<T> converts the result");
     Check(module->Eval<int>() == 0, "the module itself has no result");
+    FunctionRef bonus = FindFunction(*module, "bonus");
+    Check(bonus && bonus->Eval<int>() == 5, "a function run on its own sees its parameters at their defaults");
 
     // Every fault is a ScriptError with a fixed message.
     Check(ErrorOf("int x = \"seven\";") == "can't convert 'seven' to Int", "a text becomes an int only when it is one");
