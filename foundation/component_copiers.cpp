@@ -164,17 +164,7 @@ void RegisterUICopiers() {
         to.SetWholeNumbers(from.wholeNumbers());
         to.SetValueWithoutNotify(from.value());
     });
-    ObjectCopier::Register<ScrollRect>([](const ScrollRect& from, ScrollRect& to, const Context& c) {
-        to.content = c.Map(from.content);
-        to.viewport = c.Map(from.viewport);
-        to.horizontal = from.horizontal;
-        to.vertical = from.vertical;
-        to.movementType = from.movementType;
-        to.elasticity = from.elasticity;
-        to.inertia = from.inertia;
-        to.decelerationRate = from.decelerationRate;
-        to.scrollSensitivity = from.scrollSensitivity;
-    });
+    ObjectCopier::Register<ScrollRect>(CopyScrollRect);
     ObjectCopier::Register<Mask>([](const Mask& from, Mask& to) { to.showMaskGraphic = from.showMaskGraphic; });
     ObjectCopier::Register<RectMask2D>([](const RectMask2D& from, RectMask2D& to) {
         to.padding = from.padding;
@@ -356,6 +346,18 @@ void CopyGridLayoutGroup(const GridLayoutGroup& from, GridLayoutGroup& to) {
     to.spacing = from.spacing;
     to.constraint = from.constraint;
     to.constraintCount = from.constraintCount;
+}
+
+void CopyScrollRect(const ScrollRect& from, ScrollRect& to, const Context& c) {
+    to.content = c.Map(from.content);
+    to.viewport = c.Map(from.viewport);
+    to.horizontal = from.horizontal;
+    to.vertical = from.vertical;
+    to.movementType = from.movementType;
+    to.elasticity = from.elasticity;
+    to.inertia = from.inertia;
+    to.decelerationRate = from.decelerationRate;
+    to.scrollSensitivity = from.scrollSensitivity;
 }
 
 void RegisterEngineComponentCopiers() {
