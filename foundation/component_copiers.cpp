@@ -110,20 +110,7 @@ void RegisterUICopiers() {
         to.blocksRaycasts = from.blocksRaycasts;
         to.ignoreParentGroups = from.ignoreParentGroups;
     });
-    ObjectCopier::Register<Image>([](const Image& from, Image& to) {
-        CopyGraphicBasics(from, to);
-        to.SetSprite(from.sprite());
-        to.SetOverrideSprite(from.overrideSprite());
-        to.SetType(from.type());
-        to.SetFillMethod(from.fillMethod());
-        to.SetFillAmount(from.fillAmount());
-        to.SetFillOrigin(from.fillOrigin());
-        to.SetFillClockwise(from.fillClockwise());
-        to.SetFillCenter(from.fillCenter());
-        to.SetPreserveAspect(from.preserveAspect());
-        to.pixelsPerUnitMultiplier = from.pixelsPerUnitMultiplier;
-        to.alphaHitTestMinimumThreshold = from.alphaHitTestMinimumThreshold;
-    });
+    ObjectCopier::Register<Image>(CopyImage);
     ObjectCopier::Register<RawImage>([](const RawImage& from, RawImage& to) {
         CopyGraphicBasics(from, to);
         to.SetTexture(from.texture());
@@ -358,6 +345,21 @@ void CopyScrollRect(const ScrollRect& from, ScrollRect& to, const Context& c) {
     to.inertia = from.inertia;
     to.decelerationRate = from.decelerationRate;
     to.scrollSensitivity = from.scrollSensitivity;
+}
+
+void CopyImage(const Image& from, Image& to) {
+    CopyGraphicBasics(from, to);
+    to.SetSprite(from.sprite());
+    to.SetOverrideSprite(from.overrideSprite());
+    to.SetType(from.type());
+    to.SetFillMethod(from.fillMethod());
+    to.SetFillAmount(from.fillAmount());
+    to.SetFillOrigin(from.fillOrigin());
+    to.SetFillClockwise(from.fillClockwise());
+    to.SetFillCenter(from.fillCenter());
+    to.SetPreserveAspect(from.preserveAspect());
+    to.pixelsPerUnitMultiplier = from.pixelsPerUnitMultiplier;
+    to.alphaHitTestMinimumThreshold = from.alphaHitTestMinimumThreshold;
 }
 
 void RegisterEngineComponentCopiers() {

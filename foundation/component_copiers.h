@@ -5,6 +5,7 @@ namespace platform::ui {
 class Graphic;
 class GridLayoutGroup;
 class ScrollRect;
+class Image;
 }
 
 #include "foundation/object_copier.h"
@@ -15,3 +16,5 @@ void CopyGraphicBasics(const platform::ui::Graphic& from, platform::ui::Graphic&
 void CopyGridLayoutGroup(const platform::ui::GridLayoutGroup& from, platform::ui::GridLayoutGroup& to);
 // A scroll rect's content and viewport (mapped into the copy) and its scrolling settings.
 void CopyScrollRect(const platform::ui::ScrollRect& from, platform::ui::ScrollRect& to, const ObjectCopier::CopyContext& c);
+// An image's graphic basics, sprites, type, fill and aspect settings.
+void CopyImage(const platform::ui::Image& from, platform::ui::Image& to);

@@ -5,7 +5,10 @@
 
 #include "foundation/component_copiers.h"
 #include "foundation/object_copier.h"
+#include "platform/ui/shadow.h"
+#include "ui_toolkit/device_margin.h"
 #include "ui_toolkit/layout_groups.h"
+#include "ui_toolkit/sdf_image.h"
 #include "ui_toolkit/ui_palette.h"
 #include "ui_toolkit/ui_shapes.h"
 
@@ -48,6 +51,27 @@ void RegisterUIShapesCopiers() {
         to.keyID = from.keyID;
     });
     ObjectCopier::Register<IgnoreLayout>();
+    ObjectCopier::Register<SdfImage>([](const SdfImage& from, SdfImage& to) {
+        CopyImage(from, to);
+        to.antiAliasScale = from.antiAliasScale;
+        to.colors = from.colors;
+        to.outlineScale = from.outlineScale;
+        to.outlineColor = from.outlineColor;
+        to.outlineColors = from.outlineColors;
+        to.shadowOffset = from.shadowOffset;
+        to.shadowColor = from.shadowColor;
+        to.shadowColors = from.shadowColors;
+        to.shadowSpread = from.shadowSpread;
+        to.SetVerticesDirty();
+    });
+    ObjectCopier::Register<UIColorGroup>([](const UIColorGroup& from, UIColorGroup& to, const Context& c) {
+        to.colorGroup.color = from.colorGroup.color;
+        for (const auto& e : from.colorGroup.elements) to.colorGroup.elements.push_back(c.Map(e));
+        for (const auto& e : from.colorGroup.shadows) to.colorGroup.shadows.push_back(c.Map(e));
+    });
+    ObjectCopier::Register<QuibixCanvasScaler>(
+        [](const QuibixCanvasScaler& from, QuibixCanvasScaler& to) { to.referenceResolution = from.referenceResolution; });
+    ObjectCopier::Register<DeviceMarginSimulator>();
     ObjectCopier::Register<DynamicGridLayoutGroup>([](const DynamicGridLayoutGroup& from, DynamicGridLayoutGroup& to) {
         CopyGridLayoutGroup(from, to);
         to.forceExpandWidth = from.forceExpandWidth;
