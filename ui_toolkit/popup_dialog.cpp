@@ -6,6 +6,7 @@
 #include "platform/render/animator.h"
 #include "platform/resources/component_registry.h"
 #include "platform/ui/button.h"
+#include "ui_toolkit/navigation_copiers.h"
 
 int PopupDialog::numberOfActivePopups = 0;
 
@@ -107,6 +108,7 @@ void PopupDialog::OnDisabled() {
 }
 
 void RegisterPopupComponents() {
+    RegisterPopupCopiers();
     platform::ComponentRegistry::Register<PopupDialog>("PopupDialog", [](PopupDialog& p, platform::TemplateContext& f) {
         f.Read("dismissIdx", p.dismissIdx);
         f.Read("immediateResult", p.immediateResult);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/resources/component_registry.h"
+#include "ui_toolkit/tween_copiers.h"
 #include "ui_toolkit/tween_set.h"
 #include "ui_toolkit/tweens.h"
 
@@ -68,6 +69,7 @@ void RegisterKind(const char* name, F extra) {
 }  // namespace
 
 void RegisterTweenComponents() {
+    RegisterTweenCopiers();
     RegisterKind<TweenAnchors>("TweenAnchors", [](TweenAnchors& t, TemplateContext& f) {
         f.Read("fromMin", t.fromMin);
         f.Read("fromMax", t.fromMax);

@@ -1,11 +1,13 @@
 // The run loop on the scene "Main": starting a run, the crash, hits and armour, the booking at
 // the ragdoll's highest point.
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/audio/audio_source.h"
 #include "platform/math/random.h"
 #include "platform/physics/physics_world.h"
 #include "platform/prefs/player_prefs.h"
+#include "platform/sdk/sdk_log.h"
 
 #include "run_loop_support.h"
 
@@ -41,6 +43,11 @@ TEST_F(RunLoopTest, AFirstLaunchOpensTheCharacterChoice) {
     EXPECT_TRUE(UIScreenManager::IsOnScreen<CharacterSelectScreen>());
     EXPECT_EQ(rocket()->activeState, RocketState::Launchpad);
     EXPECT_FALSE(manager->gamePlaying);
+    // The first launch reports its start-up as every later one does.
+    std::vector<std::string> events;
+    for (const auto& call : platform::sdk::SdkLog::Calls("engine-analytics")) events.push_back(call.Arg("event"));
+    EXPECT_NE(std::find(events.begin(), events.end(), "Startup"), events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), "LogOnline"), events.end());
 }
 
 TEST_F(RunLoopTest, TheFlightBeginsOnceTheEngineSoundHasFadedIn) {

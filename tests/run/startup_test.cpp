@@ -18,6 +18,8 @@
 #include "services/ad_configuration.h"
 #include "services/ad_mediation.h"
 #include "services/age_entry.h"
+#include "services/download_cache.h"
+#include "services/quibix_messages.h"
 #include "services/quibix_attribution.h"
 #include "services/quibix_crash_reporter.h"
 
@@ -154,4 +156,22 @@ TEST_F(StartupTest, TheLogoGetsItsColourSpriteAndMaskMaterial) {
     ASSERT_NE(image->material(), nullptr);
     EXPECT_EQ(image->material()->GetTexture("_MaskTex"), loader->alpha);
     EXPECT_TRUE(image->enabled());
+}
+
+TEST_F(StartupTest, TheUpdateNoticeShowsItsPackagedIcon) {
+    std::shared_ptr<QuibixMessages::Notification> notice;
+    const auto token = QuibixMessages::notificationAdded().Add([&](QuibixMessages::NotificationPtr n) { notice = n; });
+    TumboRocketGlobal::OnVersionCheckResult(CloudConfig::VersionCheckResult::UpdateRequired);
+    QuibixMessages::notificationAdded().Remove(token);
+    ASSERT_TRUE(notice);
+    std::shared_ptr<platform::Sprite> icon;
+    bool answered = false;
+    DownloadCache::LoadSpriteFromResources(notice->icon.url, [&](std::shared_ptr<platform::Sprite> s) {
+        answered = true;
+        icon = std::move(s);
+    });
+    for (int i = 0; i < 10 && !answered; ++i) t.Step();
+    ASSERT_TRUE(icon) << notice->icon.url;
+    EXPECT_EQ(icon->texture()->width(), 64);
+    QuibixMessages::RemoveNotification("UPDATE_REQUIRED");
 }
