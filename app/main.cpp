@@ -3,16 +3,21 @@
 // Options: --frames N (stop after N frames), --assets DIR (the packaged resources),
 // --runs N (play N runs, one after another, with a scripted pilot; one line per run),
 // --seed S (the pilot's and the game's random seed), --age N (the age the headless player enters
-// when the age prompt asks; default 30).
+// when the age prompt asks; default 30), --realtime (each frame lasts at least its frame time on
+// the wall clock, so answers of servers arrive as on a device).
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "foundation/persist.h"
+#include "foundation/translation.h"
 #include "platform/app/application.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -27,6 +32,7 @@
 #include "run/grading_system.h"
 #include "screens/game_screens.h"
 #include "services/age_entry.h"
+#include "services/quibix_messages.h"
 
 namespace {
 
@@ -36,6 +42,7 @@ struct Options {
     long runs = 0;
     long seed = 1;
     long age = 30;  // entered by the headless player when the age prompt asks
+    bool realtime = false;
     std::string assets;
 };
 
@@ -95,7 +102,7 @@ bool ParseLong(const char* text, long& out) {
 }
 
 int Usage(const char* message) {
-    std::fprintf(stderr, "tumbo_rocket: %s\nusage: tumbo_rocket [--frames N] [--runs N] [--seed S] [--age N] [--assets DIR]\n",
+    std::fprintf(stderr, "tumbo_rocket: %s\nusage: tumbo_rocket [--frames N] [--runs N] [--seed S] [--age N] [--assets DIR] [--realtime]\n",
                  message);
     return 2;
 }
@@ -122,6 +129,8 @@ int main(int argc, char** argv) {
             if (!v || !ParseLong(v, options.age) || options.age < 1 || options.age > 120) {
                 return Usage("--age takes a whole number from 1 to 120");
             }
+        } else if (arg == "--realtime") {
+            options.realtime = true;
         } else if (arg == "--assets") {
             const char* v = next();
             if (!v) return Usage("--assets takes a folder");
@@ -152,6 +161,24 @@ int main(int argc, char** argv) {
         AgeEntry::instance->age = age;
         AgeEntry::instance->DonePressed();
     });
+    // What the online services decided, as a player would see it.
+    QuibixMessages::notificationAdded().Add([](const QuibixMessages::NotificationPtr& note) {
+        std::printf("notification %s: %s\n", note->id.c_str(), note->GetTitle().c_str());
+        std::fflush(stdout);
+    });
+    Translation::onUpdateTranslationTable.Add([] {
+        std::printf("translations updated from the remote patch\n");
+        std::fflush(stdout);
+    });
+    if (options.realtime) {
+        auto next = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+        engine.AddStageHook(platform::Stage::Input, [next] {
+            const auto now = std::chrono::steady_clock::now();
+            *next += std::chrono::microseconds(16667);
+            if (*next < now) *next = now;  // a slow frame is not made up for by faster ones
+            else std::this_thread::sleep_until(*next);
+        });
+    }
     if (!scenes.LoadScene(0)) {
         std::fprintf(stderr, "tumbo_rocket: the first scene cannot be loaded from '%s'\n", root.string().c_str());
         return 1;
@@ -203,6 +230,7 @@ int main(int argc, char** argv) {
         std::printf("best height %d m, runs completed %d, coins %d\n", GameData::GetGreatestHeightReached(),
                     GameData::GetNumberOfRunsCompleted(), GameData::GetTotalCoinCount());
     }
+    if (GameManager::gameVersionLocked) std::printf("this version of the game is locked\n");
     engine.Quit();
     Persist::FinishPendingWrites();
     GameData::Flush();

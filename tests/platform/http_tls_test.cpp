@@ -132,3 +132,18 @@ TEST_F(HttpTlsTest, RedirectsFromHttpsNeverLeadToPlainHttp) {
     ASSERT_EQ(up.failure, FailureKind::None) << up.errorMessage;
     EXPECT_EQ(std::string(up.response->body.begin(), up.response->body.end()), "secure");
 }
+
+TEST_F(HttpTlsTest, ConnectionsAreKeptAliveBetweenRequests) {
+    auto client = MakeClient();  // ended before the server, which waits for idle connections
+    TestServer server(Valid());
+    server.EnableKeepAlive();
+    server.Get("/a", TestServer::Text("a", "text/plain"));
+    server.Get("/b", TestServer::Text("b", "text/plain"));
+    server.Start();
+    ASSERT_EQ(Run(*client, server.url("/a")).failure, FailureKind::None);
+    ASSERT_EQ(Run(*client, server.url("/b")).failure, FailureKind::None);
+    const auto all = server.All();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].remotePort, all[1].remotePort) << "one connection, one handshake";
+    client.reset();
+}

@@ -18,6 +18,8 @@
 #include "services/ad_configuration.h"
 #include "services/ad_mediation.h"
 #include "services/age_entry.h"
+#include "services/interstitial_ad.h"
+#include "platform/settings/settings.h"
 #include "services/quibix_attribution.h"
 #include "services/quibix_crash_reporter.h"
 
@@ -79,6 +81,8 @@ TEST_F(StartupTest, TheCreationHookWiresTheServicesInOrderAndASecondCreateDoesNo
     EXPECT_GE(index("game-analytics", "Initialize"), 0);
     EXPECT_EQ(platform::PlayerPrefs::GetInt("sessions", -1), 0);
     EXPECT_EQ(AdConfiguration::maximumSeconds, 90);
+    EXPECT_EQ(InterstitialAd::adUnitId, platform::Settings::Global().GetString("ad_interstitial_unit_id"));
+    EXPECT_EQ(InterstitialAd::adUnitId.size(), 16u) << "a unit id from the settings like the others";
 
     std::size_t objects = t->objectCount();
     TumboRocketGlobal::Create();

@@ -56,6 +56,7 @@ void TestServer::Bind() {
         r.method = req.method;
         r.path = req.path;
         r.target = req.target;
+        r.remotePort = req.remote_port;
         for (const auto& [name, value] : req.headers) r.headers[Lower(name)] = value;
         {
             std::lock_guard lock(mutex_);

@@ -26,6 +26,7 @@ struct ReceivedRequest {
     std::string path;
     std::string target;  // path and query
     std::map<std::string, std::string> headers;  // names in lower case
+    int remotePort = 0;  // the client's port: equal for requests over one connection
     // The header's value, or "<none>".
     std::string Header(const std::string& name) const;
     bool Has(const std::string& name) const;
