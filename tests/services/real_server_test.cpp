@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "foundation/persist.h"
+#include "platform/render/sprite.h"
+#include "platform/render/texture.h"
 #include "platform/settings/settings.h"
 #include "platform/testing/temp_folder.h"
 #include "services/download_cache.h"
@@ -108,13 +110,34 @@ TEST_F(RealServerTest, ByteRangesArePartialEntriesCompletedFromTheServer) {
     EXPECT_EQ(server.server().Received("/bytes").back().Header("Range"), "bytes=90-");
 }
 
-TEST_F(RealServerTest, AChunkedAnswerWithoutALengthIsReadWhole) {
+TEST_F(RealServerTest, ChunkedAnswersAreReadAsTheirTypeAsks) {
     const std::string body = "{\"chunked\": \"" + Digits(200) + "\"}";
     Document doc{body};
     doc.chunked = true;
     server.Serve("/chunked", doc);
     EXPECT_EQ(Text("/chunked"), body);
     EXPECT_EQ(ReadFile(cache->GetPath(EntryOf("/chunked"))), body);
+
+    // An image is read by its declared length: sent chunked, without one, it gives no sprite;
+    // sent whole, it does.
+    platform::Texture2D source(3, 2);
+    const auto png = source.EncodeToPNG();
+    Document image{std::string(png.begin(), png.end()), "image/png", "max-age=60"};
+    image.chunked = true;
+    server.Serve("/chunked.png", image);
+    image.chunked = false;
+    server.Serve("/whole.png", image);
+    auto sprite = [&](const std::string& path) {
+        std::shared_ptr<platform::Sprite> got;
+        bool called = false;
+        cache->FetchSprite(server.url(path), [&](std::shared_ptr<platform::Sprite> s) { got = s, called = true; });
+        EXPECT_TRUE(PumpUntil([&] { return called; })) << path;
+        return got;
+    };
+    EXPECT_EQ(sprite("/chunked.png"), nullptr);
+    auto whole = sprite("/whole.png");
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->rect().width, 3);
 }
 
 TEST_F(RealServerTest, AServerVanishingMidAnswerLeavesTheCachedEntryWhole) {
