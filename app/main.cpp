@@ -3,8 +3,7 @@
 // Options: --frames N (stop after N frames), --assets DIR (the packaged resources),
 // --runs N (play N runs, one after another, with a scripted pilot; one line per run),
 // --seed S (the pilot's and the game's random seed), --age N (the age the headless player enters
-// when the age prompt asks; default 30), --realtime (each frame lasts at least its frame time on
-// the wall clock, so answers of servers arrive as on a device).
+// when the age prompt asks; default 30).
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -42,6 +41,8 @@ struct Options {
     long runs = 0;
     long seed = 1;
     long age = 30;  // entered by the headless player when the age prompt asks
+    // --realtime: each frame lasts at least its frame time on the wall clock, so the answers of
+    // servers arrive as on a device.
     bool realtime = false;
     std::string assets;
 };
