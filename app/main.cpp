@@ -103,7 +103,7 @@ bool ParseLong(const char* text, long& out) {
 }
 
 int Usage(const char* message) {
-    std::fprintf(stderr, "tumbo_rocket: %s\nusage: tumbo_rocket [--frames N] [--runs N] [--seed S] [--age N] [--assets DIR] [--realtime]\n",
+    std::fprintf(stderr, "tumbo_rocket: %s\nusage: tumbo_rocket [--frames N] [--runs N] [--seed S] [--age N] [--assets DIR]\n",
                  message);
     return 2;
 }
@@ -115,7 +115,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        if (arg == "--frames") {
+        if (arg == "--realtime") {
+            options.realtime = true;
+        } else if (arg == "--frames") {
             const char* v = next();
             if (!v || !ParseLong(v, options.frames)) return Usage("--frames takes a whole number");
             options.framesGiven = true;
@@ -130,8 +132,6 @@ int main(int argc, char** argv) {
             if (!v || !ParseLong(v, options.age) || options.age < 1 || options.age > 120) {
                 return Usage("--age takes a whole number from 1 to 120");
             }
-        } else if (arg == "--realtime") {
-            options.realtime = true;
         } else if (arg == "--assets") {
             const char* v = next();
             if (!v) return Usage("--assets takes a folder");
@@ -156,12 +156,6 @@ int main(int argc, char** argv) {
         std::printf("scene %s (build index %d) loaded\n", scene.name.c_str(), scene.buildIndex);
         std::fflush(stdout);
     });
-    // The headless player answers the age prompt when it shows, as a person would.
-    engine.AddStageHook(platform::Stage::Input, [age = static_cast<int>(options.age)] {
-        if (!AgeEntry::CurrentlyShowing()) return;
-        AgeEntry::instance->age = age;
-        AgeEntry::instance->DonePressed();
-    });
     // What the online services decided, as a player would see it.
     QuibixMessages::notificationAdded().Add([](const QuibixMessages::NotificationPtr& note) {
         std::printf("notification %s: %s\n", note->id.c_str(), note->GetTitle().c_str());
@@ -180,6 +174,12 @@ int main(int argc, char** argv) {
             else std::this_thread::sleep_until(*next);
         });
     }
+    // The headless player answers the age prompt when it shows, as a person would.
+    engine.AddStageHook(platform::Stage::Input, [age = static_cast<int>(options.age)] {
+        if (!AgeEntry::CurrentlyShowing()) return;
+        AgeEntry::instance->age = age;
+        AgeEntry::instance->DonePressed();
+    });
     if (!scenes.LoadScene(0)) {
         std::fprintf(stderr, "tumbo_rocket: the first scene cannot be loaded from '%s'\n", root.string().c_str());
         return 1;
