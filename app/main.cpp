@@ -5,6 +5,7 @@
 // --seed S (the pilot's and the game's random seed), --age N (the age the headless player enters
 // when the age prompt asks; default 30).
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +13,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "foundation/persist.h"
+#include "foundation/translation.h"
 #include "platform/app/application.h"
 #include "platform/app/folder_lock.h"
 #include "platform/core/engine.h"
@@ -31,6 +34,7 @@
 #include "run/grading_system.h"
 #include "screens/game_screens.h"
 #include "services/age_entry.h"
+#include "services/quibix_messages.h"
 
 namespace {
 
@@ -41,6 +45,9 @@ struct Options {
     long seed = 1;
     std::string audioOut;  // a WAV file of what the session sounds like
     long age = 30;  // entered by the headless player when the age prompt asks
+    // --realtime: each frame lasts at least its frame time on the wall clock, so the answers of
+    // servers arrive as on a device.
+    bool realtime = false;
     std::string assets;
 };
 
@@ -115,7 +122,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        if (arg == "--frames") {
+        if (arg == "--realtime") {
+            options.realtime = true;
+        } else if (arg == "--frames") {
             const char* v = next();
             if (!v || !ParseLong(v, options.frames)) return Usage("--frames takes a whole number");
             options.framesGiven = true;
@@ -173,6 +182,24 @@ int main(int argc, char** argv) {
         std::printf("scene %s (build index %d) loaded\n", scene.name.c_str(), scene.buildIndex);
         std::fflush(stdout);
     });
+    // What the online services decided, as a player would see it.
+    QuibixMessages::notificationAdded().Add([](const QuibixMessages::NotificationPtr& note) {
+        std::printf("notification %s: %s\n", note->id.c_str(), note->GetTitle().c_str());
+        std::fflush(stdout);
+    });
+    Translation::onUpdateTranslationTable.Add([] {
+        std::printf("translations updated from the remote patch\n");
+        std::fflush(stdout);
+    });
+    if (options.realtime) {
+        auto next = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+        engine.AddStageHook(platform::Stage::Input, [next] {
+            const auto now = std::chrono::steady_clock::now();
+            *next += std::chrono::microseconds(16667);
+            if (*next < now) *next = now;  // a slow frame is not made up for by faster ones
+            else std::this_thread::sleep_until(*next);
+        });
+    }
     // The headless player answers the age prompt when it shows, as a person would.
     engine.AddStageHook(platform::Stage::Input, [age = static_cast<int>(options.age)] {
         if (!AgeEntry::CurrentlyShowing()) return;
@@ -239,6 +266,7 @@ int main(int argc, char** argv) {
         std::printf("audio %s %s (%.1f s)\n", written ? "written to" : "could not be written to", options.audioOut.c_str(),
                     recorder->secondsWritten());
     }
+    if (GameManager::gameVersionLocked) std::printf("this version of the game is locked\n");
     engine.Quit();
     Persist::FinishPendingWrites();
     GameData::Flush();

@@ -242,7 +242,8 @@ bool Configure(Client::Transfer& t) {
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    const bool secure = r.uri.size() >= 8 && EqualsIgnoreCase(std::string_view(r.uri).substr(0, 8), "https://");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
@@ -260,6 +261,7 @@ bool Configure(Client::Transfer& t) {
     curl_easy_setopt(e, CURLOPT_SSLVERSION, t.tls.tls12Minimum ? CURL_SSLVERSION_TLSv1_2 : CURL_SSLVERSION_DEFAULT);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, t.tls.verifyPeer ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, t.tls.verifyHost ? 2L : 0L);
+    if (!t.tls.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, t.tls.caFile.c_str());
 
     if (r.method == "GET" || r.method.empty()) {
         curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);

@@ -3,7 +3,8 @@
 // outcome, and must only store what it is given and signal the main thread (CompletionEvent).
 //
 // Every connection uses TLS 1.2 or later and verifies the server's certificate chain and name
-// (TlsPolicy, set once for the process). Redirects are followed (http and https only). Error
+// (TlsPolicy, set once for the process). Redirects are followed (http and https only; from an
+// https address only to https, so a secure request never continues in plain text). Error
 // statuses (anything outside 2xx after redirects, 304 included) come back as FailureKind::
 // ProtocolError with the response attached. Nothing here enforces a time limit: callers abort.
 // Only platform/ includes curl. Depends on: platform/http/http_date.
@@ -104,6 +105,9 @@ struct TlsPolicy {
     bool tls12Minimum = true;
     bool verifyPeer = true;
     bool verifyHost = true;
+    // A PEM file of the certificate authorities trusted in place of the system's; empty: the
+    // system's. It never weakens verification, it only names whom to trust.
+    std::string caFile;
 };
 
 // A manual-reset event: set once by a worker, tested by the main thread with a zero wait.

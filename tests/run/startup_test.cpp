@@ -6,6 +6,7 @@
 #include "platform/prefs/player_prefs.h"
 #include "platform/scenes/scene_manager.h"
 #include "platform/sdk/sdk_log.h"
+#include "platform/settings/settings.h"
 #include "platform/testing/test_engine.h"
 #include "run/game_components.h"
 #include "run/game_manager.h"
@@ -16,6 +17,7 @@
 #include "run/splash.h"
 #include "run/tumbo_rocket_global.h"
 #include "services/ad_configuration.h"
+#include "services/interstitial_ad.h"
 #include "services/ad_mediation.h"
 #include "services/age_entry.h"
 #include "services/download_cache.h"
@@ -81,6 +83,8 @@ TEST_F(StartupTest, TheCreationHookWiresTheServicesInOrderAndASecondCreateDoesNo
     EXPECT_GE(index("game-analytics", "Initialize"), 0);
     EXPECT_EQ(platform::PlayerPrefs::GetInt("sessions", -1), 0);
     EXPECT_EQ(AdConfiguration::maximumSeconds, 90);
+    EXPECT_EQ(InterstitialAd::adUnitId, platform::Settings::Global().GetString("ad_interstitial_unit_id"));
+    EXPECT_EQ(InterstitialAd::adUnitId.size(), 16u) << "a unit id from the settings like the others";
 
     std::size_t objects = t->objectCount();
     TumboRocketGlobal::Create();
