@@ -3,7 +3,8 @@
 // Options: --frames N (stop after N frames), --assets DIR (the packaged resources),
 // --runs N (play N runs, one after another, with a scripted pilot; one line per run),
 // --seed S (the pilot's and the game's random seed), --age N (the age the headless player enters
-// when the age prompt asks; default 30).
+// when the age prompt asks; default 30), --scene NAME (start in that scene of the build list, such
+// as "Showcase", with the application object the splash would make).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "run/game_data.h"
 #include "run/game_manager.h"
 #include "run/grading_system.h"
+#include "run/tumbo_rocket_global.h"
 #include "screens/game_screens.h"
 #include "services/age_entry.h"
 
@@ -37,6 +39,7 @@ struct Options {
     long seed = 1;
     long age = 30;  // entered by the headless player when the age prompt asks
     std::string assets;
+    std::string scene;
 };
 
 // Steers like a player: holds the left or the right half of the screen to chase a target tilt
@@ -95,7 +98,7 @@ bool ParseLong(const char* text, long& out) {
 }
 
 int Usage(const char* message) {
-    std::fprintf(stderr, "tumbo_rocket: %s\nusage: tumbo_rocket [--frames N] [--runs N] [--seed S] [--age N] [--assets DIR]\n",
+    std::fprintf(stderr, "tumbo_rocket: %s\nusage: tumbo_rocket [--frames N] [--runs N] [--seed S] [--age N] [--assets DIR] [--scene NAME]\n",
                  message);
     return 2;
 }
@@ -122,6 +125,10 @@ int main(int argc, char** argv) {
             if (!v || !ParseLong(v, options.age) || options.age < 1 || options.age > 120) {
                 return Usage("--age takes a whole number from 1 to 120");
             }
+        } else if (arg == "--scene") {
+            const char* v = next();
+            if (!v || !*v) return Usage("--scene takes a scene name");
+            options.scene = v;
         } else if (arg == "--assets") {
             const char* v = next();
             if (!v) return Usage("--assets takes a folder");
@@ -152,7 +159,13 @@ int main(int argc, char** argv) {
         AgeEntry::instance->age = age;
         AgeEntry::instance->DonePressed();
     });
-    if (!scenes.LoadScene(0)) {
+    if (!options.scene.empty()) {
+        TumboRocketGlobal::Create();
+        if (!scenes.LoadScene(options.scene)) {
+            std::fprintf(stderr, "tumbo_rocket: no scene '%s' in the build list\n", options.scene.c_str());
+            return 1;
+        }
+    } else if (!scenes.LoadScene(0)) {
         std::fprintf(stderr, "tumbo_rocket: the first scene cannot be loaded from '%s'\n", root.string().c_str());
         return 1;
     }

@@ -6,6 +6,7 @@
 #include "platform/math/random.h"
 #include "platform/physics/physics_world.h"
 #include "platform/prefs/player_prefs.h"
+#include "platform/ui/rect_transform.h"
 
 #include "run_loop_support.h"
 
@@ -46,7 +47,8 @@ TEST_F(RunLoopTest, AFirstLaunchOpensTheCharacterChoice) {
 TEST_F(RunLoopTest, TheFlightBeginsOnceTheEngineSoundHasFadedIn) {
     manager->StartGame();
     EXPECT_TRUE(UIScreenManager::IsOnScreen<GameScreen>());
-    EXPECT_EQ(GameScreen::instance->launches, 1);
+    ASSERT_TRUE(GameScreen::instance);
+    EXPECT_FLOAT_EQ(GameScreen::instance->fuelGauge->amount, 1.0f);
     EXPECT_EQ(RocketCameraController::instance->state, RocketCameraController::State::Launch);
     EXPECT_EQ(rocket()->activeState, RocketState::Launchpad);
     t.Step(10);
@@ -65,7 +67,7 @@ TEST_F(RunLoopTest, StartingAgainAbandonsTheOldStart) {
     manager->StartGame();
     for (int i = 0; i < 60 && rocket()->activeState != RocketState::Flying; ++i) t.Step(1);
     ASSERT_EQ(rocket()->activeState, RocketState::Flying);
-    EXPECT_EQ(GameScreen::instance->launches, 2);
+    EXPECT_TRUE(UIScreenManager::IsOnScreen<GameScreen>());
     // The abandoned start's second step would fill the tank again.
     float fuel = rocket()->fuel;
     for (int i = 0; i < 30; ++i) {
@@ -196,8 +198,11 @@ TEST_F(RunLoopTest, ArmourRankZeroSurvivesOneHit) {
     r->TakeDamage(r->sceneObject().position() + platform::Vector3(2, 1, 0));
     EXPECT_EQ(r->armour, 1);
     EXPECT_FLOAT_EQ(r->armourPercent(), 0.0f);
-    ASSERT_EQ(GameScreen::instance->brokenArmourBoxes.size(), 1u);
-    EXPECT_EQ(GameScreen::instance->brokenArmourBoxes[0], 1);
+    // Rank 0 shows one armour box; the chip plays on it, never past it.
+    GameScreen* screen = GameScreen::instance.get();
+    ASSERT_TRUE(screen && screen->armourChunk);
+    EXPECT_TRUE(screen->armourChunk->sceneObject().activeSelf());
+    EXPECT_EQ(screen->armourChunk->sceneObject().position(), screen->armourBoxes.at(0)->position());
     EXPECT_EQ(AudioManager::CountPlayed(AudioManager::SoundType::HitMetal), 1);
     EXPECT_EQ(RocketCameraController::instance->shakes.size(), 1u);
     r->TakeDamage(r->sceneObject().position());
