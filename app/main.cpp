@@ -22,6 +22,7 @@
 #include "platform/sdk/sdk_log.h"
 #include "platform/input/input.h"
 #include "platform/math/random.h"
+#include "run/audio_helpers.h"
 #include "run/game_components.h"
 #include "run/game_data.h"
 #include "run/game_manager.h"
@@ -215,6 +216,10 @@ int main(int argc, char** argv) {
         if (played < options.runs) std::printf("stopped after %ld of %ld runs\n", played, options.runs);
         std::printf("best height %d m, runs completed %d, coins %d\n", GameData::GetGreatestHeightReached(),
                     GameData::GetNumberOfRunsCompleted(), GameData::GetTotalCoinCount());
+        if (AudioSourcePool* pool = AudioSourcePool::instance.get()) {
+            std::printf("sound effects started %lld, dropped %lld; impacts %d\n", static_cast<long long>(pool->started),
+                        static_cast<long long>(pool->dropped), ImpactEffect::emitted);
+        }
     }
     engine.Quit();
     Persist::FinishPendingWrites();

@@ -14,6 +14,7 @@
 #include "platform/prefs/player_prefs.h"
 #include "platform/resources/component_registry.h"
 #include "platform/resources/template.h"
+#include "run/audio_helpers.h"
 
 using platform::AudioClip;
 using platform::AudioListener;
@@ -401,7 +402,10 @@ void AudioSourcePool::Play(std::shared_ptr<AudioClip> clip, const Vector3& pos, 
     nextIndex = (nextIndex + 1) % numSources;
     AudioSource* source = slot.source.get();
     if (!source) return;
-    if (source->isPlaying() && !important && slot.important) return;
+    if (source->isPlaying() && !important && slot.important) {
+        ++dropped;
+        return;
+    }
 
     slot.important = important;
     source->priority = important ? 127 : 128;
@@ -430,6 +434,7 @@ void AudioSourcePool::Play(std::shared_ptr<AudioClip> clip, const Vector3& pos, 
     slot.pitch = pitch;
     if (timeScale) source->pitch = pitch * static_cast<float>(platform::Time::timeScale());
     source->Play();
+    ++started;
 }
 
 void AudioSourcePool::OnFrame() {
@@ -459,4 +464,5 @@ void RegisterAudioManagerComponents() {
     ComponentRegistry::Register<AudioSourcePool>("AudioSourcePool", [](AudioSourcePool& p, platform::TemplateContext& f) {
         f.Read("numSources", p.numSources);
     });
+    RegisterAudioHelperComponents();
 }

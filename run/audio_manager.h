@@ -208,6 +208,9 @@ public:
     std::int32_t numSources = 16;
     std::vector<AudioSourcePoolObject> sources;
     std::int32_t nextIndex = 0;
+    // Sounds started and dropped since creation.
+    std::int64_t started = 0;
+    std::int64_t dropped = 0;
 
     void OnCreate() override;
     void OnDestroyed() override;
