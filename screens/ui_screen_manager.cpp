@@ -1,6 +1,7 @@
 #include "screens/ui_screen_manager.h"
 
 #include <cmath>
+#include <vector>
 
 #include "platform/app/application.h"
 #include "platform/core/scene_object.h"
@@ -18,7 +19,7 @@ std::int64_t UIScreenManager::openedFrame_ = -1;
 
 std::string UIScreen::screenName() const { return sceneObject().name(); }
 
-void UIScreen::OnCreate() { UIScreenManager::Register(this); }
+void UIScreen::OnCreate() { UIScreenManager::Register(this, false); }
 
 void UIScreen::OnDestroyed() { UIScreenManager::Unregister(this); }
 
@@ -56,12 +57,9 @@ void UIScreen::EnableScreen(bool on, bool /*immediate*/) {
 
 void UIScreenManager::OnCreate() {
     instance = this;
-    for (UIScreen* screen : sceneObject().GetComponentsInChildren<UIScreen>(true)) {
-        Register(screen);
-    }
-    for (auto& [type, ref] : screens_) {
-        if (UIScreen* s = ref.get(); s && s->sceneObject().IsChildOf(&sceneObject())) s->EnableScreen(false, true);
-    }
+    const std::vector<UIScreen*> found = sceneObject().GetComponentsInChildren<UIScreen>(true);
+    for (UIScreen* screen : found) Register(screen);
+    for (UIScreen* screen : found) screen->EnableScreen(false, true);
     UIScreen* first = defaultOpenScreen.get();
     if (overrideOpenScreen) {
         if (UIScreen* s = Find(*overrideOpenScreen)) first = s;
@@ -75,9 +73,10 @@ void UIScreenManager::OnDestroyed() {
     if (instance.get() == this) instance.reset();
 }
 
-void UIScreenManager::Register(UIScreen* screen) {
+void UIScreenManager::Register(UIScreen* screen, bool replace) {
     if (!screen) return;
-    screens_[std::type_index(typeid(*screen))] = screen;
+    platform::Ref<UIScreen>& slot = screens_[std::type_index(typeid(*screen))];
+    if (replace || !slot) slot = screen;
 }
 
 void UIScreenManager::Unregister(UIScreen* screen) {

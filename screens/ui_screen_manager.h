@@ -1,7 +1,8 @@
 // UIScreen and UIScreenManager: the game's full-screen panels and the switcher that keeps exactly
 // one of them open. The switcher, on the object under which all screens lie, registers every
-// screen below it at creation (one per runtime type, the last found wins), switches them off and
-// opens its default screen. A screen created later registers itself. Opening closes the current
+// screen below it at creation (one per runtime type, the last found wins), switches them all off
+// and opens its default screen. A screen created later registers itself when its type is free.
+// Opening a type without a registered screen does nothing. Opening closes the current
 // screen and reports the new one's view, named after its object, to the screen analytics.
 // The back key: a screen acts on it only when it was already open at the start of the frame, so
 // one press acts once (BackKeyPressed).
@@ -60,7 +61,9 @@ public:
 
     template <typename T>
     static void Open() {
-        if (UIScreenManager* m = instance.get()) m->Open(Find(typeid(T)));
+        UIScreenManager* m = instance.get();
+        UIScreen* screen = Find(typeid(T));
+        if (m && screen) m->Open(screen);
     }
     template <typename T>
     static T* Get() {
@@ -87,7 +90,8 @@ public:
     // Whether the back key went down this frame for a screen that was open when the frame began.
     static bool BackKeyPressed(const UIScreen* screen);
 
-    static void Register(UIScreen* screen);
+    // Enters the screen under its type; with `replace` false only when no live screen holds it.
+    static void Register(UIScreen* screen, bool replace = true);
     static void Unregister(UIScreen* screen);
     static void ResetForTests();
 

@@ -10,28 +10,10 @@
 
 #include "run_loop_support.h"
 
-using run_test::RunLoopFixture;
 
 namespace {
 
-struct RunLoopTest : RunLoopFixture {
-    GameManager* manager = nullptr;
-    void SetUp() override {
-        RunLoopFixture::SetUp();
-        ASSERT_TRUE(platform::SceneManager::Current().LoadScene("Main"));
-        t.Step(2);
-        manager = GameManager::instance.get();
-        ASSERT_TRUE(manager);
-        ASSERT_TRUE(manager->currentRocket);
-    }
-    RocketController* rocket() { return manager->currentRocket.get(); }
-    // Starts a run and steps until the rocket flies.
-    void Launch() {
-        manager->StartGame();
-        for (int i = 0; i < 120 && rocket()->activeState != RocketState::Flying; ++i) t.Step(1);
-        ASSERT_EQ(rocket()->activeState, RocketState::Flying);
-        ASSERT_TRUE(manager->gamePlaying);
-    }
+struct RunLoopTest : run_test::MainSceneFixture {
     void Book(float height) {
         rocket()->greatestHeight = height;
         manager->RagdollApexReached(rocket());
