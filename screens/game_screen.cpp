@@ -100,8 +100,6 @@ void GameScreen::Initialise() {
 
 void GameScreen::OnEnabled() { OpenScreen(); }
 
-void GameScreen::OnDisabled() {}
-
 int GameScreen::ArmourBoxIndex() {
     int b = UpgradeSystem::upgradeRankArmour();
     if (PowerupManager::GetRewardAdBoostStatus(MenuScreen::RewardOfferType::Armour)) b += 3;

@@ -64,7 +64,6 @@ public:
 
     void OnCreate() override;
     void OnEnabled() override;
-    void OnDisabled() override;
     void OnFrame() override;
 
 private:

@@ -6,6 +6,7 @@
 #include "run/game_data.h"
 #include "run/object_pool.h"
 #include "screens_support.h"
+#include "ui_toolkit/tweens.h"
 
 namespace {
 
@@ -74,6 +75,25 @@ TEST_F(CoinOverlayTest, TheCounterShowsThreeDigitsAndOnlyTheLastRoutineHidesIt) 
     while (second.IsRunning()) t.Step(1);
     EXPECT_FALSE(overlay()->coinTotalShown());
     EXPECT_EQ(overlay()->runningCoinRoutines, 0);
+}
+
+TEST_F(CoinOverlayTest, ImagesFlyFromTheRocketToTheCounterIcon) {
+    Award(1);
+    ObjectPool* pool = overlay()->blingPool.get();
+    ASSERT_TRUE(pool->HasCheckouts());
+    auto* image = pool->sceneObject().GetChild(0);
+    ASSERT_TRUE(image && image->activeSelf());
+    auto* tween = image->GetComponent<TweenPosition>();
+    ASSERT_TRUE(tween);
+    const platform::Vector2 canvas = overlay()->canvas->size();
+    auto* counter = overlay()->totalCoinsTweenScale->sceneObject().GetComponent<platform::ui::RectTransform>();
+    // The counter stands centred at the top; the coins aim at its icon, half its height down.
+    EXPECT_NEAR(tween->to.x, canvas.x / 2 + overlay()->totalCoinIconWidth, 0.5f);
+    EXPECT_NEAR(tween->to.y, canvas.y + counter->anchoredPosition().y - counter->size().y / 2, 0.5f);
+    const platform::Vector2 start = PersistentUIScreen::WorldToCanvasPosition(
+        overlay()->canvas.get(), RocketCameraController::instance->myCamera(), rocket()->sceneObject().position());
+    EXPECT_NEAR(tween->from.x, start.x, 0.5f);
+    EXPECT_NEAR(tween->from.y, start.y, 0.5f);
 }
 
 TEST_F(CoinOverlayTest, NoCoinsFlyNoImageAndAShowStopsAPendingHide) {

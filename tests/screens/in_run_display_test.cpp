@@ -89,6 +89,23 @@ TEST_F(InRunDisplayTest, PowerupGaugesAppearFullAndManualGunsChangeNothing) {
     EXPECT_NEAR(shield.amount, 0.8f, 0.01f);
 }
 
+TEST_F(InRunDisplayTest, TheFireButtonShowsForManualGunsAndRestsWhileTheLasersFire) {
+    Launch();
+    platform::SceneObject* fire = screen()->manualFireButton.get();
+    ASSERT_TRUE(fire);
+    EXPECT_EQ(fire->activeSelf(), rocket()->hasManualGuns);
+    rocket()->hasManualGuns = true;
+    screen()->RocketLaunched();
+    ASSERT_TRUE(fire->activeSelf());
+    Tap(screen(), "Controls/FireButton");
+    EXPECT_FALSE(fire->activeSelf());
+    EXPECT_TRUE(PowerupManager::PowerupRunning(Powerup::Laser));
+    t.StepSeconds(4.9);
+    EXPECT_FALSE(fire->activeSelf());
+    t.StepSeconds(0.2);
+    EXPECT_TRUE(fire->activeSelf());
+}
+
 TEST_F(InRunDisplayTest, ASecondUnlockWithinFourSecondsStartsThePopupAgain) {
     Launch();
     platform::SceneObject* popup = screen()->costumeUnlockedPopup.get();
