@@ -14,11 +14,12 @@ constexpr double kRetrySeconds = 0.1;
 }  // namespace
 
 void RegisterTranslationComponents() {
-    platform::ComponentRegistry::Register<TranslationText>("TranslationText", [](TranslationText& t, platform::TemplateContext& f) {
-        f.Read("key", t.key);
-        int textCase = 0;
-        if (f.Read("textCase", textCase)) t.textCase = static_cast<TranslationText::TextCase>(textCase);
-    });
+    platform::ComponentRegistry::Register<TranslationText>(
+        "TranslationText", [](TranslationText& t, platform::TemplateContext& f) {
+            f.Read("key", t.key);
+            int textCase = 0;
+            if (f.Read("textCase", textCase)) t.textCase = static_cast<TranslationText::TextCase>(textCase);
+        });
     platform::ComponentRegistry::Register<TranslationFontSize>(
         "TranslationFontSize", [](TranslationFontSize& t, platform::TemplateContext& f) { f.Read("scale", t.scale); });
 }

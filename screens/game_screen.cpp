@@ -73,9 +73,8 @@ void GameScreen::Initialise() {
     fuelGauge = MakeGauge(root, "FuelGauge/Gauge", 1);
     fuelWarningCircle = QuibixExtensions::Get<TweenScale>(&root, "FuelGauge/WarningCircle");
     armourGauge = MakeGauge(root, "FuelGauge/Armour", 5);
-    for (SceneObject* box : QuibixExtensions::GetChildren(QuibixExtensions::FindDescendant(&root, "FuelGauge/Armour/Blockers"), true)) {
-        armourBoxes.emplace_back(box);
-    }
+    SceneObject* blockers = QuibixExtensions::FindDescendant(&root, "FuelGauge/Armour/Blockers");
+    for (SceneObject* box : QuibixExtensions::GetChildren(blockers, true)) armourBoxes.emplace_back(box);
     armourChunk = QuibixExtensions::Get<RectTransform>(&root, "FuelGauge/Armour/Chunk");
     if (auto* chunk = armourChunk.get()) chunk->sceneObject().SetActive(false);
     overheatGauge = MakeGauge(root, "Overheating", 1);

@@ -25,9 +25,7 @@ public:
     bool chosen = false;
 };
 
-class MotionComicScreen : public UIScreen {
-public:
-};
+class MotionComicScreen : public UIScreen {};
 
 class MenuScreen : public UIScreen {
 public:
@@ -64,6 +62,4 @@ public:
     using UpgradeTab = ::UpgradeTab;
 };
 
-class CostumeScreen : public UIScreen {
-public:
-};
+class CostumeScreen : public UIScreen {};
