@@ -1,4 +1,7 @@
 // Pause on "Main"; settings, credits and the tab bar on "Showcase".
+#include "foundation/global.h"
+#include "foundation/translation.h"
+#include "foundation/translation_text.h"
 #include "platform/prefs/player_prefs.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/toggle.h"
@@ -152,5 +155,30 @@ TEST_F(ShowcaseTest, TheTabBarOpensTheCreditsBehindAFadeAndShowsItsBadges) {
     EXPECT_FLOAT_EQ(bar->canvasGroup->alpha, 1.0f);
     EXPECT_TRUE(bar->canvasGroup->blocksRaycasts);
 }
+
+}  // namespace
+
+namespace {
+
+// Every label of the screens' scenes reads a key of the English table, and fills from it once the
+// application object exists.
+struct SceneTextsTest : screens_test::SceneFixture, ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SceneTextsTest, EveryLabelKeyIsInTheEnglishTable) {
+    t->CreateObject("Global")->AddComponent<Global>();
+    Load(GetParam());
+    t.Step(2);
+    int labels = 0;
+    for (TranslationText* label : t->FindComponents<TranslationText>(true)) {
+        labels++;
+        EXPECT_TRUE(Translation::Has(label->key)) << label->key;
+        if (label->sceneObject().activeInHierarchy() && label->targetText) {
+            EXPECT_EQ(label->targetText->text(), Translation::Get(label->key)) << label->key;
+        }
+    }
+    EXPECT_GT(labels, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SceneTextsTest, ::testing::Values("Main", "Showcase"));
 
 }  // namespace
