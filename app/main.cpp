@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,7 @@
 #include "platform/app/application.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/audio/audio_recorder.h"
 #include "platform/resources/resources.h"
 #include "platform/scenes/scene_manager.h"
 #include "platform/sdk/sdk_log.h"
@@ -38,6 +40,7 @@ struct Options {
     bool framesGiven = false;
     long runs = 0;
     long seed = 1;
+    std::string audioOut;  // a WAV file of what the session sounds like
     long age = 30;  // entered by the headless player when the age prompt asks
     std::string assets;
     std::string scene;
@@ -101,6 +104,7 @@ bool ParseLong(const char* text, long& out) {
 int Usage(const char* message) {
     std::fprintf(stderr, "tumbo_rocket: %s\nusage: tumbo_rocket [--frames N] [--runs N] [--seed S] [--age N] [--assets DIR] [--scene NAME]\n",
                  message);
+    std::fputs("       options of the sound: [--audio-out FILE]\n", stderr);
     return 2;
 }
 
@@ -134,6 +138,10 @@ int main(int argc, char** argv) {
             const char* v = next();
             if (!v) return Usage("--assets takes a folder");
             options.assets = v;
+        } else if (arg == "--audio-out") {
+            const char* v = next();
+            if (!v) return Usage("--audio-out takes a file");
+            options.audioOut = v;
         } else {
             return Usage(("unknown option " + std::string(arg)).c_str());
         }
@@ -149,6 +157,11 @@ int main(int argc, char** argv) {
     platform::Engine engine;
     platform::sdk::SdkLog::SetFile(platform::Application::persistentDataPath() + "/sdk-calls.log");
     RegisterGameComponents();
+    std::unique_ptr<platform::AudioRecorder> recorder;
+    if (!options.audioOut.empty()) {
+        recorder = std::make_unique<platform::AudioRecorder>(engine, options.audioOut);
+        if (!recorder->ok()) return Usage(("cannot write " + options.audioOut).c_str());
+    }
     auto& scenes = platform::SceneManager::Current();
     scenes.sceneLoaded.Add([](const platform::SceneInfo& scene) {
         std::printf("scene %s (build index %d) loaded\n", scene.name.c_str(), scene.buildIndex);
@@ -220,6 +233,11 @@ int main(int argc, char** argv) {
             std::printf("sound effects started %lld, dropped %lld; impacts %d\n", static_cast<long long>(pool->started),
                         static_cast<long long>(pool->dropped), ImpactEffect::emitted);
         }
+    }
+    if (recorder) {
+        const bool written = recorder->Finish();
+        std::printf("audio %s %s (%.1f s)\n", written ? "written to" : "could not be written to", options.audioOut.c_str(),
+                    recorder->secondsWritten());
     }
     engine.Quit();
     Persist::FinishPendingWrites();

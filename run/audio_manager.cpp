@@ -368,6 +368,8 @@ void AudioManager::ResetForTests() {
     musicPlaying = false;
     instance.reset();
     AudioSourcePool::instance.reset();
+    TimeScalePitch::instance.reset();
+    ImpactEffect::ResetForTests();
 }
 
 // ============================================================================ AudioSourcePool
@@ -380,14 +382,16 @@ void AudioSourcePool::OnCreate() {
     instance = this;
     numSources = std::max(numSources, 1);
     sources.assign(static_cast<std::size_t>(numSources), {});
-    for (int k = 0; k < numSources; ++k) {
-        SceneObject* object = engine().CreateObject("Source_" + std::to_string(k), &sceneObject());
-        AudioSource* source = object->AddComponent<AudioSource>();
-        source->playOnAwake = false;
-        source->spatialBlend = 1;
-        sources[static_cast<std::size_t>(k)].source = source;
-    }
+    for (int k = 0; k < numSources; ++k) sources[static_cast<std::size_t>(k)].source = MakeSource(k);
     nextIndex = 0;
+}
+
+AudioSource* AudioSourcePool::MakeSource(int k) {
+    SceneObject* object = engine().CreateObject("Source_" + std::to_string(k), &sceneObject());
+    AudioSource* source = object->AddComponent<AudioSource>();
+    source->playOnAwake = false;
+    source->spatialBlend = 1;
+    return source;
 }
 
 void AudioSourcePool::OnDestroyed() {
@@ -398,10 +402,16 @@ void AudioSourcePool::Play(std::shared_ptr<AudioClip> clip, const Vector3& pos, 
                            bool spatial3D, bool attach, SceneObject* parentSource, bool timeScale, bool important,
                            float minDistance, float maxDistance) {
     if (sources.empty()) return;
-    AudioSourcePoolObject& slot = sources[static_cast<std::size_t>(nextIndex)];
+    const int k = nextIndex;
+    AudioSourcePoolObject& slot = sources[static_cast<std::size_t>(k)];
     nextIndex = (nextIndex + 1) % numSources;
     AudioSource* source = slot.source.get();
-    if (!source) return;
+    if (!source || source->sceneObject().isBeingDestroyed()) {
+        // Gone with the object it was attached to: the ring keeps its size.
+        source = MakeSource(k);
+        slot = {};
+        slot.source = source;
+    }
     if (source->isPlaying() && !important && slot.important) {
         ++dropped;
         return;
@@ -432,7 +442,9 @@ void AudioSourcePool::Play(std::shared_ptr<AudioClip> clip, const Vector3& pos, 
     source->volume = volume;
     slot.timeScale = timeScale;
     slot.pitch = pitch;
-    if (timeScale) source->pitch = pitch * static_cast<float>(platform::Time::timeScale());
+    // A sound that does not follow the time scale plays at the pitch asked for, not at whatever
+    // the slot's previous sound left (a paused game sound would leave 0).
+    source->pitch = timeScale ? pitch * static_cast<float>(platform::Time::timeScale()) : pitch;
     source->Play();
     ++started;
 }

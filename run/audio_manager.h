@@ -10,9 +10,10 @@
 //
 // AudioSourcePool: a fixed ring of sources ("Source_0" ...) under its own object. Each request
 // takes the next slot in turn; an ordinary sound whose slot holds a playing important one is
-// dropped. Sounds that follow the time scale have their pitch scaled every frame.
+// dropped. Sounds that follow the time scale have their pitch scaled every frame; the others
+// play at the pitch asked for.
 //
-// Every request is also kept in a short log (`played`), which tests and the headless run read.
+// Every request is also kept in a short log (`played`), which tests read.
 #pragma once
 
 #include <cstdint>
@@ -221,6 +222,9 @@ public:
               float minDistance, float maxDistance);
     // Makes every pooled source a child of the pool object again.
     void ReclaimSources();
+
+private:
+    platform::AudioSource* MakeSource(int k);
 };
 
 void RegisterAudioManagerComponents();

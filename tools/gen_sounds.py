@@ -199,12 +199,16 @@ def sounds():
     s["HitMetal"] = mix(*[(env(tone(f, 0.45, "sine"), decay=0.12), g) for f, g in [(523, 1.0), (1187, 0.6), (2011, 0.4)]],
                         (env(highpass(noise(0.03, rng), 3000)), 0.5))
     s["HitWood"] = env(lowpass(highpass(noise(0.12, rng), 400), 1800), decay=0.03)
+    s["MachineGun"] = mix((env(lowpass(noise(0.08, rng), 3500), decay=0.02), 1.0), (env(tone(150, 0.08, "square"), decay=0.02), 0.3))
+    # Later sounds go below, so the ones above keep their random draws.
     # Clips of the pilot's own sources: the launch scream and the dizzy stars.
     s["ScreamMale"] = voice(180, 0.8, 1.4, 6, rng)
     s["ScreamFemale"] = voice(380, 0.8, 1.35, 7, rng)
     s["DizzyStars"] = mix(*[(at(env(tone(note(n), 0.2, "sine"), decay=0.08), 0.125 * i, 1.0), 1.0)
                             for i, n in enumerate([27, 31, 34, 31, 27, 31, 34, 38])])
-    s["MachineGun"] = mix((env(lowpass(noise(0.08, rng), 3500), decay=0.02), 1.0), (env(tone(150, 0.08, "square"), decay=0.02), 0.3))
+    # The rattle of debris after an explosion on a hit.
+    s["Debris"] = mix(*[(at(env(highpass(noise(0.05, rng), 1200 + 300 * i), decay=0.015), 0.04 * i + 0.01 * (i % 3), 0.4), 1.0 - 0.1 * i)
+                        for i in range(8)])
     return s
 
 

@@ -2,17 +2,22 @@
 // pitch, the sound and music switches and their preferences, music and ambience, fades.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/app/application.h"
+#include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/math/random.h"
 #include "platform/prefs/player_prefs.h"
+#include "platform/resources/template.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/test_engine.h"
 #include "run/audio_manager.h"
@@ -94,6 +99,46 @@ TEST_F(AudioManagerTest, TheTableIsIndexedByTypeFromTheSmallestToTheLargest) {
     EXPECT_TRUE(rig.slot(0)->isPlaying());
 }
 
+TEST_F(AudioManagerTest, TheTableLoadsFromSetUpDataAndRefusesBadRows) {
+    RegisterAudioManagerComponents();
+    auto tmpl = platform::Template::Parse(
+        R"({"name": "Audio", "components": [{"type": "AudioManager", "musicStartTime": 1.5, "soundEffects": [
+            {"name": "bang", "type": "Explosion", "clips": [], "volume": 0.5, "pitch": 2, "timeScalePitch": false,
+             "important": true, "minDistance": 3, "maxDistance": 30},
+            {"type": "UI_Click"}]}]})",
+        "inline", "Audio");
+    ASSERT_TRUE(tmpl);
+    SceneObject* object = platform::Instantiate(t->engine(), *tmpl);
+    ASSERT_TRUE(object);
+    AudioManager* m = object->GetComponent<AudioManager>();
+    EXPECT_EQ(m->musicStartTime, 1.5f);
+    ASSERT_EQ(m->soundEffects.size(), 2u);
+    const SoundEffect& bang = m->soundEffects[0];
+    EXPECT_EQ(bang.name, "bang");
+    EXPECT_EQ(bang.type, ST::Explosion);
+    EXPECT_EQ(bang.volume, 0.5f);
+    EXPECT_EQ(bang.pitch, 2);
+    EXPECT_FALSE(bang.timeScalePitch);
+    EXPECT_TRUE(bang.important);
+    EXPECT_EQ(bang.minDistance, 3);
+    EXPECT_EQ(bang.maxDistance, 30);
+    EXPECT_EQ(m->soundEffects[1].name, "UI_Click");
+    EXPECT_TRUE(m->soundEffects[1].timeScalePitch);
+    EXPECT_EQ(m->effectMin, 4);
+    EXPECT_EQ(m->effectMax, 70);
+
+    platform::LogCapture log;
+    for (const char* rows : {R"([{"type": "Thunder"}])", R"([{"type": "Impact", "volume": "loud"}])",
+                             R"([{"type": "Impact", "clips": "Impact"}])", R"({"type": "Impact"})"}) {
+        auto bad = platform::Template::Parse(
+            std::string(R"({"name": "Bad", "components": [{"type": "AudioManager", "soundEffects": )") + rows + "}]}",
+            "inline", "Bad");
+        ASSERT_TRUE(bad) << rows;
+        EXPECT_EQ(platform::Instantiate(t->engine(), *bad), nullptr) << rows;
+    }
+    EXPECT_TRUE(log.Contains("names no sound type \"Thunder\""));
+}
+
 TEST_F(AudioManagerTest, AnEntryWithTwoClipsAlternatesStrictly) {
     SoundEffect e = Entry(ST::Impact, {Clip("a"), Clip("b")});
     platform::Random::Shared().InitState(7);
@@ -144,15 +189,21 @@ TEST_F(AudioManagerTest, PitchFollowsTheTimeScaleFromTheNextFrame) {
     AudioManager::PlaySoundEffect(ST::HitMetal, 2, 1);  // entry 1.5 × caller 2
     EXPECT_FLOAT_EQ(rig.slot(0)->pitch, 3 * 0.25f);
     AudioManager::PlaySoundEffect(ST::HitWood, 0.5f, 1);
-    EXPECT_FLOAT_EQ(rig.slot(1)->pitch, 1);  // an idle source's pitch, not scaled
+    EXPECT_FLOAT_EQ(rig.slot(1)->pitch, 0.5f);  // as asked, not scaled
     platform::Time::SetTimeScale(0.5);
     t->Step();
     EXPECT_FLOAT_EQ(rig.slot(0)->pitch, 1.5f);
-    EXPECT_FLOAT_EQ(rig.slot(1)->pitch, 1);
-    EXPECT_FLOAT_EQ(rig.slot(2)->pitch, 1);
+    EXPECT_FLOAT_EQ(rig.slot(1)->pitch, 0.5f);
+    EXPECT_FLOAT_EQ(rig.slot(2)->pitch, 1);  // idle
     platform::Time::SetTimeScale(0);
     t->Step();
     EXPECT_FLOAT_EQ(rig.slot(0)->pitch, 0);
+    // Paused: a sound that ignores the time scale, on the slot of a frozen one, still plays.
+    rig.pool->nextIndex = 0;
+    AudioManager::PlaySoundEffect(ST::HitWood);
+    EXPECT_FLOAT_EQ(rig.slot(0)->pitch, 1);
+    t->Step();
+    EXPECT_GT(rig.slot(0)->time(), 0);
 }
 
 TEST_F(AudioManagerTest, PlacementFollowsSpatialAndAttach) {
@@ -176,6 +227,19 @@ TEST_F(AudioManagerTest, PlacementFollowsSpatialAndAttach) {
     EXPECT_EQ(rig.slot(1)->spatialBlend, 0);
     EXPECT_EQ(rig.slot(1)->minDistance, 15);
     rig.pool->ReclaimSources();
+    EXPECT_EQ(rig.slot(1)->sceneObject().parent(), &rig.pool->sceneObject());
+
+    // A source destroyed with the object it was attached to is made again when its turn comes.
+    rig.pool->nextIndex = 1;
+    AudioManager::PlaySoundEffect(ST::Impact, Vector3{}, 1, 1, true, true, limb);
+    t->engine().Destroy(limb);
+    t->Step();
+    EXPECT_EQ(rig.slot(1), nullptr);
+    rig.pool->nextIndex = 1;
+    AudioManager::PlaySoundEffect(ST::Impact);
+    ASSERT_TRUE(rig.slot(1));
+    EXPECT_TRUE(rig.slot(1)->isPlaying());
+    EXPECT_EQ(rig.slot(1)->sceneObject().name(), "Source_1");
     EXPECT_EQ(rig.slot(1)->sceneObject().parent(), &rig.pool->sceneObject());
 }
 
@@ -207,6 +271,25 @@ TEST_F(AudioManagerTest, SoundOffStillTakesSlotsAtMasterVolumeZero) {
     AudioListener::SetVolume(0.5f);
     AudioManager::EnableSound(true);
     EXPECT_EQ(AudioListener::volume(), 0.5f);
+}
+
+TEST_F(AudioManagerTest, WithSoundOffTheMixedOutputIsSilence) {
+    auto tone = Clip("tone", 1);
+    std::vector<float> samples(static_cast<std::size_t>(tone->samples()), 0.5f);
+    ASSERT_TRUE(tone->SetData(std::move(samples)));
+    Rig rig(t->engine(), {Entry(ST::CoinCollected, {tone})});
+    platform::AudioMixer mixer;
+    auto peak = [&] {
+        float top = 0;
+        for (float v : mixer.Mix(t->engine().Service<platform::AudioService>(), 512)) top = std::max(top, std::abs(v));
+        return top;
+    };
+    AudioManager::EnableSound(false);
+    AudioManager::PlaySoundEffect(ST::CoinCollected);
+    EXPECT_TRUE(rig.slot(0)->isPlaying());
+    EXPECT_EQ(peak(), 0);
+    AudioManager::EnableSound(true);
+    EXPECT_NEAR(peak(), 0.5f * std::cos(3.14159265f / 4), 1e-6);  // entry volume 1, 2D, centred
 }
 
 TEST_F(AudioManagerTest, TheSwitchesSurviveARestart) {

@@ -70,4 +70,18 @@ TEST_F(AudioSceneTest, TheThrownPilotGroansAndThudsOnTheGround) {
     EXPECT_GE(AudioManager::CountPlayed(ST::HurtMale), 1);
 }
 
+TEST_F(AudioSceneTest, AHitsExplosionRattlesAfterItsBang) {
+    auto tmpl = platform::Resources::LoadTemplate("TumboRocket/Explosion");
+    ASSERT_TRUE(tmpl);
+    SceneObject* explosion = platform::Instantiate(t.engine(), *tmpl);
+    ASSERT_TRUE(explosion);
+    auto* source = explosion->GetComponent<platform::AudioSource>();
+    ASSERT_TRUE(source);
+    t.Step(6);
+    EXPECT_FALSE(source->isPlaying());
+    t.Step(2);
+    ASSERT_TRUE(source->isPlaying());
+    EXPECT_EQ(source->clip->name, "Debris");
+}
+
 }  // namespace
