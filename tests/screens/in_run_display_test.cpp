@@ -139,7 +139,13 @@ TEST_F(InRunDisplayTest, TheMarkerStandsAtTheGreatestHeightAndTurnsOrangeAtANewB
     const platform::Color c = marker->heightText->color();
     EXPECT_FLOAT_EQ(c.g, marker->highScoreColour.g);
     EXPECT_FLOAT_EQ(c.a, 0.75f);
-    marker->BumpHeightText();
+    // Each 200 m mark replays the label's scale tween.
+    EXPECT_FALSE(marker->heightTextScaler->isPlaying());
+    rocket()->height.y = 250;
+    rocket()->greatestHeight = 250;
+    rocket()->heightMilestoneReached = 0;
+    rocket()->ProcessThrusters(1.0f / 60);
+    EXPECT_FLOAT_EQ(rocket()->heightMilestoneReached, 200.0f);
     EXPECT_TRUE(marker->heightTextScaler->isPlaying());
 }
 
