@@ -108,6 +108,21 @@ int Usage(const char* message) {
     return 2;
 }
 
+// --scene: steps the named scene of the build list in place of the splash, with the application
+// object that the splash would make.
+int RunScene(platform::Engine& engine, const Options& options) {
+    TumboRocketGlobal::Create();
+    if (!platform::SceneManager::Current().LoadScene(options.scene)) {
+        std::fprintf(stderr, "tumbo_rocket: no scene '%s' in the build list\n", options.scene.c_str());
+        return 1;
+    }
+    for (long frame = 0; frame < options.frames && !engine.quitRequested(); ++frame) engine.Frame(1.0 / 60.0);
+    engine.Quit();
+    Persist::FinishPendingWrites();
+    std::printf("ran %lld frames\n", static_cast<long long>(engine.time().frameCount));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -167,19 +182,14 @@ int main(int argc, char** argv) {
         std::printf("scene %s (build index %d) loaded\n", scene.name.c_str(), scene.buildIndex);
         std::fflush(stdout);
     });
+    if (!options.scene.empty()) return RunScene(engine, options);
     // The headless player answers the age prompt when it shows, as a person would.
     engine.AddStageHook(platform::Stage::Input, [age = static_cast<int>(options.age)] {
         if (!AgeEntry::CurrentlyShowing()) return;
         AgeEntry::instance->age = age;
         AgeEntry::instance->DonePressed();
     });
-    if (!options.scene.empty()) {
-        TumboRocketGlobal::Create();
-        if (!scenes.LoadScene(options.scene)) {
-            std::fprintf(stderr, "tumbo_rocket: no scene '%s' in the build list\n", options.scene.c_str());
-            return 1;
-        }
-    } else if (!scenes.LoadScene(0)) {
+    if (!scenes.LoadScene(0)) {
         std::fprintf(stderr, "tumbo_rocket: the first scene cannot be loaded from '%s'\n", root.string().c_str());
         return 1;
     }
