@@ -112,7 +112,9 @@ int Usage(const char* message) {
 // object that the splash would make.
 int RunScene(platform::Engine& engine, const Options& options) {
     TumboRocketGlobal::Create();
-    if (!platform::SceneManager::Current().LoadScene(options.scene)) {
+    auto& scenes = platform::SceneManager::Current();
+    scenes.sceneLoaded.Add([](const platform::SceneInfo& scene) { std::printf("scene %s loaded\n", scene.name.c_str()); });
+    if (!scenes.LoadScene(options.scene)) {
         std::fprintf(stderr, "tumbo_rocket: no scene '%s' in the build list\n", options.scene.c_str());
         return 1;
     }
@@ -177,12 +179,12 @@ int main(int argc, char** argv) {
         recorder = std::make_unique<platform::AudioRecorder>(engine, options.audioOut);
         if (!recorder->ok()) return Usage(("cannot write " + options.audioOut).c_str());
     }
+    if (!options.scene.empty()) return RunScene(engine, options);
     auto& scenes = platform::SceneManager::Current();
     scenes.sceneLoaded.Add([](const platform::SceneInfo& scene) {
         std::printf("scene %s (build index %d) loaded\n", scene.name.c_str(), scene.buildIndex);
         std::fflush(stdout);
     });
-    if (!options.scene.empty()) return RunScene(engine, options);
     // The headless player answers the age prompt when it shows, as a person would.
     engine.AddStageHook(platform::Stage::Input, [age = static_cast<int>(options.age)] {
         if (!AgeEntry::CurrentlyShowing()) return;

@@ -14,6 +14,7 @@
 #include "platform/math/color.h"
 #include "platform/math/gradient.h"
 #include "platform/math/vector.h"
+#include "platform/ui/rect_transform.h"
 #include "run/game_enums.h"
 #include "screens/screen_widgets.h"
 #include "screens/ui_screen_manager.h"
@@ -22,7 +23,6 @@ namespace platform {
 class Material;
 class Rigidbody;
 namespace ui {
-class RectTransform;
 class Text;
 }  // namespace ui
 }  // namespace platform

@@ -6,7 +6,6 @@
 #include "platform/math/random.h"
 #include "platform/physics/physics_world.h"
 #include "platform/prefs/player_prefs.h"
-#include "platform/ui/rect_transform.h"
 
 #include "run_loop_support.h"
 
