@@ -5,6 +5,7 @@
 
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 #include "platform/math/mathf.h"
@@ -25,6 +26,12 @@ int ImpactEffect::emitted = 0;
 void AudioSourceDelay::OnCreate() { source = sceneObject().GetComponent<AudioSource>(); }
 
 void AudioSourceDelay::Play() { platform::StartRoutine(*this, PlayLater()); }
+
+bool AudioSourceDelay::ReceiveMessage(std::string_view method) {
+    if (method != "Play") return false;
+    Play();
+    return true;
+}
 
 platform::Routine AudioSourceDelay::PlayLater() {
     co_await platform::WaitForSeconds{delay};
@@ -50,6 +57,17 @@ void OneshotAudioTrigger::OnEnabled() {
 void OneshotAudioTrigger::Play() {
     if (played) return;
     platform::StartRoutine(*this, PlayLater());
+}
+
+bool OneshotAudioTrigger::ReceiveMessage(std::string_view method) {
+    if (method == "Play") {
+        Play();
+    } else if (method == "ResetPlayState") {
+        ResetPlayState();
+    } else {
+        return false;
+    }
+    return true;
 }
 
 platform::Routine OneshotAudioTrigger::PlayLater() {
@@ -138,7 +156,27 @@ void AE_DisableObject::DisableObject() {
     }
 }
 
+bool AE_DisableObject::ReceiveMessage(std::string_view method) {
+    if (method != "DisableObject") return false;
+    DisableObject();
+    return true;
+}
+
 void AE_PlaySound::PlaySound() { AudioManager::PlaySoundEffect(sound, 1, 1, false, false, nullptr); }
+
+bool AE_PlaySound::ReceiveMessage(std::string_view method) {
+    if (method != "PlaySound") return false;
+    PlaySound();
+    return true;
+}
+
+void AE_SendMessage::Send() {
+    SceneObject* target = reciever.get();
+    if (!target) return;
+    int answered = 0;
+    for (MessageReceiver* r : target->GetComponents<MessageReceiver>()) answered += r->ReceiveMessage(message) ? 1 : 0;
+    if (answered == 0) platform::Log("AE_SendMessage: no component of '" + target->name() + "' answers '" + message + "'");
+}
 
 // ============================================================================ Registration
 
@@ -164,6 +202,10 @@ void RegisterAudioHelperComponents() {
     ComponentRegistry::Register<AE_DisableObject>("AE_DisableObject", [](AE_DisableObject& a, TemplateContext& f) {
         f.ReadObject("theObject", a.theObject);
         f.Read("self", a.self);
+    });
+    ComponentRegistry::Register<AE_SendMessage>("AE_SendMessage", [](AE_SendMessage& a, TemplateContext& f) {
+        f.ReadObject("reciever", a.reciever);
+        f.Read("message", a.message);
     });
     ComponentRegistry::Register<AE_PlaySound>("AE_PlaySound", [](AE_PlaySound& a, TemplateContext& f) {
         std::string name;

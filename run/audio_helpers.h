@@ -7,10 +7,13 @@
 // - ImpactEffect: on the ragdoll's limbs; a hard enough contact groans the pilot and plays
 //   `Impact`, at most once per `maxRate` seconds over all of them.
 // - ListenerTracker: on a child carrying the audio listener; it leaves its parent and trails it.
-// - AE_DisableObject, AE_PlaySound: single operations for animation events.
+// - AE_DisableObject, AE_PlaySound: single operations for animation events; AE_SendMessage
+//   sends a message by name to the components of an object that answer it (MessageReceiver).
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
@@ -25,19 +28,29 @@ class SceneObject;
 struct Collision;
 }  // namespace platform
 
-class AudioSourceDelay : public platform::Component {
+// A component that runs some of its operations by name, for AE_SendMessage.
+class MessageReceiver {
+public:
+    virtual ~MessageReceiver() = default;
+    // Runs the operation named `method`; false when there is none of that name.
+    virtual bool ReceiveMessage(std::string_view method) = 0;
+};
+
+class AudioSourceDelay : public platform::Component, public MessageReceiver {
 public:
     float delay = 0.5f;
     platform::Ref<platform::AudioSource> source;
 
     void OnCreate() override;
     void Play();
+    // "Play"
+    bool ReceiveMessage(std::string_view method) override;
 
 private:
     platform::Routine PlayLater();
 };
 
-class OneshotAudioTrigger : public platform::Component {
+class OneshotAudioTrigger : public platform::Component, public MessageReceiver {
 public:
     std::shared_ptr<platform::AudioClip> clip;
     float delay = 0;
@@ -48,6 +61,8 @@ public:
     void OnEnabled() override;
     void Play();
     void ResetPlayState() { played = false; }
+    // "Play", "ResetPlayState"
+    bool ReceiveMessage(std::string_view method) override;
 
 private:
     platform::Routine PlayLater();
@@ -102,19 +117,33 @@ public:
     void OnLateFrame() override;
 };
 
-class AE_DisableObject : public platform::Component {
+class AE_DisableObject : public platform::Component, public MessageReceiver {
 public:
     platform::Ref<platform::SceneObject> theObject;
     bool self = true;
 
     void DisableObject();
+    // "DisableObject"
+    bool ReceiveMessage(std::string_view method) override;
 };
 
-class AE_PlaySound : public platform::Component {
+class AE_PlaySound : public platform::Component, public MessageReceiver {
 public:
     AudioManager::SoundType sound = AudioManager::SoundType::None;
 
     void PlaySound();
+    // "PlaySound"
+    bool ReceiveMessage(std::string_view method) override;
+};
+
+class AE_SendMessage : public platform::Component {
+public:
+    platform::Ref<platform::SceneObject> reciever;
+    std::string message;
+
+    // Every component of `reciever` that answers `message` runs it; when none does, one log
+    // line says so.
+    void Send();
 };
 
 void RegisterAudioHelperComponents();

@@ -4,6 +4,7 @@
 
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 #include "platform/physics/physics_body.h"
@@ -204,6 +205,20 @@ TEST_F(AudioHelpersTest, AnimationEventHelpers) {
     sound->PlaySound();
     ASSERT_EQ(AudioManager::CountPlayed(ST::UI_WooshOut), 1);
     EXPECT_FALSE(AudioManager::played.back().spatial3D);
+
+    // A message by name reaches every component of the receiver that answers it.
+    SceneObject* receiver = &sound->sceneObject();
+    receiver->AddComponent<AE_PlaySound>()->sound = ST::UI_WooshOut;
+    auto* send = Make("Sender")->AddComponent<AE_SendMessage>();
+    send->reciever = receiver;
+    send->message = "PlaySound";
+    send->Send();
+    EXPECT_EQ(AudioManager::CountPlayed(ST::UI_WooshOut), 3);
+    platform::LogCapture log;
+    send->message = "Explode";
+    send->Send();
+    EXPECT_EQ(AudioManager::CountPlayed(ST::UI_WooshOut), 3);
+    EXPECT_TRUE(log.Contains("no component of 'Sound' answers 'Explode'"));
 }
 
 }  // namespace
