@@ -3,7 +3,8 @@
 // Options: --frames N (stop after N frames), --assets DIR (the packaged resources),
 // --runs N (play N runs, one after another, with a scripted pilot; one line per run),
 // --seed S (the pilot's and the game's random seed), --age N (the age the headless player enters
-// when the age prompt asks; default 30).
+// when the age prompt asks; default 30), --scene NAME (start in that scene of the build list, such
+// as "Showcase", with the application object the splash would make).
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -32,6 +33,7 @@
 #include "run/game_data.h"
 #include "run/game_manager.h"
 #include "run/grading_system.h"
+#include "run/tumbo_rocket_global.h"
 #include "screens/game_screens.h"
 #include "services/age_entry.h"
 #include "services/quibix_messages.h"
@@ -49,6 +51,7 @@ struct Options {
     // servers arrive as on a device.
     bool realtime = false;
     std::string assets;
+    std::string scene;
 };
 
 // Steers like a player: holds the left or the right half of the screen to chase a target tilt
@@ -107,10 +110,27 @@ bool ParseLong(const char* text, long& out) {
 }
 
 int Usage(const char* message) {
-    std::fprintf(stderr, "tumbo_rocket: %s\nusage: tumbo_rocket [--frames N] [--runs N] [--seed S] [--age N] [--assets DIR]\n",
+    std::fprintf(stderr, "tumbo_rocket: %s\nusage: tumbo_rocket [--frames N] [--runs N] [--seed S] [--age N] [--assets DIR] [--scene NAME]\n",
                  message);
     std::fputs("       options of the sound: [--audio-out FILE]\n", stderr);
     return 2;
+}
+
+// --scene: steps the named scene of the build list in place of the splash, with the application
+// object that the splash would make.
+int RunScene(platform::Engine& engine, const Options& options) {
+    TumboRocketGlobal::Create();
+    auto& scenes = platform::SceneManager::Current();
+    scenes.sceneLoaded.Add([](const platform::SceneInfo& scene) { std::printf("scene %s loaded\n", scene.name.c_str()); });
+    if (!scenes.LoadScene(options.scene)) {
+        std::fprintf(stderr, "tumbo_rocket: no scene '%s' in the build list\n", options.scene.c_str());
+        return 1;
+    }
+    for (long frame = 0; frame < options.frames && !engine.quitRequested(); ++frame) engine.Frame(1.0 / 60.0);
+    engine.Quit();
+    Persist::FinishPendingWrites();
+    std::printf("ran %lld frames\n", static_cast<long long>(engine.time().frameCount));
+    return 0;
 }
 
 }  // namespace
@@ -139,6 +159,10 @@ int main(int argc, char** argv) {
             if (!v || !ParseLong(v, options.age) || options.age < 1 || options.age > 120) {
                 return Usage("--age takes a whole number from 1 to 120");
             }
+        } else if (arg == "--scene") {
+            const char* v = next();
+            if (!v || !*v) return Usage("--scene takes a scene name");
+            options.scene = v;
         } else if (arg == "--assets") {
             const char* v = next();
             if (!v) return Usage("--assets takes a folder");
@@ -177,6 +201,7 @@ int main(int argc, char** argv) {
         recorder = std::make_unique<platform::AudioRecorder>(engine, options.audioOut);
         if (!recorder->ok()) return Usage(("cannot write " + options.audioOut).c_str());
     }
+    if (!options.scene.empty()) return RunScene(engine, options);
     auto& scenes = platform::SceneManager::Current();
     scenes.sceneLoaded.Add([](const platform::SceneInfo& scene) {
         std::printf("scene %s (build index %d) loaded\n", scene.name.c_str(), scene.buildIndex);

@@ -38,6 +38,7 @@ void PopupDialog::Show(ResultCallback onClosedCallback) {
         controller().pushFirstButtonForNavigation(firstSelected.get());
     }
     opening = true;
+    shownFrame = platform::Time::frameCount();
     sceneObject().SetActive(true);
     if (auto* a = animator.get()) a->SetBool(animId_closed, false);
     closing = false;
@@ -53,6 +54,7 @@ void PopupDialog::OnEnabled() {
 }
 
 void PopupDialog::OnFrame() {
+    if (shownFrame == platform::Time::frameCount()) return;
     const bool back = platform::Input::GetKeyDown(platform::KeyCode::Escape) ||
                       (controller().backButtonDown && controller().backButtonDown());
     if (back) Dismiss();
