@@ -5,6 +5,8 @@
 #include "script/vm.h"
 
 #include <algorithm>
+#include <charconv>
+#include <memory>
 #include <limits>
 
 #include "foundation/strings/quibix_string.h"
@@ -16,7 +18,8 @@ namespace {
 constexpr size_t kMaxTextBytes = size_t{1} << 22;   // longest text the code may build
 constexpr size_t kMaxListLength = size_t{1} << 20;  // longest list the code may build
 constexpr int64_t kMaxMachineInstructions = int64_t{16} << 20;  // all Executes of one machine
-constexpr int32_t kMaxLocalsPerType = 4096;  // one-byte operands address 256; parameters may add more
+constexpr int32_t kMaxLocalsPerType = 4096;
+constexpr size_t kShortCode = 8;  // code this short runs without a translation  // one-byte operands address 256; parameters may add more
 
 [[noreturn]] void Fail(const std::string& message) { throw ScriptError(message); }
 
@@ -127,22 +130,103 @@ VM::VM() : stack(std::array<int32_t, 7>{kStackSize, kStackSize, kStackSize, kSta
 
 namespace {
 
-ValueSet MakeLocals(std::span<const int32_t> counts, const std::string& owner) {
+// Sizes the locals by the counts, every one at its default, reusing the arrays' storage.
+void SizeLocals(ValueSet& set, std::span<const int32_t> counts, const std::string& owner) {
   for (int32_t n : counts)
     if (n > kMaxLocalsPerType)
       Fail(owner + ": " + std::to_string(n) + " locals of one type (at most " + std::to_string(kMaxLocalsPerType) + ")");
-  return counts.empty() ? ValueSet() : ValueSet(counts);
+  auto count = [&](size_t k) -> size_t { return k < counts.size() && counts[k] > 0 ? static_cast<size_t>(counts[k]) : 0; };
+  auto size = [](auto& array, size_t n) {
+    array.clear();
+    array.resize(n);
+  };
+  size(set.b, count(0));
+  size(set.i, count(1));
+  size(set.f, count(2));
+  size(set.s, count(3));
+  size(set.o, count(4));
+  size(set.a, count(5));
+  size(set.v, count(6));
 }
+
+// Drops every value, keeping the arrays' storage.
+void Empty(ValueSet& set) {
+  set.b.clear();
+  set.i.clear();
+  set.f.clear();
+  set.s.clear();
+  set.o.clear();
+  set.a.clear();
+  set.v.clear();
+}
+
+void Swap(ValueSet& x, ValueSet& y) {
+  x.b.swap(y.b);
+  x.i.swap(y.i);
+  x.f.swap(y.f);
+  x.s.swap(y.s);
+  x.o.swap(y.o);
+  x.a.swap(y.a);
+  x.v.swap(y.v);
+}
+
+// Spare machines of this thread for Function::Eval.
+struct Spares {
+  std::vector<std::unique_ptr<VM>> machines;
+};
+thread_local Spares spares;
+constexpr size_t kMaxSpares = 8;
 
 }  // namespace
 
-VM::VM(std::span<const int32_t> localCounts) : VM() { locals = MakeLocals(localCounts, "VM"); }
+VM::VM(std::span<const int32_t> localCounts) : VM() { SizeLocals(locals, localCounts, "VM"); }
 
 VM::~VM() {
   // Drop the machine's own references first, then free what only cycles keep.
   stack = ValueSet();
   locals = ValueSet();
+  frames_.clear();
   containers_.CollectCycles();
+}
+
+void VM::Reset() {
+  for (int k = 0; k <= spo; ++k) stack.o[static_cast<size_t>(k)].reset();
+  for (int k = 0; k <= spa; ++k) stack.a[static_cast<size_t>(k)].reset();
+  for (int k = 0; k <= sps; ++k) stack.s[static_cast<size_t>(k)].reset();
+  for (int k = 0; k <= spv; ++k) stack.v[static_cast<size_t>(k)] = Var();
+  spb = spi = spf = sps = spo = spa = spv = -1;
+  Empty(locals);
+  for (ValueSet& frame : frames_) Empty(frame);
+  containers_.CollectCycles();
+  callDepth_ = 0;
+  totalInstructions_ = 0;
+  translate = true;
+}
+
+VM::Lease::Lease(std::span<const int32_t> localCounts) {
+  if (spares.machines.empty()) {
+    vm_ = new VM();
+  } else {
+    vm_ = spares.machines.back().release();
+    spares.machines.pop_back();
+  }
+  try {
+    SizeLocals(vm_->locals, localCounts, "VM");
+  } catch (...) {
+    delete vm_;
+    throw;
+  }
+}
+
+VM::Lease::~Lease() {
+  std::unique_ptr<VM> vm(vm_);
+  // A machine whose stacks a handler replaced is not reused.
+  if (spares.machines.size() >= kMaxSpares || vm->stack.b.size() != kStackSize || vm->stack.i.size() != kStackSize ||
+      vm->stack.f.size() != kStackSize || vm->stack.s.size() != kStackSize || vm->stack.o.size() != kStackSize ||
+      vm->stack.a.size() != kStackSize || vm->stack.v.size() != kStackSize)
+    return;
+  vm->Reset();
+  spares.machines.push_back(std::move(vm));
 }
 
 const ValueSet& VM::NoConsts() {
@@ -276,20 +360,25 @@ void VM::Call(Function& func) {
     ~DepthGuard() { --depth; }
   } guard(callDepth_);
 
-  ValueSet callee = MakeLocals(func.localCounts, func.name);
-  // Slot of each parameter: the number of earlier parameters of its type.
+  // The callee's locals: the frame of this depth, allocated on the first call that reaches it.
+  if (frames_.capacity() == 0) frames_.reserve(kMaxCallDepth);
+  while (frames_.size() < static_cast<size_t>(callDepth_)) frames_.emplace_back();
+  ValueSet& callee = frames_[static_cast<size_t>(callDepth_ - 1)];
+  SizeLocals(callee, func.localCounts, func.name);
+
+  // Slot of each parameter: the number of earlier parameters of its type, so
+  // binding from the last parameter back takes the last slot of each type first.
   int32_t perType[8] = {};
-  std::vector<int32_t> slots(func.arguments.size());
   for (size_t k = 0; k < func.arguments.size(); ++k) {
     int t = static_cast<int>(func.arguments[k]);
     if (t < 1 || t > 7) Fail("parameter " + std::to_string(k) + " of " + func.name + " has no value type");
-    slots[k] = perType[t]++;
+    ++perType[t];
   }
   auto bad = [&](size_t k) {
     Fail("parameter " + std::to_string(k) + " of " + func.name + " has no local slot of type " + ValueTypeName(func.arguments[k]));
   };
   for (size_t k = func.arguments.size(); k-- > 0;) {
-    size_t at = static_cast<size_t>(slots[k]);
+    size_t at = static_cast<size_t>(--perType[static_cast<int>(func.arguments[k])]);
     switch (func.arguments[k]) {
       case ValueType::Bool: if (at >= callee.b.size()) bad(k); callee.b[at] = PopBool(); break;
       case ValueType::Int: if (at >= callee.i.size()) bad(k); callee.i[at] = PopInt(); break;
@@ -302,355 +391,575 @@ void VM::Call(Function& func) {
     }
   }
 
-  ValueSet caller = std::move(locals);
-  locals = std::move(callee);
+  // The frame keeps the caller's locals while the callee runs.
+  Swap(locals, callee);
   if (func.execute) {
     func.execute(func, *this);
   } else if (!func.op) {
     Fail("Failed to invoke QuibixScrip function: " + func.name);
   } else {
-    Execute(*func.op, func.consts, func.functions);
+    Execute(func);
   }
-  locals = std::move(caller);
+  Swap(locals, callee);
+  Empty(callee);
 }
 
-// ---------------------------------------------------------------- the interpreter
+// ---------------------------------------------------------------- one instruction
 
-void VM::Execute(std::span<const uint8_t> op, const ValueSet& consts, std::span<const FunctionRef> funcs) {
+size_t VM::Step(std::span<const uint8_t> op, size_t p, const ValueSet& consts, std::span<const FunctionRef> funcs) {
   const size_t size = op.size();
-  size_t pos = 0;
-  int count = 0;
-  while (pos < size) {
-    if (count >= kMaxInstructions || totalInstructions_ >= kMaxMachineInstructions) Fail("script failed to halt");
-    const size_t p = pos;
-    const Op code = static_cast<Op>(op[p]);
-    size_t next = p + 1;
+  const Op code = static_cast<Op>(op[p]);
+  size_t next = p + 1;
 
-    auto operand = [&]() -> uint32_t {
-      if (p + 1 >= size) Malformed(code, p, "operand byte missing at the end of the code");
-      next = p + 2;
-      return op[p + 1];
-    };
-    auto offset16 = [&]() -> int64_t {
-      if (p + 2 >= size) Malformed(code, p, "operand bytes missing at the end of the code");
-      next = p + 3;
-      return static_cast<int64_t>(op[p + 1]) + 256 * static_cast<int64_t>(static_cast<int8_t>(op[p + 2]));
-    };
-    auto jump = [&](int64_t target) {
-      if (target < 0) Malformed(code, p, "jump before the start of the code");
-      next = static_cast<size_t>(target);
-    };
-    auto local = [&](size_t tableSize) -> size_t {
-      uint32_t index = operand();
-      if (index >= tableSize) Malformed(code, p, "local index outside the locals");
-      return index;
-    };
-    auto pool = [&](size_t tableSize) -> size_t {
-      uint32_t index = operand();
-      if (index >= tableSize) Malformed(code, p, "pool index outside the constant pool");
-      return index;
-    };
+  auto operand = [&]() -> uint32_t {
+    if (p + 1 >= size) Malformed(code, p, "operand byte missing at the end of the code");
+    next = p + 2;
+    return op[p + 1];
+  };
+  auto offset16 = [&]() -> int64_t {
+    if (p + 2 >= size) Malformed(code, p, "operand bytes missing at the end of the code");
+    next = p + 3;
+    return static_cast<int64_t>(op[p + 1]) + 256 * static_cast<int64_t>(static_cast<int8_t>(op[p + 2]));
+  };
+  auto jump = [&](int64_t target) {
+    if (target < 0) Malformed(code, p, "jump before the start of the code");
+    next = static_cast<size_t>(target);
+  };
+  auto local = [&](size_t tableSize) -> size_t {
+    uint32_t index = operand();
+    if (index >= tableSize) Malformed(code, p, "local index outside the locals");
+    return index;
+  };
+  auto pool = [&](size_t tableSize) -> size_t {
+    uint32_t index = operand();
+    if (index >= tableSize) Malformed(code, p, "pool index outside the constant pool");
+    return index;
+  };
 
-    switch (code) {
-      // ---- booleans
-      case Op::B_NOT: StackPush(!PopBool()); break;
-      case Op::B_AND: { bool b = PopBool(), a = PopBool(); StackPush(a && b); break; }
-      case Op::B_OR: { bool b = PopBool(), a = PopBool(); StackPush(a || b); break; }
-      case Op::B_XOR: { bool b = PopBool(), a = PopBool(); StackPush(a != b); break; }
-      case Op::B_EQ: { bool b = PopBool(), a = PopBool(); StackPush(a == b); break; }
-      case Op::B_TRUE: StackPush(true); break;
-      case Op::B_FALSE: StackPush(false); break;
+  switch (code) {
+    // ---- booleans
+    case Op::B_NOT: StackPush(!PopBool()); break;
+    case Op::B_AND: { bool b = PopBool(), a = PopBool(); StackPush(a && b); break; }
+    case Op::B_OR: { bool b = PopBool(), a = PopBool(); StackPush(a || b); break; }
+    case Op::B_XOR: { bool b = PopBool(), a = PopBool(); StackPush(a != b); break; }
+    case Op::B_EQ: { bool b = PopBool(), a = PopBool(); StackPush(a == b); break; }
+    case Op::B_TRUE: StackPush(true); break;
+    case Op::B_FALSE: StackPush(false); break;
 
-      // ---- integers (wrapping)
-      case Op::I_MUL: { int64_t b = PopInt(), a = PopInt(); StackPush(Wrap(a * b)); break; }
-      case Op::I_DIV: {
-        int32_t b = PopInt(), a = PopInt();
-        if (b == 0) StackPush(int32_t{0});
-        else if (b == -1) StackPush(Wrap(-static_cast<int64_t>(a)));
-        else StackPush(static_cast<int32_t>(a / b));
-        break;
-      }
-      case Op::I_ADD: { int64_t b = PopInt(), a = PopInt(); StackPush(Wrap(a + b)); break; }
-      case Op::I_SUB: { int64_t b = PopInt(), a = PopInt(); StackPush(Wrap(a - b)); break; }
-      case Op::I_NEG: StackPush(Wrap(-static_cast<int64_t>(PopInt()))); break;
-      case Op::I_EQ: { int32_t b = PopInt(), a = PopInt(); StackPush(a == b); break; }
-      case Op::I_LT: { int32_t b = PopInt(), a = PopInt(); StackPush(a < b); break; }
-      case Op::I_GT: { int32_t b = PopInt(), a = PopInt(); StackPush(a > b); break; }
-      case Op::I_U8: StackPush(static_cast<int32_t>(operand())); break;
-      case Op::I_CONST: StackPush(consts.i[pool(consts.i.size())]); break;
-
-      // ---- floats
-      case Op::F_MUL: { float b = PopFloat(), a = PopFloat(); StackPush(a * b); break; }
-      case Op::F_DIV: { float b = PopFloat(), a = PopFloat(); StackPush(a / b); break; }
-      case Op::F_ADD: { float b = PopFloat(), a = PopFloat(); StackPush(a + b); break; }
-      case Op::F_SUB: { float b = PopFloat(), a = PopFloat(); StackPush(a - b); break; }
-      case Op::F_NEG: StackPush(-PopFloat()); break;
-      case Op::F_EQ: { float b = PopFloat(), a = PopFloat(); StackPush(a == b); break; }
-      case Op::F_LT: { float b = PopFloat(), a = PopFloat(); StackPush(a < b); break; }
-      case Op::F_GT: { float b = PopFloat(), a = PopFloat(); StackPush(a > b); break; }
-      case Op::F_CONST: StackPush(consts.f[pool(consts.f.size())]); break;
-
-      // ---- texts
-      case Op::S_ADD: {
-        Text b = PopString(), a = PopString();
-        size_t length = (a ? a->size() : 0) + (b ? b->size() : 0);
-        if (length > kMaxTextBytes) Fail("S_ADD: String would exceed " + std::to_string(kMaxTextBytes) + " bytes");
-        std::string joined = a ? std::move(*a) : std::string();
-        if (b) joined += *b;
-        StackPush(Text(std::move(joined)));
-        break;
-      }
-      case Op::S_EQ: { Text b = PopString(), a = PopString(); StackPush(a == b); break; }
-      case Op::S_LEN: {
-        Text s = PopString();
-        StackPush(s ? ClampLength(QuibixString::Utf16Length(*s)) : int32_t{0});
-        break;
-      }
-      case Op::S_SUB: {
-        int32_t length = PopInt(), start = PopInt();
-        Text s = PopString();
-        StackPush(Text(SubText(s, start, length)));
-        break;
-      }
-      case Op::S_TOLOWER: StackPush(Text(MapCase(NeedText(PopString(), code), false))); break;
-      case Op::S_TOUPPER: StackPush(Text(MapCase(NeedText(PopString(), code), true))); break;
-      case Op::S_STARTSWITH: {
-        Text b = PopString(), a = PopString();
-        StackPush(QuibixString::StartsWith(NeedText(a, code), NeedText(b, code)));
-        break;
-      }
-      case Op::S_ENDSWITH: {
-        Text b = PopString(), a = PopString();
-        StackPush(QuibixString::EndsWith(NeedText(a, code), NeedText(b, code)));
-        break;
-      }
-      case Op::S_CONST: StackPush(consts.s[pool(consts.s.size())]); break;
-
-      // ---- control
-      case Op::V_NULL: StackPush(Var()); break;
-      case Op::CALL: {
-        uint32_t index = operand();
-        if (index >= funcs.size() || !funcs[index]) Malformed(code, p, "callee index outside the callee table");
-        FunctionRef callee = funcs[index];  // keeps the callee alive during the call
-        Call(*callee);
-        break;
-      }
-      case Op::RETURN: ++totalInstructions_; return;
-      case Op::IF: { int64_t x = operand(); if (!PopBool()) jump(static_cast<int64_t>(p) + 3 + x); break; }
-      case Op::ELSE: { int64_t x = operand(); jump(static_cast<int64_t>(p) + 3 + x); break; }
-      case Op::CONTINUE: { int64_t x = operand(); jump(static_cast<int64_t>(p) - 5 - x); break; }
-      case Op::LONG_IF: { int64_t d = offset16(); if (!PopBool()) jump(static_cast<int64_t>(p) + 3 + d); break; }
-      case Op::LONG_JUMP: { int64_t d = offset16(); jump(static_cast<int64_t>(p) + 3 + d); break; }
-
-      // ---- locals
-      case Op::B_LOAD: StackPush(static_cast<bool>(locals.b[local(locals.b.size())])); break;
-      case Op::I_LOAD: StackPush(locals.i[local(locals.i.size())]); break;
-      case Op::F_LOAD: StackPush(locals.f[local(locals.f.size())]); break;
-      case Op::S_LOAD: StackPush(locals.s[local(locals.s.size())]); break;
-      case Op::O_LOAD: StackPush(locals.o[local(locals.o.size())]); break;
-      case Op::A_LOAD: StackPush(locals.a[local(locals.a.size())]); break;
-      case Op::V_LOAD: StackPush(locals.v[local(locals.v.size())]); break;
-      case Op::B_STORE: { size_t k = local(locals.b.size()); locals.b[k] = PopBool(); break; }
-      case Op::I_STORE: { size_t k = local(locals.i.size()); locals.i[k] = PopInt(); break; }
-      case Op::F_STORE: { size_t k = local(locals.f.size()); locals.f[k] = PopFloat(); break; }
-      case Op::S_STORE: { size_t k = local(locals.s.size()); locals.s[k] = PopString(); break; }
-      case Op::O_STORE: { size_t k = local(locals.o.size()); locals.o[k] = PopObject(); break; }
-      case Op::A_STORE: { size_t k = local(locals.a.size()); locals.a[k] = PopArray(); break; }
-      case Op::V_STORE: { size_t k = local(locals.v.size()); locals.v[k] = PopVar(); break; }
-
-      // ---- pops and copies
-      case Op::B_POP: PopBool(); break;
-      case Op::I_POP: PopInt(); break;
-      case Op::F_POP: PopFloat(); break;
-      case Op::S_POP: PopString(); break;
-      case Op::O_POP: PopObject(); break;
-      case Op::A_POP: PopArray(); break;
-      case Op::V_POP: PopVar(); break;
-      case Op::B_DUP: { if (spb < 0) StackUnderflow(ValueType::Bool); bool x = stack.b[spb]; StackPush(x); break; }
-      case Op::I_DUP: { if (spi < 0) StackUnderflow(ValueType::Int); StackPush(stack.i[spi]); break; }
-      case Op::F_DUP: { if (spf < 0) StackUnderflow(ValueType::Float); StackPush(stack.f[spf]); break; }
-      case Op::S_DUP: { if (sps < 0) StackUnderflow(ValueType::String); StackPush(Text(stack.s[sps])); break; }
-      case Op::O_DUP: { if (spo < 0) StackUnderflow(ValueType::Object); StackPush(MapRef(stack.o[spo])); break; }
-      case Op::A_DUP: { if (spa < 0) StackUnderflow(ValueType::Array); StackPush(ListRef(stack.a[spa])); break; }
-      case Op::V_DUP: { if (spv < 0) StackUnderflow(ValueType::Var); StackPush(Var(stack.v[spv])); break; }
-
-      // ---- conversions
-      case Op::B_TO_V: StackPush(Var(PopBool())); break;
-      case Op::I_TO_V: StackPush(Var(PopInt())); break;
-      case Op::F_TO_V: StackPush(Var(PopFloat())); break;
-      case Op::S_TO_V: StackPush(Var(PopString())); break;
-      case Op::O_TO_V: StackPush(Var(PopObject())); break;
-      case Op::A_TO_V: StackPush(Var(PopArray())); break;
-      case Op::V_TO_B: StackPush(VarToBool(PopVar())); break;
-      case Op::V_TO_I: StackPush(VarToInt(PopVar())); break;
-      case Op::V_TO_F: StackPush(VarToFloat(PopVar())); break;
-      case Op::V_TO_S: StackPush(Text(VarToString(PopVar()))); break;
-      case Op::V_TO_O: StackPush(VarToObject(PopVar())); break;
-      case Op::V_TO_A: StackPush(VarToArray(PopVar())); break;
-
-      // ---- maps
-      case Op::O_NEW: {
-        const int n = static_cast<int>(operand());
-        if (sps + 1 < n) StackUnderflow(ValueType::String);
-        if (spv + 1 < n) StackUnderflow(ValueType::Var);
-        MapRef map = NewMap();
-        for (int k = 0; k < n; ++k) {
-          const Text& key = stack.s[static_cast<size_t>(sps - n + 1 + k)];
-          if (!key) Fail("O_NEW: null key");
-          if (!map->Add(*key, stack.v[static_cast<size_t>(spv - n + 1 + k)])) Fail("O_NEW: repeated key '" + *key + "'");
-        }
-        for (int k = 0; k < n; ++k) {
-          PopString();
-          PopVar();
-        }
-        if (std::any_of(map->begin(), map->end(), [](const Map::Entry& e) { return e.second.IsObject() || e.second.IsArray(); }))
-          containers_.Record(map);
-        StackPush(std::move(map));
-        break;
-      }
-      case Op::O_GET: {
-        Text key = PopString();
-        MapRef map = PopObject();
-        StackPush(NeedMap(map, code)->Get(NeedText(key, code, "key")));
-        break;
-      }
-      case Op::O_SET: {
-        Var value = PopVar();
-        Text key = PopString();
-        MapRef map = PopObject();
-        if (value.IsObject() || value.IsArray()) containers_.Record(NeedMap(map, code));
-        NeedMap(map, code)->Set(NeedText(key, code, "key"), std::move(value));
-        break;
-      }
-      case Op::O_HAS: {
-        Text key = PopString();
-        MapRef map = PopObject();
-        StackPush(NeedMap(map, code)->Has(NeedText(key, code, "key")));
-        break;
-      }
-      case Op::O_DEL: {
-        Text key = PopString();
-        MapRef map = PopObject();
-        NeedMap(map, code)->Remove(NeedText(key, code, "key"));
-        break;
-      }
-      case Op::O_KEYS: {
-        MapRef map = PopObject();
-        ListRef keys = NewList();
-        keys->reserve(NeedMap(map, code)->size());
-        for (const auto& entry : *map) keys->emplace_back(entry.first);
-        StackPush(std::move(keys));
-        break;
-      }
-
-      // ---- lists
-      case Op::A_NEW: {
-        const int n = static_cast<int>(operand());
-        if (spv + 1 < n) StackUnderflow(ValueType::Var);
-        ListRef list = NewList();
-        list->reserve(static_cast<size_t>(n));
-        for (int k = 0; k < n; ++k) list->push_back(std::move(stack.v[static_cast<size_t>(spv - n + 1 + k)]));
-        for (int k = 0; k < n; ++k) PopVar();
-        if (std::any_of(list->begin(), list->end(), [](const Var& v) { return v.IsObject() || v.IsArray(); }))
-          containers_.Record(list);
-        StackPush(std::move(list));
-        break;
-      }
-      case Op::A_LEN: StackPush(ClampLength(NeedList(PopArray(), code)->size())); break;
-      case Op::A_GET: {
-        int32_t index = PopInt();
-        ListRef list = PopArray();
-        const List& items = *NeedList(list, code);
-        StackPush(index >= 0 && static_cast<size_t>(index) < items.size() ? items[static_cast<size_t>(index)] : Var());
-        break;
-      }
-      case Op::A_SET: {
-        Var value = PopVar();
-        int32_t index = PopInt();
-        ListRef list = PopArray();
-        List& items = *NeedList(list, code);
-        if (value.IsObject() || value.IsArray()) containers_.Record(list);
-        if (index >= 0) {
-          if (static_cast<size_t>(index) >= items.size()) {
-            CheckListGrowth(static_cast<size_t>(index) + 1, code);
-            items.resize(static_cast<size_t>(index) + 1);
-          }
-          items[static_cast<size_t>(index)] = std::move(value);
-        }
-        break;
-      }
-      case Op::A_PUSH_V: {
-        Var value = PopVar();
-        ListRef list = PopArray();
-        List& items = *NeedList(list, code);
-        CheckListGrowth(items.size() + 1, code);
-        if (value.IsObject() || value.IsArray()) containers_.Record(list);
-        items.push_back(std::move(value));
-        break;
-      }
-      case Op::A_POP_V: {
-        ListRef list = PopArray();
-        List& items = *NeedList(list, code);
-        if (items.empty()) {
-          StackPush(Var());
-        } else {
-          Var last = std::move(items.back());
-          items.pop_back();
-          StackPush(std::move(last));
-        }
-        break;
-      }
-      case Op::A_SLICE: {
-        int32_t length = PopInt(), start = PopInt();
-        ListRef list = PopArray();
-        const List& items = *NeedList(list, code);
-        CheckRange(start, length, items.size(), code);
-        StackPush(NewList(List(items.begin() + start, items.begin() + start + length)));
-        break;
-      }
-      case Op::A_REMOVE_AT: {
-        int32_t length = PopInt(), start = PopInt();
-        ListRef list = PopArray();
-        List& items = *NeedList(list, code);
-        CheckRange(start, length, items.size(), code);
-        List removed(std::make_move_iterator(items.begin() + start), std::make_move_iterator(items.begin() + start + length));
-        items.erase(items.begin() + start, items.begin() + start + length);
-        break;
-      }
-      case Op::A_INSERT_AT: {
-        int32_t index = PopInt();
-        ListRef source = PopArray();
-        ListRef target = PopArray();
-        List& into = *NeedList(target, code);
-        const List copy = *NeedList(source, code);  // the source may be the target itself
-        CheckRange(index, 0, into.size(), code);
-        CheckListGrowth(into.size() + copy.size(), code);
-        if (std::any_of(copy.begin(), copy.end(), [](const Var& v) { return v.IsObject() || v.IsArray(); }))
-          containers_.Record(target);
-        into.insert(into.begin() + index, copy.begin(), copy.end());
-        break;
-      }
-
-      // ---- JSON
-      case Op::V_TO_JSON: {
-        std::string text = VarToJson(PopVar());
-        if (text.size() > kMaxTextBytes) Fail("V_TO_JSON: String would exceed " + std::to_string(kMaxTextBytes) + " bytes");
-        StackPush(Text(std::move(text)));
-        break;
-      }
-      case Op::S_PARSE_JSON: {
-        Text text = PopString();
-        StackPush(text ? ParseJson(*text) : Var());
-        break;
-      }
-
-      default:  // NOP and the values without an operation
-        break;
+    // ---- integers (wrapping)
+    case Op::I_MUL: { int64_t b = PopInt(), a = PopInt(); StackPush(Wrap(a * b)); break; }
+    case Op::I_DIV: {
+      int32_t b = PopInt(), a = PopInt();
+      if (b == 0) StackPush(int32_t{0});
+      else if (b == -1) StackPush(Wrap(-static_cast<int64_t>(a)));
+      else StackPush(static_cast<int32_t>(a / b));
+      break;
     }
+    case Op::I_ADD: { int64_t b = PopInt(), a = PopInt(); StackPush(Wrap(a + b)); break; }
+    case Op::I_SUB: { int64_t b = PopInt(), a = PopInt(); StackPush(Wrap(a - b)); break; }
+    case Op::I_NEG: StackPush(Wrap(-static_cast<int64_t>(PopInt()))); break;
+    case Op::I_EQ: { int32_t b = PopInt(), a = PopInt(); StackPush(a == b); break; }
+    case Op::I_LT: { int32_t b = PopInt(), a = PopInt(); StackPush(a < b); break; }
+    case Op::I_GT: { int32_t b = PopInt(), a = PopInt(); StackPush(a > b); break; }
+    case Op::I_U8: StackPush(static_cast<int32_t>(operand())); break;
+    case Op::I_CONST: StackPush(consts.i[pool(consts.i.size())]); break;
+
+    // ---- floats
+    case Op::F_MUL: { float b = PopFloat(), a = PopFloat(); StackPush(a * b); break; }
+    case Op::F_DIV: { float b = PopFloat(), a = PopFloat(); StackPush(a / b); break; }
+    case Op::F_ADD: { float b = PopFloat(), a = PopFloat(); StackPush(a + b); break; }
+    case Op::F_SUB: { float b = PopFloat(), a = PopFloat(); StackPush(a - b); break; }
+    case Op::F_NEG: StackPush(-PopFloat()); break;
+    case Op::F_EQ: { float b = PopFloat(), a = PopFloat(); StackPush(a == b); break; }
+    case Op::F_LT: { float b = PopFloat(), a = PopFloat(); StackPush(a < b); break; }
+    case Op::F_GT: { float b = PopFloat(), a = PopFloat(); StackPush(a > b); break; }
+    case Op::F_CONST: StackPush(consts.f[pool(consts.f.size())]); break;
+
+    // ---- texts
+    case Op::S_ADD: {
+      Text b = PopString(), a = PopString();
+      size_t length = (a ? a->size() : 0) + (b ? b->size() : 0);
+      if (length > kMaxTextBytes) Fail("S_ADD: String would exceed " + std::to_string(kMaxTextBytes) + " bytes");
+      std::string joined = a ? std::move(*a) : std::string();
+      if (b) joined += *b;
+      StackPush(Text(std::move(joined)));
+      break;
+    }
+    case Op::S_EQ: { Text b = PopString(), a = PopString(); StackPush(a == b); break; }
+    case Op::S_LEN: {
+      Text s = PopString();
+      StackPush(s ? ClampLength(QuibixString::Utf16Length(*s)) : int32_t{0});
+      break;
+    }
+    case Op::S_SUB: {
+      int32_t length = PopInt(), start = PopInt();
+      Text s = PopString();
+      StackPush(Text(SubText(s, start, length)));
+      break;
+    }
+    case Op::S_TOLOWER: StackPush(Text(MapCase(NeedText(PopString(), code), false))); break;
+    case Op::S_TOUPPER: StackPush(Text(MapCase(NeedText(PopString(), code), true))); break;
+    case Op::S_STARTSWITH: {
+      Text b = PopString(), a = PopString();
+      StackPush(QuibixString::StartsWith(NeedText(a, code), NeedText(b, code)));
+      break;
+    }
+    case Op::S_ENDSWITH: {
+      Text b = PopString(), a = PopString();
+      StackPush(QuibixString::EndsWith(NeedText(a, code), NeedText(b, code)));
+      break;
+    }
+    case Op::S_CONST: StackPush(consts.s[pool(consts.s.size())]); break;
+
+    // ---- control
+    case Op::V_NULL: StackPush(Var()); break;
+    case Op::CALL: {
+      uint32_t index = operand();
+      if (index >= funcs.size() || !funcs[index]) Malformed(code, p, "callee index outside the callee table");
+      FunctionRef callee = funcs[index];  // keeps the callee alive during the call
+      Call(*callee);
+      break;
+    }
+    case Op::RETURN: return kReturned;
+    case Op::IF: { int64_t x = operand(); if (!PopBool()) jump(static_cast<int64_t>(p) + 3 + x); break; }
+    case Op::ELSE: { int64_t x = operand(); jump(static_cast<int64_t>(p) + 3 + x); break; }
+    case Op::CONTINUE: { int64_t x = operand(); jump(static_cast<int64_t>(p) - 5 - x); break; }
+    case Op::LONG_IF: { int64_t d = offset16(); if (!PopBool()) jump(static_cast<int64_t>(p) + 3 + d); break; }
+    case Op::LONG_JUMP: { int64_t d = offset16(); jump(static_cast<int64_t>(p) + 3 + d); break; }
+
+    // ---- locals
+    case Op::B_LOAD: StackPush(static_cast<bool>(locals.b[local(locals.b.size())])); break;
+    case Op::I_LOAD: StackPush(locals.i[local(locals.i.size())]); break;
+    case Op::F_LOAD: StackPush(locals.f[local(locals.f.size())]); break;
+    case Op::S_LOAD: StackPush(locals.s[local(locals.s.size())]); break;
+    case Op::O_LOAD: StackPush(locals.o[local(locals.o.size())]); break;
+    case Op::A_LOAD: StackPush(locals.a[local(locals.a.size())]); break;
+    case Op::V_LOAD: StackPush(locals.v[local(locals.v.size())]); break;
+    case Op::B_STORE: { size_t k = local(locals.b.size()); locals.b[k] = PopBool(); break; }
+    case Op::I_STORE: { size_t k = local(locals.i.size()); locals.i[k] = PopInt(); break; }
+    case Op::F_STORE: { size_t k = local(locals.f.size()); locals.f[k] = PopFloat(); break; }
+    case Op::S_STORE: { size_t k = local(locals.s.size()); locals.s[k] = PopString(); break; }
+    case Op::O_STORE: { size_t k = local(locals.o.size()); locals.o[k] = PopObject(); break; }
+    case Op::A_STORE: { size_t k = local(locals.a.size()); locals.a[k] = PopArray(); break; }
+    case Op::V_STORE: { size_t k = local(locals.v.size()); locals.v[k] = PopVar(); break; }
+
+    // ---- pops and copies
+    case Op::B_POP: PopBool(); break;
+    case Op::I_POP: PopInt(); break;
+    case Op::F_POP: PopFloat(); break;
+    case Op::S_POP: PopString(); break;
+    case Op::O_POP: PopObject(); break;
+    case Op::A_POP: PopArray(); break;
+    case Op::V_POP: PopVar(); break;
+    case Op::B_DUP: { if (spb < 0) StackUnderflow(ValueType::Bool); bool x = stack.b[spb]; StackPush(x); break; }
+    case Op::I_DUP: { if (spi < 0) StackUnderflow(ValueType::Int); StackPush(stack.i[spi]); break; }
+    case Op::F_DUP: { if (spf < 0) StackUnderflow(ValueType::Float); StackPush(stack.f[spf]); break; }
+    case Op::S_DUP: { if (sps < 0) StackUnderflow(ValueType::String); StackPush(Text(stack.s[sps])); break; }
+    case Op::O_DUP: { if (spo < 0) StackUnderflow(ValueType::Object); StackPush(MapRef(stack.o[spo])); break; }
+    case Op::A_DUP: { if (spa < 0) StackUnderflow(ValueType::Array); StackPush(ListRef(stack.a[spa])); break; }
+    case Op::V_DUP: { if (spv < 0) StackUnderflow(ValueType::Var); StackPush(Var(stack.v[spv])); break; }
+
+    // ---- conversions
+    case Op::B_TO_V: StackPush(Var(PopBool())); break;
+    case Op::I_TO_V: StackPush(Var(PopInt())); break;
+    case Op::F_TO_V: StackPush(Var(PopFloat())); break;
+    case Op::S_TO_V: StackPush(Var(PopString())); break;
+    case Op::O_TO_V: StackPush(Var(PopObject())); break;
+    case Op::A_TO_V: StackPush(Var(PopArray())); break;
+    case Op::V_TO_B: StackPush(VarToBool(PopVar())); break;
+    case Op::V_TO_I: StackPush(VarToInt(PopVar())); break;
+    case Op::V_TO_F: StackPush(VarToFloat(PopVar())); break;
+    case Op::V_TO_S: StackPush(Text(VarToString(PopVar()))); break;
+    case Op::V_TO_O: StackPush(VarToObject(PopVar())); break;
+    case Op::V_TO_A: StackPush(VarToArray(PopVar())); break;
+
+    // ---- maps
+    case Op::O_NEW: {
+      const int n = static_cast<int>(operand());
+      if (sps + 1 < n) StackUnderflow(ValueType::String);
+      if (spv + 1 < n) StackUnderflow(ValueType::Var);
+      MapRef map = NewMap();
+      for (int k = 0; k < n; ++k) {
+        const Text& key = stack.s[static_cast<size_t>(sps - n + 1 + k)];
+        if (!key) Fail("O_NEW: null key");
+        if (!map->Add(*key, stack.v[static_cast<size_t>(spv - n + 1 + k)])) Fail("O_NEW: repeated key '" + *key + "'");
+      }
+      for (int k = 0; k < n; ++k) {
+        PopString();
+        PopVar();
+      }
+      if (std::any_of(map->begin(), map->end(), [](const Map::Entry& e) { return e.second.IsObject() || e.second.IsArray(); }))
+        containers_.Record(map);
+      StackPush(std::move(map));
+      break;
+    }
+    case Op::O_GET: {
+      Text key = PopString();
+      MapRef map = PopObject();
+      StackPush(NeedMap(map, code)->Get(NeedText(key, code, "key")));
+      break;
+    }
+    case Op::O_SET: {
+      Var value = PopVar();
+      Text key = PopString();
+      MapRef map = PopObject();
+      if (value.IsObject() || value.IsArray()) containers_.Record(NeedMap(map, code));
+      NeedMap(map, code)->Set(NeedText(key, code, "key"), std::move(value));
+      break;
+    }
+    case Op::O_HAS: {
+      Text key = PopString();
+      MapRef map = PopObject();
+      StackPush(NeedMap(map, code)->Has(NeedText(key, code, "key")));
+      break;
+    }
+    case Op::O_DEL: {
+      Text key = PopString();
+      MapRef map = PopObject();
+      NeedMap(map, code)->Remove(NeedText(key, code, "key"));
+      break;
+    }
+    case Op::O_KEYS: {
+      MapRef map = PopObject();
+      ListRef keys = NewList();
+      keys->reserve(NeedMap(map, code)->size());
+      for (const auto& entry : *map) keys->emplace_back(entry.first);
+      StackPush(std::move(keys));
+      break;
+    }
+
+    // ---- lists
+    case Op::A_NEW: {
+      const int n = static_cast<int>(operand());
+      if (spv + 1 < n) StackUnderflow(ValueType::Var);
+      ListRef list = NewList();
+      list->reserve(static_cast<size_t>(n));
+      for (int k = 0; k < n; ++k) list->push_back(std::move(stack.v[static_cast<size_t>(spv - n + 1 + k)]));
+      for (int k = 0; k < n; ++k) PopVar();
+      if (std::any_of(list->begin(), list->end(), [](const Var& v) { return v.IsObject() || v.IsArray(); }))
+        containers_.Record(list);
+      StackPush(std::move(list));
+      break;
+    }
+    case Op::A_LEN: StackPush(ClampLength(NeedList(PopArray(), code)->size())); break;
+    case Op::A_GET: {
+      int32_t index = PopInt();
+      ListRef list = PopArray();
+      const List& items = *NeedList(list, code);
+      StackPush(index >= 0 && static_cast<size_t>(index) < items.size() ? items[static_cast<size_t>(index)] : Var());
+      break;
+    }
+    case Op::A_SET: {
+      Var value = PopVar();
+      int32_t index = PopInt();
+      ListRef list = PopArray();
+      List& items = *NeedList(list, code);
+      if (value.IsObject() || value.IsArray()) containers_.Record(list);
+      if (index >= 0) {
+        if (static_cast<size_t>(index) >= items.size()) {
+          CheckListGrowth(static_cast<size_t>(index) + 1, code);
+          items.resize(static_cast<size_t>(index) + 1);
+        }
+        items[static_cast<size_t>(index)] = std::move(value);
+      }
+      break;
+    }
+    case Op::A_PUSH_V: {
+      Var value = PopVar();
+      ListRef list = PopArray();
+      List& items = *NeedList(list, code);
+      CheckListGrowth(items.size() + 1, code);
+      if (value.IsObject() || value.IsArray()) containers_.Record(list);
+      items.push_back(std::move(value));
+      break;
+    }
+    case Op::A_POP_V: {
+      ListRef list = PopArray();
+      List& items = *NeedList(list, code);
+      if (items.empty()) {
+        StackPush(Var());
+      } else {
+        Var last = std::move(items.back());
+        items.pop_back();
+        StackPush(std::move(last));
+      }
+      break;
+    }
+    case Op::A_SLICE: {
+      int32_t length = PopInt(), start = PopInt();
+      ListRef list = PopArray();
+      const List& items = *NeedList(list, code);
+      CheckRange(start, length, items.size(), code);
+      StackPush(NewList(List(items.begin() + start, items.begin() + start + length)));
+      break;
+    }
+    case Op::A_REMOVE_AT: {
+      int32_t length = PopInt(), start = PopInt();
+      ListRef list = PopArray();
+      List& items = *NeedList(list, code);
+      CheckRange(start, length, items.size(), code);
+      List removed(std::make_move_iterator(items.begin() + start), std::make_move_iterator(items.begin() + start + length));
+      items.erase(items.begin() + start, items.begin() + start + length);
+      break;
+    }
+    case Op::A_INSERT_AT: {
+      int32_t index = PopInt();
+      ListRef source = PopArray();
+      ListRef target = PopArray();
+      List& into = *NeedList(target, code);
+      const List copy = *NeedList(source, code);  // the source may be the target itself
+      CheckRange(index, 0, into.size(), code);
+      CheckListGrowth(into.size() + copy.size(), code);
+      if (std::any_of(copy.begin(), copy.end(), [](const Var& v) { return v.IsObject() || v.IsArray(); }))
+        containers_.Record(target);
+      into.insert(into.begin() + index, copy.begin(), copy.end());
+      break;
+    }
+
+    // ---- JSON
+    case Op::V_TO_JSON: {
+      std::string text = VarToJson(PopVar());
+      if (text.size() > kMaxTextBytes) Fail("V_TO_JSON: String would exceed " + std::to_string(kMaxTextBytes) + " bytes");
+      StackPush(Text(std::move(text)));
+      break;
+    }
+    case Op::S_PARSE_JSON: {
+      Text text = PopString();
+      StackPush(text ? ParseJson(*text) : Var());
+      break;
+    }
+
+    default:  // NOP and the values without an operation
+      break;
+  }
+  return next;
+}
+
+// ---------------------------------------------------------------- running code
+
+void VM::RunPlain(std::span<const uint8_t> op, const ValueSet& consts, std::span<const FunctionRef> funcs) {
+  int count = 0;
+  for (size_t pos = 0; pos < op.size();) {
+    if (count >= kMaxInstructions || totalInstructions_ >= kMaxMachineInstructions) Fail("script failed to halt");
+    const size_t next = Step(op, pos, consts, funcs);
     ++count;
     ++totalInstructions_;
+    if (next == kReturned) return;
     pos = next;
   }
+}
+
+void VM::Execute(std::span<const uint8_t> op, const ValueSet& consts, std::span<const FunctionRef> funcs) {
+  if (op.empty()) return;
+  if (!translate || op.size() < kShortCode) return RunPlain(op, consts, funcs);
+  const detail::Layout layout = detail::Layout::Of(locals, consts);
+  if (const detail::Translation* code = translated_.Find(op, layout)) return Run(*code, consts, funcs);
+  Run(*detail::Translate(op, layout), consts, funcs);
+}
+
+void VM::Execute(Function& func) {
+  if (!func.op) Fail("Failed to invoke QuibixScrip function: " + func.name);
+  const std::vector<uint8_t>& op = *func.op;
+  if (op.empty()) return;
+  if (!translate) return RunPlain(op, func.consts, func.functions);
+  const detail::Layout layout = detail::Layout::Of(locals, func.consts);
+  if (const detail::Translation* code = func.translations.Find(op, layout)) return Run(*code, func.consts, func.functions);
+  Run(*detail::Translate(op, layout), func.consts, func.functions);
+}
+
+namespace {
+
+template <int O>
+inline int32_t IntOp(int32_t a, int32_t b) {
+  const uint32_t x = static_cast<uint32_t>(a), y = static_cast<uint32_t>(b);
+  if constexpr (O == detail::kAdd) return static_cast<int32_t>(x + y);
+  else if constexpr (O == detail::kSub) return static_cast<int32_t>(x - y);
+  else if constexpr (O == detail::kMul) return static_cast<int32_t>(x * y);
+  else return b == 0 ? 0 : b == -1 ? static_cast<int32_t>(0u - x) : a / b;
+}
+
+template <int O>
+inline bool IntCompare(int32_t a, int32_t b) {
+  if constexpr (O == detail::kLt) return a < b;
+  else if constexpr (O == detail::kGt) return a > b;
+  else return a == b;
+}
+
+size_t TextSize(const Text& t) { return t ? t->size() : 0; }
+
+}  // namespace
+
+// The translated steps. A fast step whose preconditions do not hold (a stack
+// that would overflow or underflow, a text that would grow too long, the end
+// of the budget) runs its first instruction through Step instead; the integer
+// stack pointer lives in `top` between such steps.
+void VM::Run(const detail::Translation& code, const ValueSet& consts, std::span<const FunctionRef> funcs) {
+  using namespace detail;
+  const std::span<const uint8_t> op(code.code);
+  const detail::Step* const steps = code.steps.data();
+  int64_t count = 0, synced = 0;
+  struct Sync {
+    VM& vm;
+    const int64_t& count;
+    const int64_t& synced;
+    ~Sync() { vm.totalInstructions_ += count - synced; }
+  } sync{*this, count, synced};
+  int64_t limit = std::min<int64_t>(kMaxInstructions, kMaxMachineInstructions - totalInstructions_);
+
+  int32_t* si = stack.i.data();
+  Text* ss = stack.s.data();
+  Var* sv = stack.v.data();
+  MapRef* so = stack.o.data();
+  int32_t* li = locals.i.data();
+  Text* ls = locals.s.data();
+  MapRef* lo = locals.o.data();
+  const Text* cs = consts.s.data();
+  int top = spi;
+
+#define TR_NEXT()            \
+  {                          \
+    count += s->count;       \
+    s = steps + s->next;     \
+    continue;                \
+  }
+#define TR_TARGET()          \
+  {                          \
+    count += s->count;       \
+    s = steps + s->target;   \
+    continue;                \
+  }
+#define TR_ARITH(O)                                                                                                  \
+  case ArithKind(kPushLL, O): if (top > 29) goto generic; si[++top] = IntOp<O>(li[s->a], li[s->b]); TR_NEXT();      \
+  case ArithKind(kPushLK, O): if (top > 29) goto generic; si[++top] = IntOp<O>(li[s->a], s->b); TR_NEXT();          \
+  case ArithKind(kPushKL, O): if (top > 29) goto generic; si[++top] = IntOp<O>(s->a, li[s->b]); TR_NEXT();          \
+  case ArithKind(kTopL, O): if (top < 0 || top > 30) goto generic; si[top] = IntOp<O>(si[top], li[s->b]); TR_NEXT(); \
+  case ArithKind(kTopK, O): if (top < 0 || top > 30) goto generic; si[top] = IntOp<O>(si[top], s->b); TR_NEXT();     \
+  case ArithKind(kStack, O): if (top < 1) goto generic; --top; si[top] = IntOp<O>(si[top], si[top + 1]); TR_NEXT(); \
+  case ArithKind(kStoreLL, O): if (top > 29) goto generic; li[s->c] = IntOp<O>(li[s->a], li[s->b]); TR_NEXT();      \
+  case ArithKind(kStoreLK, O): if (top > 29) goto generic; li[s->c] = IntOp<O>(li[s->a], s->b); TR_NEXT();          \
+  case ArithKind(kStoreKL, O): if (top > 29) goto generic; li[s->c] = IntOp<O>(s->a, li[s->b]); TR_NEXT();          \
+  case ArithKind(kStoreTopL, O): if (top < 0 || top > 30) goto generic; li[s->c] = IntOp<O>(si[top--], li[s->b]); TR_NEXT(); \
+  case ArithKind(kStoreTopK, O): if (top < 0 || top > 30) goto generic; li[s->c] = IntOp<O>(si[top--], s->b); TR_NEXT();     \
+  case ArithKind(kStoreStack, O): if (top < 1) goto generic; top -= 2; li[s->c] = IntOp<O>(si[top + 1], si[top + 2]); TR_NEXT();
+#define TR_BRANCH(O)                                                                                                    \
+  case BranchKind(kBranchLL, O): if (top > 29 || spb > 30) goto generic;                                               \
+    if (!IntCompare<O>(li[s->a], li[s->b])) TR_TARGET(); TR_NEXT();                                                     \
+  case BranchKind(kBranchLK, O): if (top > 29 || spb > 30) goto generic;                                               \
+    if (!IntCompare<O>(li[s->a], s->b)) TR_TARGET(); TR_NEXT();                                                         \
+  case BranchKind(kBranchKL, O): if (top > 29 || spb > 30) goto generic;                                               \
+    if (!IntCompare<O>(s->a, li[s->b])) TR_TARGET(); TR_NEXT();                                                         \
+  case BranchKind(kBranchTopL, O): if (top < 0 || top > 30 || spb > 30) goto generic;                                  \
+    if (!IntCompare<O>(si[top--], li[s->b])) TR_TARGET(); TR_NEXT();                                                    \
+  case BranchKind(kBranchTopK, O): if (top < 0 || top > 30 || spb > 30) goto generic;                                  \
+    if (!IntCompare<O>(si[top--], s->b)) TR_TARGET(); TR_NEXT();                                                        \
+  case BranchKind(kBranchStack, O): if (top < 1 || spb > 30) goto generic;                                             \
+    top -= 2; if (!IntCompare<O>(si[top + 1], si[top + 2])) TR_TARGET(); TR_NEXT();
+
+  const detail::Step* s = steps;
+  for (;;) {
+    if (count + s->count > limit) [[unlikely]] goto generic;
+    switch (s->kind) {
+      case kEnd: goto done;
+      case kNop: TR_NEXT();
+      case kReturn: ++count; goto done;
+      case kPushInt: if (top > 30) goto generic; si[++top] = s->a; TR_NEXT();
+      case kLoadInt: if (top > 30) goto generic; si[++top] = li[s->a]; TR_NEXT();
+      case kStoreInt: if (top < 0) goto generic; li[s->a] = si[top--]; TR_NEXT();
+      case kCopyInt: if (top > 30) goto generic; li[s->a] = li[s->b]; TR_NEXT();
+      case kSetInt: if (top > 30) goto generic; li[s->a] = s->b; TR_NEXT();
+      case kJump: TR_TARGET();
+      case kIf: {
+        if (spb < 0) goto generic;
+        const bool c = stack.b[static_cast<size_t>(spb--)];
+        if (!c) TR_TARGET();
+        TR_NEXT();
+      }
+      case kLoadBoolIf:
+        if (spb > 30) goto generic;
+        if (!locals.b[static_cast<size_t>(s->a)]) TR_TARGET();
+        TR_NEXT();
+      case kIntToVar: if (top < 0 || spv > 30) goto generic; sv[++spv] = Var(si[top--]); TR_NEXT();
+      case kIntToText: {
+        if (top < 0 || spv > 30 || sps > 30) goto generic;
+        char buffer[16];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, si[top--]).ptr;
+        ss[++sps].emplace(buffer, end);
+        TR_NEXT();
+      }
+      case kLoadText: {
+        if (sps > 30) goto generic;
+        const Text& from = ls[s->a];
+        Text& to = ss[++sps];
+        if (from && from->size() > 15) {
+          // room to append to the copy, which is what a loaded text is mostly for
+          to.emplace().reserve(from->size() + 32);
+          to->append(*from);
+        } else {
+          to = from;
+        }
+        TR_NEXT();
+      }
+      case kStoreText:
+        if (sps < 0) goto generic;
+        ls[s->a] = std::move(ss[sps]);
+        ss[sps--].reset();
+        TR_NEXT();
+      case kConstText: if (sps > 30) goto generic; ss[++sps] = cs[s->a]; TR_NEXT();
+      case kAddText: {
+        if (sps < 1 || TextSize(ss[sps - 1]) + TextSize(ss[sps]) > kMaxTextBytes) goto generic;
+        Text& a = ss[sps - 1];
+        Text& b = ss[sps--];
+        if (!a) a.emplace();
+        if (b) a->append(*b);
+        b.reset();
+        TR_NEXT();
+      }
+      case kAddConstText: {
+        if (sps < 0 || sps > 30 || TextSize(ss[sps]) + TextSize(cs[s->a]) > kMaxTextBytes) goto generic;
+        Text& a = ss[sps];
+        if (!a) a.emplace();
+        if (cs[s->a]) a->append(*cs[s->a]);
+        TR_NEXT();
+      }
+      case kLoadObject: if (spo > 30) goto generic; so[++spo] = lo[s->a]; TR_NEXT();
+      TR_ARITH(kAdd)
+      TR_ARITH(kSub)
+      TR_ARITH(kMul)
+      TR_ARITH(kDiv)
+      TR_BRANCH(kLt)
+      TR_BRANCH(kGt)
+      TR_BRANCH(kEq)
+      default: goto generic;
+    }
+  generic:
+    // The first instruction of the step, through the interpreter.
+    if (count + 1 > limit) {
+      spi = top;
+      Fail("script failed to halt");
+    }
+    spi = top;
+    totalInstructions_ += count - synced;
+    synced = count;
+    const size_t next = Step(op, s->pos, consts, funcs);
+    ++count;
+    si = stack.i.data();
+    ss = stack.s.data();
+    sv = stack.v.data();
+    so = stack.o.data();
+    li = locals.i.data();
+    ls = locals.s.data();
+    lo = locals.o.data();
+    top = spi;
+    limit = std::min<int64_t>(kMaxInstructions, count + kMaxMachineInstructions - (totalInstructions_ + count - synced));
+    if (next == kReturned || next >= op.size()) break;
+    s = steps + next;
+  }
+done:
+  spi = top;
+#undef TR_NEXT
+#undef TR_TARGET
+#undef TR_ARITH
+#undef TR_BRANCH
 }
 
 }  // namespace QuibixScript

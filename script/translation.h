@@ -1,0 +1,109 @@
+// The machine's own form of byte code, made once per code and reused: every
+// byte position decoded, operands checked and jump targets resolved, and the
+// common integer sequences fused into one step that counts as all of their
+// instructions. A step the fast form does not cover, or whose preconditions do
+// not hold (a stack that would overflow or underflow, the end of the budget),
+// runs through the byte-code interpreter one instruction at a time, so results,
+// errors and the instruction count stay those of the byte code.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "script/value.h"
+
+namespace QuibixScript::detail {
+
+// Kinds of steps. kGeneric runs the byte-code instruction at `pos`.
+enum StepKind : uint16_t {
+  kGeneric = 0,
+  kEnd,        // past the end of the code
+  kNop,        // NOP and the values without an operation
+  kReturn,
+  kPushInt,    // I_U8: push a
+  kLoadInt,    // I_LOAD: push local a
+  kStoreInt,   // I_STORE: pop into local a
+  kCopyInt,    // I_LOAD b, I_STORE a
+  kSetInt,     // I_U8 b, I_STORE a
+  kJump,       // ELSE, CONTINUE, LONG_JUMP: go to target
+  kIf,         // IF, LONG_IF: pop a bool, go to target when false
+  kLoadBoolIf, // B_LOAD a, IF: go to target when local a is false
+  kIntToText,  // I_TO_V, V_TO_S
+  kIntToVar,   // I_TO_V
+  kLoadText,   // S_LOAD: push a copy of local a
+  kStoreText,  // S_STORE: move the top into local a
+  kConstText,  // S_CONST: push a copy of pool entry a
+  kAddText,    // S_ADD: append the top to the value below it
+  kAddConstText,  // S_CONST a, S_ADD: append pool entry a to the top
+  kLoadObject,    // O_LOAD: push local a
+  // Integer operations, kArith + form * kArithOps + operation (see ArithForm).
+  kArith = 32,
+};
+
+// The integer operations that fuse, in the order of their Arith* functions.
+enum ArithOp : uint16_t { kAdd, kSub, kMul, kDiv, kArithOps };
+enum CompareOp : uint16_t { kLt, kGt, kEq, kCompareOps };
+
+// Where the operands of a fused integer operation come from: L a local, K an
+// immediate (I_U8), S the stack; "store" forms pop the result into local c,
+// "branch" forms compare and go to the target when the comparison is false.
+enum ArithForm : uint16_t {
+  kPushLL, kPushLK, kPushKL, kTopL, kTopK, kStack,
+  kStoreLL, kStoreLK, kStoreKL, kStoreTopL, kStoreTopK, kStoreStack,
+  kArithForms,
+};
+enum BranchForm : uint16_t { kBranchLL, kBranchLK, kBranchKL, kBranchTopL, kBranchTopK, kBranchStack, kBranchForms };
+
+constexpr uint16_t kBranch = kArith + int{kArithForms} * int{kArithOps};  // + form * kCompareOps + comparison
+constexpr uint16_t kStepKinds = kBranch + int{kBranchForms} * int{kCompareOps};
+
+constexpr uint16_t ArithKind(ArithForm form, ArithOp op) { return kArith + int{form} * int{kArithOps} + int{op}; }
+constexpr uint16_t BranchKind(BranchForm form, CompareOp op) { return kBranch + int{form} * int{kCompareOps} + int{op}; }
+
+struct Step {
+  uint16_t kind = kGeneric;
+  uint16_t count = 1;  // byte-code instructions it stands for
+  uint32_t pos = 0;    // position of its first instruction
+  uint32_t next = 0;   // position of the step after it
+  uint32_t target = 0; // jump target (a position; the end of the code for anything past it)
+  int32_t a = 0, b = 0, c = 0;
+};
+
+// The sizes a translation was made for: the seven locals arrays and the pools i, f and s.
+struct Layout {
+  std::array<uint32_t, 10> sizes{};
+  static Layout Of(const ValueSet& locals, const ValueSet& consts);
+  friend bool operator==(const Layout&, const Layout&) = default;
+};
+
+struct Translation {
+  std::vector<uint8_t> code;  // the byte code it was made from
+  Layout layout;
+  std::vector<Step> steps;    // one per byte position, then the end
+};
+
+std::unique_ptr<Translation> Translate(std::span<const uint8_t> code, const Layout& layout);
+
+// Translations of one code (or of a few codes) for the layouts it ran with.
+// Not synchronised: like the code it belongs to, it is used by one thread at a time.
+class TranslationCache {
+ public:
+  TranslationCache() = default;
+  // A copy starts empty: translations are made again on first use.
+  TranslationCache(const TranslationCache&) {}
+  TranslationCache& operator=(const TranslationCache&) { return *this; }
+
+  // The translation of code for layout; null when the cache is full of others
+  // (the caller then translates for this run only). Translations are kept for
+  // the cache's life, so one in use stays valid while others are added.
+  const Translation* Find(std::span<const uint8_t> code, const Layout& layout);
+
+ private:
+  static constexpr size_t kCapacity = 4;
+  std::vector<std::unique_ptr<Translation>> entries_;
+};
+
+}  // namespace QuibixScript::detail
