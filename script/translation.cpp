@@ -215,12 +215,29 @@ std::unique_ptr<Translation> Translate(std::span<const uint8_t> code, const Layo
   return t;
 }
 
-const Translation* TranslationCache::Find(std::span<const uint8_t> code, const Layout& layout) {
-  for (const auto& entry : entries_) {
-    if (entry->layout == layout && entry->code.size() == code.size() &&
-        (code.empty() || std::memcmp(entry->code.data(), code.data(), code.size()) == 0))
-      return entry.get();
+namespace {
+
+// Byte code is short: compare it in words without a library call.
+bool SameBytes(const std::vector<uint8_t>& kept, std::span<const uint8_t> code) {
+  if (kept.size() != code.size()) return false;
+  const size_t size = code.size();
+  size_t k = 0;
+  for (; k + 8 <= size; k += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, kept.data() + k, 8);
+    std::memcpy(&y, code.data() + k, 8);
+    if (x != y) return false;
   }
+  for (; k < size; ++k)
+    if (kept[k] != code[k]) return false;
+  return true;
+}
+
+}  // namespace
+
+const Translation* TranslationCache::Find(std::span<const uint8_t> code, const Layout& layout) {
+  for (const auto& entry : entries_)
+    if (entry->layout == layout && SameBytes(entry->code, code)) return entry.get();
   if (entries_.size() >= kCapacity) return nullptr;
   entries_.push_back(Translate(code, layout));
   return entries_.back().get();

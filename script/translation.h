@@ -76,7 +76,11 @@ struct Step {
 struct Layout {
   std::array<uint32_t, 10> sizes{};
   static Layout Of(const ValueSet& locals, const ValueSet& consts);
-  friend bool operator==(const Layout&, const Layout&) = default;
+  friend bool operator==(const Layout& x, const Layout& y) {
+    for (size_t k = 0; k < x.sizes.size(); ++k)
+      if (x.sizes[k] != y.sizes[k]) return false;
+    return true;
+  }
 };
 
 struct Translation {

@@ -138,7 +138,7 @@ void SizeLocals(ValueSet& set, std::span<const int32_t> counts, const std::strin
   auto count = [&](size_t k) -> size_t { return k < counts.size() && counts[k] > 0 ? static_cast<size_t>(counts[k]) : 0; };
   auto size = [](auto& array, size_t n) {
     array.clear();
-    array.resize(n);
+    if (n) array.resize(n);
   };
   size(set.b, count(0));
   size(set.i, count(1));
@@ -516,8 +516,13 @@ size_t VM::Step(std::span<const uint8_t> op, size_t p, const ValueSet& consts, s
     case Op::CALL: {
       uint32_t index = operand();
       if (index >= funcs.size() || !funcs[index]) Malformed(code, p, "callee index outside the callee table");
-      FunctionRef callee = funcs[index];  // keeps the callee alive during the call
-      Call(*callee);
+      Function& callee = *funcs[index];
+      if (callee.execute || !callee.functions.empty()) {
+        FunctionRef keep = funcs[index];  // host code may drop the table's reference during the call
+        Call(callee);
+      } else {
+        Call(callee);  // a script function that calls nothing: nothing can drop it while it runs
+      }
       break;
     }
     case Op::RETURN: return kReturned;
@@ -792,19 +797,17 @@ size_t TextSize(const Text& t) { return t ? t->size() : 0; }
 // The translated steps. A fast step whose preconditions do not hold (a stack
 // that would overflow or underflow, a text that would grow too long, the end
 // of the budget) runs its first instruction through Step instead; the integer
-// stack pointer lives in `top` between such steps.
+// stack pointer lives in `top` between such steps. Steps are dispatched through
+// a table of labels (a GNU extension).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
 void VM::Run(const detail::Translation& code, const ValueSet& consts, std::span<const FunctionRef> funcs) {
   using namespace detail;
   const std::span<const uint8_t> op(code.code);
   const detail::Step* const steps = code.steps.data();
-  int64_t count = 0, synced = 0;
-  struct Sync {
-    VM& vm;
-    const int64_t& count;
-    const int64_t& synced;
-    ~Sync() { vm.totalInstructions_ += count - synced; }
-  } sync{*this, count, synced};
+  // Instructions done so far are limit - remaining; synced of them are in totalInstructions_.
   int64_t limit = std::min<int64_t>(kMaxInstructions, kMaxMachineInstructions - totalInstructions_);
+  int64_t remaining = limit, synced = 0;
 
   int32_t* si = stack.i.data();
   Text* ss = stack.s.data();
@@ -816,150 +819,177 @@ void VM::Run(const detail::Translation& code, const ValueSet& consts, std::span<
   const Text* cs = consts.s.data();
   int top = spi;
 
-#define TR_NEXT()            \
-  {                          \
-    count += s->count;       \
-    s = steps + s->next;     \
-    continue;                \
-  }
-#define TR_TARGET()          \
-  {                          \
-    count += s->count;       \
-    s = steps + s->target;   \
-    continue;                \
-  }
-#define TR_ARITH(O)                                                                                                  \
-  case ArithKind(kPushLL, O): if (top > 29) goto generic; si[++top] = IntOp<O>(li[s->a], li[s->b]); TR_NEXT();      \
-  case ArithKind(kPushLK, O): if (top > 29) goto generic; si[++top] = IntOp<O>(li[s->a], s->b); TR_NEXT();          \
-  case ArithKind(kPushKL, O): if (top > 29) goto generic; si[++top] = IntOp<O>(s->a, li[s->b]); TR_NEXT();          \
-  case ArithKind(kTopL, O): if (top < 0 || top > 30) goto generic; si[top] = IntOp<O>(si[top], li[s->b]); TR_NEXT(); \
-  case ArithKind(kTopK, O): if (top < 0 || top > 30) goto generic; si[top] = IntOp<O>(si[top], s->b); TR_NEXT();     \
-  case ArithKind(kStack, O): if (top < 1) goto generic; --top; si[top] = IntOp<O>(si[top], si[top + 1]); TR_NEXT(); \
-  case ArithKind(kStoreLL, O): if (top > 29) goto generic; li[s->c] = IntOp<O>(li[s->a], li[s->b]); TR_NEXT();      \
-  case ArithKind(kStoreLK, O): if (top > 29) goto generic; li[s->c] = IntOp<O>(li[s->a], s->b); TR_NEXT();          \
-  case ArithKind(kStoreKL, O): if (top > 29) goto generic; li[s->c] = IntOp<O>(s->a, li[s->b]); TR_NEXT();          \
-  case ArithKind(kStoreTopL, O): if (top < 0 || top > 30) goto generic; li[s->c] = IntOp<O>(si[top--], li[s->b]); TR_NEXT(); \
-  case ArithKind(kStoreTopK, O): if (top < 0 || top > 30) goto generic; li[s->c] = IntOp<O>(si[top--], s->b); TR_NEXT();     \
-  case ArithKind(kStoreStack, O): if (top < 1) goto generic; top -= 2; li[s->c] = IntOp<O>(si[top + 1], si[top + 2]); TR_NEXT();
-#define TR_BRANCH(O)                                                                                                    \
-  case BranchKind(kBranchLL, O): if (top > 29 || spb > 30) goto generic;                                               \
-    if (!IntCompare<O>(li[s->a], li[s->b])) TR_TARGET(); TR_NEXT();                                                     \
-  case BranchKind(kBranchLK, O): if (top > 29 || spb > 30) goto generic;                                               \
-    if (!IntCompare<O>(li[s->a], s->b)) TR_TARGET(); TR_NEXT();                                                         \
-  case BranchKind(kBranchKL, O): if (top > 29 || spb > 30) goto generic;                                               \
-    if (!IntCompare<O>(s->a, li[s->b])) TR_TARGET(); TR_NEXT();                                                         \
-  case BranchKind(kBranchTopL, O): if (top < 0 || top > 30 || spb > 30) goto generic;                                  \
-    if (!IntCompare<O>(si[top--], li[s->b])) TR_TARGET(); TR_NEXT();                                                    \
-  case BranchKind(kBranchTopK, O): if (top < 0 || top > 30 || spb > 30) goto generic;                                  \
-    if (!IntCompare<O>(si[top--], s->b)) TR_TARGET(); TR_NEXT();                                                        \
-  case BranchKind(kBranchStack, O): if (top < 1 || spb > 30) goto generic;                                             \
-    top -= 2; if (!IntCompare<O>(si[top + 1], si[top + 2])) TR_TARGET(); TR_NEXT();
+#define TR_FORMS(O, F) &&F##_##O,
+#define TR_ARITH_LABELS(F) TR_FORMS(kAdd, F) TR_FORMS(kSub, F) TR_FORMS(kMul, F) TR_FORMS(kDiv, F)
+#define TR_BRANCH_LABELS(F) TR_FORMS(kLt, F) TR_FORMS(kGt, F) TR_FORMS(kEq, F)
+  static const void* const kLabels[kStepKinds] = {
+      &&fallback, &&end, &&nop, &&ret, &&push_int, &&load_int, &&store_int, &&copy_int, &&set_int, &&jump, &&if_,
+      &&load_bool_if, &&int_to_text, &&int_to_var, &&load_text, &&store_text, &&const_text, &&add_text,
+      &&add_const_text, &&load_object,
+      &&fallback, &&fallback, &&fallback, &&fallback, &&fallback, &&fallback, &&fallback, &&fallback, &&fallback,
+      &&fallback, &&fallback, &&fallback,
+      TR_ARITH_LABELS(push_ll) TR_ARITH_LABELS(push_lk) TR_ARITH_LABELS(push_kl) TR_ARITH_LABELS(top_l)
+      TR_ARITH_LABELS(top_k) TR_ARITH_LABELS(stack) TR_ARITH_LABELS(store_ll) TR_ARITH_LABELS(store_lk)
+      TR_ARITH_LABELS(store_kl) TR_ARITH_LABELS(store_top_l) TR_ARITH_LABELS(store_top_k) TR_ARITH_LABELS(store_stack)
+      TR_BRANCH_LABELS(branch_ll) TR_BRANCH_LABELS(branch_lk) TR_BRANCH_LABELS(branch_kl)
+      TR_BRANCH_LABELS(branch_top_l) TR_BRANCH_LABELS(branch_top_k) TR_BRANCH_LABELS(branch_stack)
+  };
+  static_assert(kLoadObject == 19 && kArith == 32);
+
+#define TR_DISPATCH()                                  \
+  do {                                                 \
+    if ((remaining -= s->count) < 0) goto fallback;    \
+    goto* kLabels[s->kind];                            \
+  } while (false)
+#define TR_NEXT()          \
+  do {                     \
+    s = steps + s->next;   \
+    TR_DISPATCH();         \
+  } while (false)
+#define TR_TARGET()        \
+  do {                     \
+    s = steps + s->target; \
+    TR_DISPATCH();         \
+  } while (false)
+#define TR_ARITH(O)                                                                                           \
+  push_ll_##O: if (top > 29) goto fallback; si[++top] = IntOp<O>(li[s->a], li[s->b]); TR_NEXT();              \
+  push_lk_##O: if (top > 29) goto fallback; si[++top] = IntOp<O>(li[s->a], s->b); TR_NEXT();                  \
+  push_kl_##O: if (top > 29) goto fallback; si[++top] = IntOp<O>(s->a, li[s->b]); TR_NEXT();                  \
+  top_l_##O: if (top < 0 || top > 30) goto fallback; si[top] = IntOp<O>(si[top], li[s->b]); TR_NEXT();        \
+  top_k_##O: if (top < 0 || top > 30) goto fallback; si[top] = IntOp<O>(si[top], s->b); TR_NEXT();            \
+  stack_##O: if (top < 1) goto fallback; --top; si[top] = IntOp<O>(si[top], si[top + 1]); TR_NEXT();          \
+  store_ll_##O: if (top > 29) goto fallback; li[s->c] = IntOp<O>(li[s->a], li[s->b]); TR_NEXT();              \
+  store_lk_##O: if (top > 29) goto fallback; li[s->c] = IntOp<O>(li[s->a], s->b); TR_NEXT();                  \
+  store_kl_##O: if (top > 29) goto fallback; li[s->c] = IntOp<O>(s->a, li[s->b]); TR_NEXT();                  \
+  store_top_l_##O: if (top < 0 || top > 30) goto fallback; li[s->c] = IntOp<O>(si[top--], li[s->b]); TR_NEXT(); \
+  store_top_k_##O: if (top < 0 || top > 30) goto fallback; li[s->c] = IntOp<O>(si[top--], s->b); TR_NEXT();     \
+  store_stack_##O: if (top < 1) goto fallback; top -= 2; li[s->c] = IntOp<O>(si[top + 1], si[top + 2]); TR_NEXT();
+#define TR_BRANCH(O)                                                                                              \
+  branch_ll_##O: if (top > 29 || spb > 30) goto fallback;                                                         \
+    if (!IntCompare<O>(li[s->a], li[s->b])) TR_TARGET(); else TR_NEXT();                                              \
+  branch_lk_##O: if (top > 29 || spb > 30) goto fallback;                                                         \
+    if (!IntCompare<O>(li[s->a], s->b)) TR_TARGET(); else TR_NEXT();                                                  \
+  branch_kl_##O: if (top > 29 || spb > 30) goto fallback;                                                         \
+    if (!IntCompare<O>(s->a, li[s->b])) TR_TARGET(); else TR_NEXT();                                                  \
+  branch_top_l_##O: if (top < 0 || top > 30 || spb > 30) goto fallback;                                           \
+    if (!IntCompare<O>(si[top--], li[s->b])) TR_TARGET(); else TR_NEXT();                                             \
+  branch_top_k_##O: if (top < 0 || top > 30 || spb > 30) goto fallback;                                           \
+    if (!IntCompare<O>(si[top--], s->b)) TR_TARGET(); else TR_NEXT();                                                 \
+  branch_stack_##O: if (top < 1 || spb > 30) goto fallback;                                                       \
+    top -= 2; if (!IntCompare<O>(si[top + 1], si[top + 2])) TR_TARGET(); else TR_NEXT();
 
   const detail::Step* s = steps;
-  for (;;) {
-    if (count + s->count > limit) [[unlikely]] goto generic;
-    switch (s->kind) {
-      case kEnd: goto done;
-      case kNop: TR_NEXT();
-      case kReturn: ++count; goto done;
-      case kPushInt: if (top > 30) goto generic; si[++top] = s->a; TR_NEXT();
-      case kLoadInt: if (top > 30) goto generic; si[++top] = li[s->a]; TR_NEXT();
-      case kStoreInt: if (top < 0) goto generic; li[s->a] = si[top--]; TR_NEXT();
-      case kCopyInt: if (top > 30) goto generic; li[s->a] = li[s->b]; TR_NEXT();
-      case kSetInt: if (top > 30) goto generic; li[s->a] = s->b; TR_NEXT();
-      case kJump: TR_TARGET();
-      case kIf: {
-        if (spb < 0) goto generic;
-        const bool c = stack.b[static_cast<size_t>(spb--)];
-        if (!c) TR_TARGET();
-        TR_NEXT();
-      }
-      case kLoadBoolIf:
-        if (spb > 30) goto generic;
-        if (!locals.b[static_cast<size_t>(s->a)]) TR_TARGET();
-        TR_NEXT();
-      case kIntToVar: if (top < 0 || spv > 30) goto generic; sv[++spv] = Var(si[top--]); TR_NEXT();
-      case kIntToText: {
-        if (top < 0 || spv > 30 || sps > 30) goto generic;
-        char buffer[16];
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, si[top--]).ptr;
-        ss[++sps].emplace(buffer, end);
-        TR_NEXT();
-      }
-      case kLoadText: {
-        if (sps > 30) goto generic;
-        const Text& from = ls[s->a];
-        Text& to = ss[++sps];
-        if (from && from->size() > 15) {
-          // room to append to the copy, which is what a loaded text is mostly for
-          to.emplace().reserve(from->size() + 32);
-          to->append(*from);
-        } else {
-          to = from;
-        }
-        TR_NEXT();
-      }
-      case kStoreText:
-        if (sps < 0) goto generic;
-        ls[s->a] = std::move(ss[sps]);
-        ss[sps--].reset();
-        TR_NEXT();
-      case kConstText: if (sps > 30) goto generic; ss[++sps] = cs[s->a]; TR_NEXT();
-      case kAddText: {
-        if (sps < 1 || TextSize(ss[sps - 1]) + TextSize(ss[sps]) > kMaxTextBytes) goto generic;
-        Text& a = ss[sps - 1];
-        Text& b = ss[sps--];
-        if (!a) a.emplace();
-        if (b) a->append(*b);
-        b.reset();
-        TR_NEXT();
-      }
-      case kAddConstText: {
-        if (sps < 0 || sps > 30 || TextSize(ss[sps]) + TextSize(cs[s->a]) > kMaxTextBytes) goto generic;
-        Text& a = ss[sps];
-        if (!a) a.emplace();
-        if (cs[s->a]) a->append(*cs[s->a]);
-        TR_NEXT();
-      }
-      case kLoadObject: if (spo > 30) goto generic; so[++spo] = lo[s->a]; TR_NEXT();
-      TR_ARITH(kAdd)
-      TR_ARITH(kSub)
-      TR_ARITH(kMul)
-      TR_ARITH(kDiv)
-      TR_BRANCH(kLt)
-      TR_BRANCH(kGt)
-      TR_BRANCH(kEq)
-      default: goto generic;
-    }
-  generic:
-    // The first instruction of the step, through the interpreter.
-    if (count + 1 > limit) {
-      spi = top;
-      Fail("script failed to halt");
-    }
-    spi = top;
-    totalInstructions_ += count - synced;
-    synced = count;
-    const size_t next = Step(op, s->pos, consts, funcs);
-    ++count;
-    si = stack.i.data();
-    ss = stack.s.data();
-    sv = stack.v.data();
-    so = stack.o.data();
-    li = locals.i.data();
-    ls = locals.s.data();
-    lo = locals.o.data();
-    top = spi;
-    limit = std::min<int64_t>(kMaxInstructions, count + kMaxMachineInstructions - (totalInstructions_ + count - synced));
-    if (next == kReturned || next >= op.size()) break;
-    s = steps + next;
+  TR_DISPATCH();
+
+end:
+  goto done;
+nop:
+  TR_NEXT();
+ret:
+  goto done;
+push_int: if (top > 30) goto fallback; si[++top] = s->a; TR_NEXT();
+load_int: if (top > 30) goto fallback; si[++top] = li[s->a]; TR_NEXT();
+store_int: if (top < 0) goto fallback; li[s->a] = si[top--]; TR_NEXT();
+copy_int: if (top > 30) goto fallback; li[s->a] = li[s->b]; TR_NEXT();
+set_int: if (top > 30) goto fallback; li[s->a] = s->b; TR_NEXT();
+jump: TR_TARGET();
+if_: {
+  if (spb < 0) goto fallback;
+  const bool c = stack.b[static_cast<size_t>(spb--)];
+  if (!c) TR_TARGET();
+  TR_NEXT();
+}
+load_bool_if:
+  if (spb > 30) goto fallback;
+  if (!locals.b[static_cast<size_t>(s->a)]) TR_TARGET();
+  TR_NEXT();
+int_to_var: if (top < 0 || spv > 30) goto fallback; sv[++spv] = Var(si[top--]); TR_NEXT();
+int_to_text: {
+  if (top < 0 || spv > 30 || sps > 30) goto fallback;
+  char buffer[16];
+  const auto last = std::to_chars(buffer, buffer + sizeof buffer, si[top--]).ptr;
+  ss[++sps].emplace(buffer, last);
+  TR_NEXT();
+}
+load_text: {
+  if (sps > 30) goto fallback;
+  const Text& from = ls[s->a];
+  Text& to = ss[++sps];
+  if (from && from->size() > 15) {
+    // room to append to the copy, which is what a loaded text is mostly for
+    to.emplace().reserve(from->size() + 32);
+    to->append(*from);
+  } else {
+    to = from;
   }
+  TR_NEXT();
+}
+store_text:
+  if (sps < 0) goto fallback;
+  ls[s->a] = std::move(ss[sps]);
+  ss[sps--].reset();
+  TR_NEXT();
+const_text: if (sps > 30) goto fallback; ss[++sps] = cs[s->a]; TR_NEXT();
+add_text: {
+  if (sps < 1 || TextSize(ss[sps - 1]) + TextSize(ss[sps]) > kMaxTextBytes) goto fallback;
+  Text& a = ss[sps - 1];
+  Text& b = ss[sps--];
+  if (!a) a.emplace();
+  if (b) a->append(*b);
+  b.reset();
+  TR_NEXT();
+}
+add_const_text: {
+  if (sps < 0 || sps > 30 || TextSize(ss[sps]) + TextSize(cs[s->a]) > kMaxTextBytes) goto fallback;
+  Text& a = ss[sps];
+  if (!a) a.emplace();
+  if (cs[s->a]) a->append(*cs[s->a]);
+  TR_NEXT();
+}
+load_object: if (spo > 30) goto fallback; so[++spo] = lo[s->a]; TR_NEXT();
+  TR_ARITH(kAdd)
+  TR_ARITH(kSub)
+  TR_ARITH(kMul)
+  TR_ARITH(kDiv)
+  TR_BRANCH(kLt)
+  TR_BRANCH(kGt)
+  TR_BRANCH(kEq)
+
+fallback: {
+  // The first instruction of the step, through the interpreter.
+  remaining += s->count;
+  spi = top;
+  const int64_t count = limit - remaining;
+  totalInstructions_ += count - synced;
+  synced = count;
+  if (remaining < 1) Fail("script failed to halt");
+  const size_t next = Step(op, s->pos, consts, funcs);  // a fault leaves the count at the instructions done
+  si = stack.i.data();
+  ss = stack.s.data();
+  sv = stack.v.data();
+  so = stack.o.data();
+  li = locals.i.data();
+  ls = locals.s.data();
+  lo = locals.o.data();
+  top = spi;
+  limit = std::min<int64_t>(kMaxInstructions, count + kMaxMachineInstructions - totalInstructions_);
+  remaining = limit - count - 1;
+  if (next == kReturned || next >= op.size()) goto done;
+  s = steps + next;
+  TR_DISPATCH();
+}
 done:
   spi = top;
+  totalInstructions_ += limit - remaining - synced;
+#undef TR_FORMS
+#undef TR_ARITH_LABELS
+#undef TR_BRANCH_LABELS
+#undef TR_DISPATCH
 #undef TR_NEXT
 #undef TR_TARGET
 #undef TR_ARITH
 #undef TR_BRANCH
 }
+#pragma GCC diagnostic pop
 
 }  // namespace QuibixScript

@@ -147,6 +147,19 @@ T VM::StackPopAs(ValueType type) {
                 "StackPopAs converts to bool, int32_t, float, std::string, Text or Var");
   if (type != ValueType::Bool && type != ValueType::Int && type != ValueType::Float && type != ValueType::String)
     return U{};
+  // A value of the very type converts to itself.
+  if constexpr (std::is_same_v<U, bool>) {
+    if (type == ValueType::Bool) return PopBool();
+  } else if constexpr (std::is_same_v<U, int32_t>) {
+    if (type == ValueType::Int) return PopInt();
+  } else if constexpr (std::is_same_v<U, Text>) {
+    if (type == ValueType::String) return PopString();
+  } else if constexpr (std::is_same_v<U, std::string>) {
+    if (type == ValueType::String) {
+      Text text = PopString();
+      return text ? std::move(*text) : std::string();
+    }
+  }
   Var value = PopAsVar(type);
   if constexpr (std::is_same_v<U, bool>) return VarToBool(value);
   else if constexpr (std::is_same_v<U, int32_t>) return VarToInt(value);
