@@ -82,6 +82,7 @@ Step Decode(std::span<const uint8_t> code, uint32_t p, const Layout& layout) {
       }
       break;
     case Op::S_ADD: step.kind = kAddText; break;
+    case Op::CALL: step.kind = kCall; step.a = x; break;
     case Op::I_TO_V: step.kind = kIntToVar; break;
     case Op::IF: jump(int64_t{p} + 3 + x, kIf); break;
     case Op::ELSE: jump(int64_t{p} + 3 + x, kJump); break;
@@ -103,10 +104,10 @@ Step Decode(std::span<const uint8_t> code, uint32_t p, const Layout& layout) {
 Step Fuse(std::span<const uint8_t> code, const std::vector<Step>& plain, uint32_t p) {
   const uint32_t size = static_cast<uint32_t>(code.size());
   // The instruction k places after p, when the ones before it run straight on.
-  Step seq[4];
-  Op ops[4] = {};
+  Step seq[6];
+  Op ops[6] = {};
   int n = 0;
-  for (uint32_t at = p; n < 4 && at < size;) {
+  for (uint32_t at = p; n < 6 && at < size;) {
     seq[n] = plain[at];
     ops[n] = static_cast<Op>(code[at]);
     // A generic instruction may still take part (a comparison) if its operand bytes are there.
@@ -136,6 +137,20 @@ Step Fuse(std::span<const uint8_t> code, const std::vector<Step>& plain, uint32_
     return l0 && l1 ? 0 : l0 ? 1 : l1 ? 2 : -1;
   };
 
+  // x op2 (y op1 z) with x a local or the stack top, y a local and z a local or an immediate.
+  auto isLocal = [&](int k) { return k < n && seq[k].kind == kLoadInt; };
+  auto expression = [&](int from, ExprForm form) -> Step {
+    const int op1 = arith(from + 2), op2 = arith(from + 3);
+    const int xy = seq[from + 1].kind == kLoadInt ? 0 : 1;
+    const bool store = form == kExprStore || form == kExprStoreTop;
+    Step step = fused(ExprKind(form, xy, static_cast<ArithOp>(op1), static_cast<ArithOp>(op2)), from + 4 + (store ? 1 : 0));
+    step.a = seq[from].a, step.b = seq[from + 1].a, step.c = store ? seq[from + 4].a : 0, step.d = from ? seq[0].a : 0;
+    return step;
+  };
+  if (isLocal(0) && isLocal(1) && isSource(2) && arith(3) >= 0 && arith(4) >= 0)
+    return expression(1, isStore(5) ? kExprStore : kExprPush);
+  if (isLocal(0) && isSource(1) && arith(2) >= 0 && arith(3) >= 0)
+    return expression(0, isStore(4) ? kExprStoreTop : kExprTop);
   if (isSource(0) && isSource(1) && pairForm() >= 0) {
     const int form = pairForm();
     if (int op = arith(2); op >= 0) {
@@ -212,6 +227,19 @@ std::unique_ptr<Translation> Translate(std::span<const uint8_t> code, const Layo
     }
   }
   t->steps[size] = plain[size];
+  // A jump to a fast step carries that step out itself (its first instruction
+  // is still the jump, should it have to run on its own).
+  const std::vector<Step> unthreaded = t->steps;
+  for (uint32_t p = 0; p < size; ++p) {
+    Step& step = t->steps[p];
+    if (step.kind != kJump || step.target >= size) continue;
+    const Step& landing = unthreaded[step.target];
+    if (landing.kind == kGeneric || landing.kind == kJump || landing.count > 1000) continue;
+    const uint32_t pos = step.pos;
+    step = landing;
+    step.pos = pos;
+    step.count = static_cast<uint16_t>(landing.count + 1);
+  }
   return t;
 }
 
@@ -235,12 +263,30 @@ bool SameBytes(const std::vector<uint8_t>& kept, std::span<const uint8_t> code) 
 
 }  // namespace
 
-const Translation* TranslationCache::Find(std::span<const uint8_t> code, const Layout& layout) {
+const Translation* TranslationCache::Find(std::span<const uint8_t> code, const ValueSet& locals, const ValueSet& consts) {
   for (const auto& entry : entries_)
-    if (entry->layout == layout && SameBytes(entry->code, code)) return entry.get();
+    if (entry->layout.Fits(locals, consts) && SameBytes(entry->code, code)) return entry.get();
   if (entries_.size() >= kCapacity) return nullptr;
-  entries_.push_back(Translate(code, layout));
+  entries_.push_back(Translate(code, Layout::Of(locals, consts)));
   return entries_.back().get();
+}
+
+const std::vector<int32_t>* TranslationCache::ParameterSlots(const std::vector<ValueType>& arguments) {
+  bool same = slotsKnown_ && arguments_.size() == arguments.size();
+  for (size_t k = 0; same && k < arguments.size(); ++k) same = arguments_[k] == arguments[k];
+  if (!same) {
+    arguments_ = arguments;
+    slots_.assign(arguments.size(), 0);
+    int32_t perType[8] = {};
+    for (size_t k = 0; k < arguments.size(); ++k) {
+      const int t = static_cast<int>(arguments[k]);
+      slots_[k] = t >= 1 && t <= 7 ? perType[t]++ : -1;
+    }
+    slotsKnown_ = true;
+  }
+  for (int32_t slot : slots_)
+    if (slot < 0) return nullptr;
+  return &slots_;
 }
 
 }  // namespace QuibixScript::detail

@@ -39,6 +39,7 @@ enum StepKind : uint16_t {
   kAddText,    // S_ADD: append the top to the value below it
   kAddConstText,  // S_CONST a, S_ADD: append pool entry a to the top
   kLoadObject,    // O_LOAD: push local a
+  kCall,          // CALL: call callee a (checked against the table when it runs)
   // Integer operations, kArith + form * kArithOps + operation (see ArithForm).
   kArith = 32,
 };
@@ -57,11 +58,21 @@ enum ArithForm : uint16_t {
 };
 enum BranchForm : uint16_t { kBranchLL, kBranchLK, kBranchKL, kBranchTopL, kBranchTopK, kBranchStack, kBranchForms };
 
+// Two operations in one step: x op2 (y op1 z), y a local, z a local (form index 0)
+// or an immediate (1); x a local or the stack top. Push: the value is pushed;
+// Top: it replaces the top; StoreTop: the top is popped and the value stored in
+// local c; Store: stored in local c.
+enum ExprForm : uint16_t { kExprPush, kExprTop, kExprStoreTop, kExprStore, kExprForms };
+
 constexpr uint16_t kBranch = kArith + int{kArithForms} * int{kArithOps};  // + form * kCompareOps + comparison
-constexpr uint16_t kStepKinds = kBranch + int{kBranchForms} * int{kCompareOps};
+constexpr uint16_t kExpr = kBranch + int{kBranchForms} * int{kCompareOps};
+constexpr uint16_t kStepKinds = kExpr + int{kExprForms} * 2 * int{kArithOps} * int{kArithOps};
 
 constexpr uint16_t ArithKind(ArithForm form, ArithOp op) { return kArith + int{form} * int{kArithOps} + int{op}; }
 constexpr uint16_t BranchKind(BranchForm form, CompareOp op) { return kBranch + int{form} * int{kCompareOps} + int{op}; }
+constexpr uint16_t ExprKind(ExprForm form, int zForm, ArithOp op1, ArithOp op2) {
+  return kExpr + ((int{form} * 2 + zForm) * int{kArithOps} + int{op1}) * int{kArithOps} + int{op2};
+}
 
 struct Step {
   uint16_t kind = kGeneric;
@@ -69,13 +80,19 @@ struct Step {
   uint32_t pos = 0;    // position of its first instruction
   uint32_t next = 0;   // position of the step after it
   uint32_t target = 0; // jump target (a position; the end of the code for anything past it)
-  int32_t a = 0, b = 0, c = 0;
+  int32_t a = 0, b = 0, c = 0, d = 0;
 };
 
 // The sizes a translation was made for: the seven locals arrays and the pools i, f and s.
 struct Layout {
   std::array<uint32_t, 10> sizes{};
   static Layout Of(const ValueSet& locals, const ValueSet& consts);
+  bool Fits(const ValueSet& locals, const ValueSet& consts) const {
+    return sizes[0] == locals.b.size() && sizes[1] == locals.i.size() && sizes[2] == locals.f.size() &&
+           sizes[3] == locals.s.size() && sizes[4] == locals.o.size() && sizes[5] == locals.a.size() &&
+           sizes[6] == locals.v.size() && sizes[7] == consts.i.size() && sizes[8] == consts.f.size() &&
+           sizes[9] == consts.s.size();
+  }
   friend bool operator==(const Layout& x, const Layout& y) {
     for (size_t k = 0; k < x.sizes.size(); ++k)
       if (x.sizes[k] != y.sizes[k]) return false;
@@ -100,14 +117,22 @@ class TranslationCache {
   TranslationCache(const TranslationCache&) {}
   TranslationCache& operator=(const TranslationCache&) { return *this; }
 
-  // The translation of code for layout; null when the cache is full of others
+  // The translation of code for the sizes of locals and consts; null when the cache is full of others
   // (the caller then translates for this run only). Translations are kept for
   // the cache's life, so one in use stays valid while others are added.
-  const Translation* Find(std::span<const uint8_t> code, const Layout& layout);
+  const Translation* Find(std::span<const uint8_t> code, const ValueSet& locals, const ValueSet& consts);
+
+  // The local slot of each parameter (the number of earlier parameters of its
+  // type), kept for the parameter types last asked about; null when a type is
+  // not a value type.
+  const std::vector<int32_t>* ParameterSlots(const std::vector<ValueType>& arguments);
 
  private:
   static constexpr size_t kCapacity = 4;
   std::vector<std::unique_ptr<Translation>> entries_;
+  std::vector<ValueType> arguments_;
+  std::vector<int32_t> slots_;
+  bool slotsKnown_ = false;
 };
 
 }  // namespace QuibixScript::detail

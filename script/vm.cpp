@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <memory>
+#include <string_view>
 #include <limits>
 
 #include "foundation/strings/quibix_string.h"
@@ -131,13 +132,15 @@ VM::VM() : stack(std::array<int32_t, 7>{kStackSize, kStackSize, kStackSize, kSta
 namespace {
 
 // Sizes the locals by the counts, every one at its default, reusing the arrays' storage.
-void SizeLocals(ValueSet& set, std::span<const int32_t> counts, const std::string& owner) {
+[[gnu::optimize("no-tree-slp-vectorize")]] void SizeLocals(ValueSet& set, std::span<const int32_t> counts,
+                                                           std::string_view owner) {
   for (int32_t n : counts)
-    if (n > kMaxLocalsPerType)
-      Fail(owner + ": " + std::to_string(n) + " locals of one type (at most " + std::to_string(kMaxLocalsPerType) + ")");
+    if (n > kMaxLocalsPerType) [[unlikely]]
+      Fail(std::string(owner) + ": " + std::to_string(n) + " locals of one type (at most " +
+           std::to_string(kMaxLocalsPerType) + ")");
   auto count = [&](size_t k) -> size_t { return k < counts.size() && counts[k] > 0 ? static_cast<size_t>(counts[k]) : 0; };
   auto size = [](auto& array, size_t n) {
-    array.clear();
+    if (!array.empty()) array.clear();
     if (n) array.resize(n);
   };
   size(set.b, count(0));
@@ -150,24 +153,32 @@ void SizeLocals(ValueSet& set, std::span<const int32_t> counts, const std::strin
 }
 
 // Drops every value, keeping the arrays' storage.
-void Empty(ValueSet& set) {
-  set.b.clear();
-  set.i.clear();
-  set.f.clear();
-  set.s.clear();
-  set.o.clear();
-  set.a.clear();
-  set.v.clear();
+[[gnu::optimize("no-tree-slp-vectorize")]] void Empty(ValueSet& set) {
+  auto empty = [](auto& array) {
+    if (!array.empty()) array.clear();
+  };
+  empty(set.b);
+  empty(set.i);
+  empty(set.f);
+  empty(set.s);
+  empty(set.o);
+  empty(set.a);
+  empty(set.v);
 }
 
-void Swap(ValueSet& x, ValueSet& y) {
-  x.b.swap(y.b);
-  x.i.swap(y.i);
-  x.f.swap(y.f);
-  x.s.swap(y.s);
-  x.o.swap(y.o);
-  x.a.swap(y.a);
-  x.v.swap(y.v);
+// Exchanges the arrays of two value sets, leaving alone the types that both have none of.
+// Kept to word-sized moves: wider loads of pointers just stored would wait for the stores.
+[[gnu::optimize("no-tree-slp-vectorize")]] void Swap(ValueSet& x, ValueSet& y) {
+  auto swap = [](auto& p, auto& q) {
+    if (!p.empty() || !q.empty()) p.swap(q);
+  };
+  swap(x.b, y.b);
+  swap(x.i, y.i);
+  swap(x.f, y.f);
+  swap(x.s, y.s);
+  swap(x.o, y.o);
+  swap(x.a, y.a);
+  swap(x.v, y.v);
 }
 
 // Spare machines of this thread for Function::Eval.
@@ -366,19 +377,20 @@ void VM::Call(Function& func) {
   ValueSet& callee = frames_[static_cast<size_t>(callDepth_ - 1)];
   SizeLocals(callee, func.localCounts, func.name);
 
-  // Slot of each parameter: the number of earlier parameters of its type, so
-  // binding from the last parameter back takes the last slot of each type first.
-  int32_t perType[8] = {};
-  for (size_t k = 0; k < func.arguments.size(); ++k) {
-    int t = static_cast<int>(func.arguments[k]);
-    if (t < 1 || t > 7) Fail("parameter " + std::to_string(k) + " of " + func.name + " has no value type");
-    ++perType[t];
+  // Slot of each parameter: the number of earlier parameters of its type.
+  // Binding runs from the last parameter back, each taking the top of its type's stack.
+  const std::vector<int32_t>* slots = func.translations.ParameterSlots(func.arguments);
+  if (!slots) {
+    for (size_t k = 0; k < func.arguments.size(); ++k) {
+      int t = static_cast<int>(func.arguments[k]);
+      if (t < 1 || t > 7) Fail("parameter " + std::to_string(k) + " of " + func.name + " has no value type");
+    }
   }
   auto bad = [&](size_t k) {
     Fail("parameter " + std::to_string(k) + " of " + func.name + " has no local slot of type " + ValueTypeName(func.arguments[k]));
   };
   for (size_t k = func.arguments.size(); k-- > 0;) {
-    size_t at = static_cast<size_t>(--perType[static_cast<int>(func.arguments[k])]);
+    const size_t at = static_cast<size_t>((*slots)[k]);
     switch (func.arguments[k]) {
       case ValueType::Bool: if (at >= callee.b.size()) bad(k); callee.b[at] = PopBool(); break;
       case ValueType::Int: if (at >= callee.i.size()) bad(k); callee.i[at] = PopInt(); break;
@@ -391,22 +403,23 @@ void VM::Call(Function& func) {
     }
   }
 
-  // The frame keeps the caller's locals while the callee runs.
-  Swap(locals, callee);
   if (func.execute) {
+    // A handler reads its arguments from `locals`: the frame keeps the caller's meanwhile.
+    Swap(locals, callee);
     func.execute(func, *this);
+    Swap(locals, callee);
   } else if (!func.op) {
     Fail("Failed to invoke QuibixScrip function: " + func.name);
   } else {
-    Execute(func);
+    RunFunction(func, callee);  // byte code reaches its locals only through the run
   }
-  Swap(locals, callee);
   Empty(callee);
 }
 
 // ---------------------------------------------------------------- one instruction
 
-size_t VM::Step(std::span<const uint8_t> op, size_t p, const ValueSet& consts, std::span<const FunctionRef> funcs) {
+size_t VM::Step(std::span<const uint8_t> op, size_t p, ValueSet& locals, const ValueSet& consts,
+                std::span<const FunctionRef> funcs) {
   const size_t size = op.size();
   const Op code = static_cast<Op>(op[p]);
   size_t next = p + 1;
@@ -742,11 +755,11 @@ size_t VM::Step(std::span<const uint8_t> op, size_t p, const ValueSet& consts, s
 
 // ---------------------------------------------------------------- running code
 
-void VM::RunPlain(std::span<const uint8_t> op, const ValueSet& consts, std::span<const FunctionRef> funcs) {
+void VM::RunPlain(std::span<const uint8_t> op, ValueSet& locals, const ValueSet& consts, std::span<const FunctionRef> funcs) {
   int count = 0;
   for (size_t pos = 0; pos < op.size();) {
     if (count >= kMaxInstructions || totalInstructions_ >= kMaxMachineInstructions) Fail("script failed to halt");
-    const size_t next = Step(op, pos, consts, funcs);
+    const size_t next = Step(op, pos, locals, consts, funcs);
     ++count;
     ++totalInstructions_;
     if (next == kReturned) return;
@@ -756,20 +769,23 @@ void VM::RunPlain(std::span<const uint8_t> op, const ValueSet& consts, std::span
 
 void VM::Execute(std::span<const uint8_t> op, const ValueSet& consts, std::span<const FunctionRef> funcs) {
   if (op.empty()) return;
-  if (!translate || op.size() < kShortCode) return RunPlain(op, consts, funcs);
-  const detail::Layout layout = detail::Layout::Of(locals, consts);
-  if (const detail::Translation* code = translated_.Find(op, layout)) return Run(*code, consts, funcs);
-  Run(*detail::Translate(op, layout), consts, funcs);
+  if (!translate || op.size() < kShortCode) return RunPlain(op, locals, consts, funcs);
+  if (const detail::Translation* code = translated_.Find(op, locals, consts)) return Run(*code, locals, consts, funcs);
+  Run(*detail::Translate(op, detail::Layout::Of(locals, consts)), locals, consts, funcs);
 }
 
 void VM::Execute(Function& func) {
   if (!func.op) Fail("Failed to invoke QuibixScrip function: " + func.name);
+  RunFunction(func, locals);
+}
+
+void VM::RunFunction(Function& func, ValueSet& with) {
   const std::vector<uint8_t>& op = *func.op;
   if (op.empty()) return;
-  if (!translate) return RunPlain(op, func.consts, func.functions);
-  const detail::Layout layout = detail::Layout::Of(locals, func.consts);
-  if (const detail::Translation* code = func.translations.Find(op, layout)) return Run(*code, func.consts, func.functions);
-  Run(*detail::Translate(op, layout), func.consts, func.functions);
+  if (!translate) return RunPlain(op, with, func.consts, func.functions);
+  if (const detail::Translation* code = func.translations.Find(op, with, func.consts))
+    return Run(*code, with, func.consts, func.functions);
+  Run(*detail::Translate(op, detail::Layout::Of(with, func.consts)), with, func.consts, func.functions);
 }
 
 namespace {
@@ -801,7 +817,7 @@ size_t TextSize(const Text& t) { return t ? t->size() : 0; }
 // a table of labels (a GNU extension).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
-void VM::Run(const detail::Translation& code, const ValueSet& consts, std::span<const FunctionRef> funcs) {
+void VM::Run(const detail::Translation& code, ValueSet& locals, const ValueSet& consts, std::span<const FunctionRef> funcs) {
   using namespace detail;
   const std::span<const uint8_t> op(code.code);
   const detail::Step* const steps = code.steps.data();
@@ -820,22 +836,40 @@ void VM::Run(const detail::Translation& code, const ValueSet& consts, std::span<
   int top = spi;
 
 #define TR_FORMS(O, F) &&F##_##O,
+#define TR_EXPR_OP2(E, F, Z, O1) E(F, Z, O1, kAdd) E(F, Z, O1, kSub) E(F, Z, O1, kMul) E(F, Z, O1, kDiv)
+#define TR_EXPR_OP1(E, F, Z) TR_EXPR_OP2(E, F, Z, kAdd) TR_EXPR_OP2(E, F, Z, kSub) TR_EXPR_OP2(E, F, Z, kMul) TR_EXPR_OP2(E, F, Z, kDiv)
+#define TR_EXPR_FORM(E, F) TR_EXPR_OP1(E, F, l) TR_EXPR_OP1(E, F, k)
+#define TR_EXPRESSIONS(E) TR_EXPR_FORM(E, expr_push) TR_EXPR_FORM(E, expr_top) TR_EXPR_FORM(E, expr_store_top) TR_EXPR_FORM(E, expr_store)
+#define TR_EXPR_LABEL(F, Z, O1, O2) &&F##_##Z##_##O1##_##O2,
 #define TR_ARITH_LABELS(F) TR_FORMS(kAdd, F) TR_FORMS(kSub, F) TR_FORMS(kMul, F) TR_FORMS(kDiv, F)
 #define TR_BRANCH_LABELS(F) TR_FORMS(kLt, F) TR_FORMS(kGt, F) TR_FORMS(kEq, F)
   static const void* const kLabels[kStepKinds] = {
       &&fallback, &&end, &&nop, &&ret, &&push_int, &&load_int, &&store_int, &&copy_int, &&set_int, &&jump, &&if_,
       &&load_bool_if, &&int_to_text, &&int_to_var, &&load_text, &&store_text, &&const_text, &&add_text,
-      &&add_const_text, &&load_object,
+      &&add_const_text, &&load_object, &&call,
       &&fallback, &&fallback, &&fallback, &&fallback, &&fallback, &&fallback, &&fallback, &&fallback, &&fallback,
-      &&fallback, &&fallback, &&fallback,
+      &&fallback, &&fallback,
       TR_ARITH_LABELS(push_ll) TR_ARITH_LABELS(push_lk) TR_ARITH_LABELS(push_kl) TR_ARITH_LABELS(top_l)
       TR_ARITH_LABELS(top_k) TR_ARITH_LABELS(stack) TR_ARITH_LABELS(store_ll) TR_ARITH_LABELS(store_lk)
       TR_ARITH_LABELS(store_kl) TR_ARITH_LABELS(store_top_l) TR_ARITH_LABELS(store_top_k) TR_ARITH_LABELS(store_stack)
       TR_BRANCH_LABELS(branch_ll) TR_BRANCH_LABELS(branch_lk) TR_BRANCH_LABELS(branch_kl)
       TR_BRANCH_LABELS(branch_top_l) TR_BRANCH_LABELS(branch_top_k) TR_BRANCH_LABELS(branch_stack)
+      TR_EXPRESSIONS(TR_EXPR_LABEL)
   };
-  static_assert(kLoadObject == 19 && kArith == 32);
+  static_assert(kCall == 20 && kArith == 32);
 
+// After code that may have moved the stacks or the locals (a call, an instruction of the interpreter).
+#define TR_RELOAD()            \
+  do {                         \
+    si = stack.i.data();       \
+    ss = stack.s.data();       \
+    sv = stack.v.data();       \
+    so = stack.o.data();       \
+    li = locals.i.data();      \
+    ls = locals.s.data();      \
+    lo = locals.o.data();      \
+    top = spi;                 \
+  } while (false)
 #define TR_DISPATCH()                                  \
   do {                                                 \
     if ((remaining -= s->count) < 0) goto fallback;    \
@@ -947,6 +981,24 @@ add_const_text: {
   TR_NEXT();
 }
 load_object: if (spo > 30) goto fallback; so[++spo] = lo[s->a]; TR_NEXT();
+call: {
+  if (static_cast<size_t>(s->a) >= funcs.size() || !funcs[static_cast<size_t>(s->a)]) goto fallback;
+  spi = top;
+  const int64_t count = limit - remaining - 1;  // the CALL counts once it returns
+  totalInstructions_ += count - synced;
+  synced = count;
+  Function& callee = *funcs[static_cast<size_t>(s->a)];
+  if (callee.execute || !callee.functions.empty()) {
+    const FunctionRef keep = funcs[static_cast<size_t>(s->a)];  // host code may drop the table's reference
+    Call(callee);
+  } else {
+    Call(callee);  // a script function that calls nothing: nothing can drop it while it runs
+  }
+  TR_RELOAD();
+  limit = std::min<int64_t>(kMaxInstructions, count + kMaxMachineInstructions - totalInstructions_);
+  remaining = limit - count - 1;
+  TR_NEXT();
+}
   TR_ARITH(kAdd)
   TR_ARITH(kSub)
   TR_ARITH(kMul)
@@ -954,6 +1006,15 @@ load_object: if (spo > 30) goto fallback; so[++spo] = lo[s->a]; TR_NEXT();
   TR_BRANCH(kLt)
   TR_BRANCH(kGt)
   TR_BRANCH(kEq)
+#define TR_Z_l li[s->b]
+#define TR_Z_k s->b
+#define TR_EXPR_VALUE(X, Z, O1, O2) IntOp<O2>(X, IntOp<O1>(li[s->a], TR_Z_##Z))
+#define TR_EXPR_CODE_expr_push(Z, O1, O2) if (top > 28) goto fallback; si[++top] = TR_EXPR_VALUE(li[s->d], Z, O1, O2);
+#define TR_EXPR_CODE_expr_top(Z, O1, O2) if (top < 0 || top > 29) goto fallback; si[top] = TR_EXPR_VALUE(si[top], Z, O1, O2);
+#define TR_EXPR_CODE_expr_store_top(Z, O1, O2) if (top < 0 || top > 29) goto fallback; li[s->c] = TR_EXPR_VALUE(si[top--], Z, O1, O2);
+#define TR_EXPR_CODE_expr_store(Z, O1, O2) if (top > 28) goto fallback; li[s->c] = TR_EXPR_VALUE(li[s->d], Z, O1, O2);
+#define TR_EXPR_HANDLER(F, Z, O1, O2) F##_##Z##_##O1##_##O2: TR_EXPR_CODE_##F(Z, O1, O2) TR_NEXT();
+  TR_EXPRESSIONS(TR_EXPR_HANDLER)
 
 fallback: {
   // The first instruction of the step, through the interpreter.
@@ -963,15 +1024,8 @@ fallback: {
   totalInstructions_ += count - synced;
   synced = count;
   if (remaining < 1) Fail("script failed to halt");
-  const size_t next = Step(op, s->pos, consts, funcs);  // a fault leaves the count at the instructions done
-  si = stack.i.data();
-  ss = stack.s.data();
-  sv = stack.v.data();
-  so = stack.o.data();
-  li = locals.i.data();
-  ls = locals.s.data();
-  lo = locals.o.data();
-  top = spi;
+  const size_t next = Step(op, s->pos, locals, consts, funcs);  // a fault leaves the count at the instructions done
+  TR_RELOAD();
   limit = std::min<int64_t>(kMaxInstructions, count + kMaxMachineInstructions - totalInstructions_);
   remaining = limit - count - 1;
   if (next == kReturned || next >= op.size()) goto done;
@@ -982,9 +1036,23 @@ done:
   spi = top;
   totalInstructions_ += limit - remaining - synced;
 #undef TR_FORMS
+#undef TR_EXPR_OP2
+#undef TR_EXPR_OP1
+#undef TR_EXPR_FORM
+#undef TR_EXPRESSIONS
+#undef TR_EXPR_LABEL
+#undef TR_Z_l
+#undef TR_Z_k
+#undef TR_EXPR_VALUE
+#undef TR_EXPR_CODE_expr_push
+#undef TR_EXPR_CODE_expr_top
+#undef TR_EXPR_CODE_expr_store_top
+#undef TR_EXPR_CODE_expr_store
+#undef TR_EXPR_HANDLER
 #undef TR_ARITH_LABELS
 #undef TR_BRANCH_LABELS
 #undef TR_DISPATCH
+#undef TR_RELOAD
 #undef TR_NEXT
 #undef TR_TARGET
 #undef TR_ARITH

@@ -36,7 +36,7 @@ class VM {
   static constexpr int kMaxCallDepth = 64;       // nested calls of one VM
 
   ValueSet stack;   // seven stacks of kStackSize slots
-  ValueSet locals;  // locals of the running function (empty when absent)
+  ValueSet locals;  // locals of the code run by Execute and of a native handler in its call (empty when absent)
   int spb = -1, spi = -1, spf = -1, sps = -1, spo = -1, spa = -1, spv = -1;
   // false: every instruction runs through the byte-code interpreter on its own,
   // without the machine's translated form (the reference the translation is checked against)
@@ -125,10 +125,13 @@ class VM {
  private:
   static constexpr size_t kReturned = static_cast<size_t>(-1);
   Var PopAsVar(ValueType type);
-  void Run(const detail::Translation& code, const ValueSet& consts, std::span<const FunctionRef> funcs);
-  void RunPlain(std::span<const uint8_t> op, const ValueSet& consts, std::span<const FunctionRef> funcs);
+  // The runs of code with the locals `with`: translated, plain, and of a function's byte code.
+  void Run(const detail::Translation& code, ValueSet& with, const ValueSet& consts, std::span<const FunctionRef> funcs);
+  void RunPlain(std::span<const uint8_t> op, ValueSet& with, const ValueSet& consts, std::span<const FunctionRef> funcs);
+  void RunFunction(Function& func, ValueSet& with);
   // Carries out the instruction at p; answers the next position, or kReturned.
-  size_t Step(std::span<const uint8_t> op, size_t p, const ValueSet& consts, std::span<const FunctionRef> funcs);
+  size_t Step(std::span<const uint8_t> op, size_t p, ValueSet& with, const ValueSet& consts,
+              std::span<const FunctionRef> funcs);
   // Back to the fresh state, keeping the allocated stacks, locals and call frames.
   void Reset();
 

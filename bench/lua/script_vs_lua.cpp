@@ -107,9 +107,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      const std::string name = run.benchmark_name();
+      // with repetitions, the medians
+      if (run.error_occurred || (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")) continue;
+      if (run.run_type != Run::RT_Aggregate && run.repetitions > 1) continue;
+      const std::string name = run.run_name.str();
       const auto slash = name.find('/');
-      if (slash == std::string::npos || run.error_occurred) continue;
+      if (slash == std::string::npos) continue;
       times_[name.substr(slash + 1)][name.substr(0, slash)] = run.GetAdjustedRealTime();
     }
   }

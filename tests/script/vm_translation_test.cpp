@@ -81,7 +81,7 @@ TEST(VmTranslation, RandomCodeEndsAsTheInterpreterEnds) {
         else code.push_back(static_cast<uint8_t>(pick(3)));
       }
     }
-    if (pick(3) == 0) code.resize(code.size() - 1);  // an operand missing at the end
+    if (pick(3) == 0) code.pop_back();  // an operand missing at the end
     const int ints = pick(5) == 0 ? 28 + pick(4) : pick(4);
     const int bools = pick(5) == 0 ? 30 + pick(2) : pick(2);
     const int texts = pick(5) == 0 ? 30 + pick(2) : pick(3);
@@ -123,7 +123,14 @@ TEST(VmTranslation, CompiledProgramsAgree) {
       "int r() { int i; int n = 5; for (i = 10; 3 > i - n; i = i - 1) n = n * 2 / (i - 9); return n; } r();",
       "int add(int a, int b) { return a + b; } int s; int i; for (i = 0; i < 90; i = i + 1) s = add(s, i); return s;",
   };
-  for (const char* source : sources) {
+  std::vector<std::string> programs(std::begin(sources), std::end(sources));
+  // every pair of operations in the fused two-operation steps, with wrapping and division by zero
+  for (const char* op1 : {"+", "-", "*", "/"})
+    for (const char* op2 : {"+", "-", "*", "/"})
+      programs.push_back(std::string("int r() { int s = 1000; int t = 7; int i; for (i = -40; i < 40; i = i + 1) { ") +
+                         "s = s " + op2 + " (i " + op1 + " 3); t = t " + op2 + " (i " + op1 + " s); " +
+                         "s = (t " + op2 + " (s " + op1 + " i)) - s * 65535; } return s + t; } r();");
+  for (const std::string& source : programs) {
     FunctionRef module = Compiler::FromSource(source);
     FunctionRef r = module;
     for (const FunctionRef& f : module->functions)
