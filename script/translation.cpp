@@ -261,32 +261,59 @@ bool SameBytes(const std::vector<uint8_t>& kept, std::span<const uint8_t> code) 
   return true;
 }
 
+template <typename T>
+bool SameItems(const std::vector<T>& x, const std::vector<T>& y) {
+  if (x.size() != y.size()) return false;
+  for (size_t k = 0; k < x.size(); ++k)
+    if (x[k] != y[k]) return false;
+  return true;
+}
+
 }  // namespace
 
 const Translation* TranslationCache::Find(std::span<const uint8_t> code, const ValueSet& locals, const ValueSet& consts) {
   for (const auto& entry : entries_)
     if (entry->layout.Fits(locals, consts) && SameBytes(entry->code, code)) return entry.get();
+  return Find(code, Layout::Of(locals, consts));
+}
+
+const Translation* TranslationCache::Find(std::span<const uint8_t> code, const Layout& layout) {
+  for (const auto& entry : entries_)
+    if (entry->layout == layout && SameBytes(entry->code, code)) return entry.get();
   if (entries_.size() >= kCapacity) return nullptr;
-  entries_.push_back(Translate(code, Layout::Of(locals, consts)));
+  entries_.push_back(Translate(code, layout));
   return entries_.back().get();
 }
 
-const std::vector<int32_t>* TranslationCache::ParameterSlots(const std::vector<ValueType>& arguments) {
-  bool same = slotsKnown_ && arguments_.size() == arguments.size();
-  for (size_t k = 0; same && k < arguments.size(); ++k) same = arguments_[k] == arguments[k];
-  if (!same) {
-    arguments_ = arguments;
-    slots_.assign(arguments.size(), 0);
-    int32_t perType[8] = {};
-    for (size_t k = 0; k < arguments.size(); ++k) {
-      const int t = static_cast<int>(arguments[k]);
-      slots_[k] = t >= 1 && t <= 7 ? perType[t]++ : -1;
-    }
-    slotsKnown_ = true;
+const CallPlan* TranslationCache::Plan(std::span<const uint8_t> code, const std::vector<int32_t>& localCounts,
+                                       const std::vector<ValueType>& arguments, const ValueSet& consts) {
+  if (plan_ && SameItems(plan_->localCounts, localCounts) && SameItems(plan_->arguments, arguments) &&
+      plan_->code->layout.sizes[7] == consts.i.size() && plan_->code->layout.sizes[8] == consts.f.size() &&
+      plan_->code->layout.sizes[9] == consts.s.size() && SameBytes(plan_->code->code, code))
+    return plan_.get();
+  plan_.reset();
+  auto plan = std::make_unique<CallPlan>();
+  plan->localCounts = localCounts;
+  plan->arguments = arguments;
+  for (size_t k = 0; k < localCounts.size(); ++k) {
+    if (localCounts[k] > kMaxLocalsPerType) return nullptr;
+    if (k < 7 && localCounts[k] > 0) plan->sizes[k] = static_cast<uint32_t>(localCounts[k]);
   }
-  for (int32_t slot : slots_)
-    if (slot < 0) return nullptr;
-  return &slots_;
+  uint32_t perType[8] = {};
+  for (ValueType type : arguments) {
+    const int t = static_cast<int>(type);
+    if (t < 1 || t > 7 || perType[t] >= plan->sizes[static_cast<size_t>(t - 1)]) return nullptr;
+    plan->slots.push_back(static_cast<int32_t>(perType[t]++));
+  }
+  Layout layout;
+  for (size_t k = 0; k < 7; ++k) layout.sizes[k] = plan->sizes[k];
+  layout.sizes[7] = static_cast<uint32_t>(consts.i.size());
+  layout.sizes[8] = static_cast<uint32_t>(consts.f.size());
+  layout.sizes[9] = static_cast<uint32_t>(consts.s.size());
+  plan->code = Find(code, layout);
+  if (!plan->code) return nullptr;
+  plan_ = std::move(plan);
+  return plan_.get();
 }
 
 }  // namespace QuibixScript::detail

@@ -17,6 +17,8 @@
 
 namespace QuibixScript::detail {
 
+constexpr int32_t kMaxLocalsPerType = 4096;  // one-byte operands address 256; parameters may add more
+
 // Kinds of steps. kGeneric runs the byte-code instruction at `pos`.
 enum StepKind : uint16_t {
   kGeneric = 0,
@@ -108,6 +110,17 @@ struct Translation {
 
 std::unique_ptr<Translation> Translate(std::span<const uint8_t> code, const Layout& layout);
 
+// What a call of a script function needs: the sizes of its locals, the slot of
+// each parameter (the number of earlier parameters of its type) and the
+// translation of its code for those sizes.
+struct CallPlan {
+  std::vector<int32_t> localCounts;  // the fields it was made from
+  std::vector<ValueType> arguments;
+  std::array<uint32_t, 7> sizes{};
+  std::vector<int32_t> slots;
+  const Translation* code = nullptr;
+};
+
 // Translations of one code (or of a few codes) for the layouts it ran with.
 // Not synchronised: like the code it belongs to, it is used by one thread at a time.
 class TranslationCache {
@@ -115,24 +128,30 @@ class TranslationCache {
   TranslationCache() = default;
   // A copy starts empty: translations are made again on first use.
   TranslationCache(const TranslationCache&) {}
-  TranslationCache& operator=(const TranslationCache&) { return *this; }
+  TranslationCache& operator=(const TranslationCache&) {
+    entries_.clear();
+    plan_.reset();
+    return *this;
+  }
 
   // The translation of code for the sizes of locals and consts; null when the cache is full of others
   // (the caller then translates for this run only). Translations are kept for
   // the cache's life, so one in use stays valid while others are added.
   const Translation* Find(std::span<const uint8_t> code, const ValueSet& locals, const ValueSet& consts);
 
-  // The local slot of each parameter (the number of earlier parameters of its
-  // type), kept for the parameter types last asked about; null when a type is
-  // not a value type.
-  const std::vector<int32_t>* ParameterSlots(const std::vector<ValueType>& arguments);
+  // The plan for calls of a function with this code, these local counts,
+  // parameter types and pools, made again when any of them changed; null when
+  // they are faulty (too many locals, a parameter without a value type or a
+  // slot) or the cache is full: the call then takes the general way, which
+  // reports the fault.
+  const CallPlan* Plan(std::span<const uint8_t> code, const std::vector<int32_t>& localCounts,
+                       const std::vector<ValueType>& arguments, const ValueSet& consts);
 
  private:
+  const Translation* Find(std::span<const uint8_t> code, const Layout& layout);
   static constexpr size_t kCapacity = 4;
   std::vector<std::unique_ptr<Translation>> entries_;
-  std::vector<ValueType> arguments_;
-  std::vector<int32_t> slots_;
-  bool slotsKnown_ = false;
+  std::unique_ptr<CallPlan> plan_;
 };
 
 }  // namespace QuibixScript::detail

@@ -152,6 +152,21 @@ namespace {
   size(set.v, count(6));
 }
 
+// Sizes the locals by a call plan's sizes (already checked).
+[[gnu::optimize("no-tree-slp-vectorize")]] void SizeFrame(ValueSet& set, const std::array<uint32_t, 7>& sizes) {
+  auto size = [](auto& array, size_t n) {
+    if (!array.empty()) array.clear();
+    if (n) array.resize(n);
+  };
+  size(set.b, sizes[0]);
+  size(set.i, sizes[1]);
+  size(set.f, sizes[2]);
+  size(set.s, sizes[3]);
+  size(set.o, sizes[4]);
+  size(set.a, sizes[5]);
+  size(set.v, sizes[6]);
+}
+
 // Drops every value, keeping the arrays' storage.
 [[gnu::optimize("no-tree-slp-vectorize")]] void Empty(ValueSet& set) {
   auto empty = [](auto& array) {
@@ -375,22 +390,43 @@ void VM::Call(Function& func) {
   if (frames_.capacity() == 0) frames_.reserve(kMaxCallDepth);
   while (frames_.size() < static_cast<size_t>(callDepth_)) frames_.emplace_back();
   ValueSet& callee = frames_[static_cast<size_t>(callDepth_ - 1)];
-  SizeLocals(callee, func.localCounts, func.name);
 
-  // Slot of each parameter: the number of earlier parameters of its type.
-  // Binding runs from the last parameter back, each taking the top of its type's stack.
-  const std::vector<int32_t>* slots = func.translations.ParameterSlots(func.arguments);
-  if (!slots) {
-    for (size_t k = 0; k < func.arguments.size(); ++k) {
-      int t = static_cast<int>(func.arguments[k]);
-      if (t < 1 || t > 7) Fail("parameter " + std::to_string(k) + " of " + func.name + " has no value type");
+  // A script function whose plan holds: locals sized, arguments moved, its translation run.
+  if (!func.execute && func.op && translate) {
+    if (const detail::CallPlan* plan = func.translations.Plan(*func.op, func.localCounts, func.arguments, func.consts)) {
+      SizeFrame(callee, plan->sizes);
+      for (size_t k = func.arguments.size(); k-- > 0;) {
+        const size_t at = static_cast<size_t>(plan->slots[k]);
+        switch (func.arguments[k]) {
+          case ValueType::Bool: callee.b[at] = PopBool(); break;
+          case ValueType::Int: callee.i[at] = PopInt(); break;
+          case ValueType::Float: callee.f[at] = PopFloat(); break;
+          case ValueType::String: callee.s[at] = PopString(); break;
+          case ValueType::Object: callee.o[at] = PopObject(); break;
+          case ValueType::Array: callee.a[at] = PopArray(); break;
+          default: callee.v[at] = PopVar(); break;
+        }
+      }
+      Run(*plan->code, callee, func.consts, func.functions);
+      Empty(callee);
+      return;
     }
+  }
+
+  SizeLocals(callee, func.localCounts, func.name);
+  // Slot of each parameter: the number of earlier parameters of its type, so
+  // binding from the last parameter back takes the last slot of each type first.
+  int32_t perType[8] = {};
+  for (size_t k = 0; k < func.arguments.size(); ++k) {
+    int t = static_cast<int>(func.arguments[k]);
+    if (t < 1 || t > 7) Fail("parameter " + std::to_string(k) + " of " + func.name + " has no value type");
+    ++perType[t];
   }
   auto bad = [&](size_t k) {
     Fail("parameter " + std::to_string(k) + " of " + func.name + " has no local slot of type " + ValueTypeName(func.arguments[k]));
   };
   for (size_t k = func.arguments.size(); k-- > 0;) {
-    const size_t at = static_cast<size_t>((*slots)[k]);
+    const size_t at = static_cast<size_t>(--perType[static_cast<int>(func.arguments[k])]);
     switch (func.arguments[k]) {
       case ValueType::Bool: if (at >= callee.b.size()) bad(k); callee.b[at] = PopBool(); break;
       case ValueType::Int: if (at >= callee.i.size()) bad(k); callee.i[at] = PopInt(); break;
