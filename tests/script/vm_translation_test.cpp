@@ -65,7 +65,23 @@ TEST(VmTranslation, RandomCodeEndsAsTheInterpreterEnds) {
   const Op ops[] = {Op::I_LOAD, Op::I_LOAD, Op::I_U8, Op::I_U8, Op::I_STORE, Op::I_ADD, Op::I_SUB, Op::I_MUL,
                     Op::I_DIV, Op::I_LT, Op::I_GT, Op::I_EQ, Op::IF, Op::IF, Op::ELSE, Op::CONTINUE, Op::B_LOAD,
                     Op::S_LOAD, Op::S_STORE, Op::S_CONST, Op::S_ADD, Op::I_TO_V, Op::V_TO_S, Op::O_LOAD,
-                    Op::RETURN, Op::NOP, Op::LONG_IF, Op::LONG_JUMP, Op::I_CONST, Op::V_POP};
+                    Op::RETURN, Op::NOP, Op::LONG_IF, Op::LONG_JUMP, Op::I_CONST, Op::V_POP, Op::CALL};
+  // callees: a script function with parameters, a native one, one without code, one with a faulty parameter
+  auto sum = Script("sum", ValueType::Int, {ValueType::Int, ValueType::String, ValueType::Int},
+                    Code({Op::I_LOAD, 0, Op::I_LOAD, 1, Op::I_SUB, Op::S_LOAD, 0, Op::S_LEN, Op::I_ADD, Op::RETURN}), {},
+                    {0, 2, 0, 1, 0, 0, 0});
+  auto native = std::make_shared<Function>();
+  native->name = "native";
+  native->resultType = ValueType::Int;
+  native->arguments = {ValueType::Int};
+  native->localCounts = {0, 1, 0, 0, 0, 0, 0};
+  native->execute = [](Function&, VM& vm) {
+    vm.StackPush(static_cast<int32_t>(static_cast<uint32_t>(vm.locals.i[0]) * 3u));  // wrapping, as the machine does
+  };
+  auto unbound = std::make_shared<Function>();
+  unbound->name = "unbound";
+  auto faulty = Script("faulty", ValueType::Void, {ValueType::Float}, Code({Op::NOP}), {}, {0, 1, 0, 0, 0, 0, 0});
+  const std::vector<FunctionRef> callees = {sum, native, unbound, faulty};
   int completed = 0, failed = 0;
   for (int run = 0; run < 6000; ++run) {
     std::vector<uint8_t> code;
@@ -78,6 +94,7 @@ TEST(VmTranslation, RandomCodeEndsAsTheInterpreterEnds) {
         if (op == Op::I_U8) code.push_back(static_cast<uint8_t>(pick(4) == 0 ? 255 : pick(9)));
         else if (op == Op::IF || op == Op::ELSE || op == Op::CONTINUE || op == Op::LONG_IF || op == Op::LONG_JUMP)
           code.push_back(static_cast<uint8_t>(pick(12)));
+        else if (op == Op::CALL) code.push_back(static_cast<uint8_t>(pick(4)));
         else code.push_back(static_cast<uint8_t>(pick(3)));
       }
     }
@@ -85,8 +102,8 @@ TEST(VmTranslation, RandomCodeEndsAsTheInterpreterEnds) {
     const int ints = pick(5) == 0 ? 28 + pick(4) : pick(4);
     const int bools = pick(5) == 0 ? 30 + pick(2) : pick(2);
     const int texts = pick(5) == 0 ? 30 + pick(2) : pick(3);
-    const std::string reference = RunFrom(false, code, pools, ints, bools, texts);
-    ASSERT_EQ(RunFrom(true, code, pools, ints, bools, texts), reference) << "run " << run;
+    const std::string reference = RunFrom(false, code, pools, ints, bools, texts, callees);
+    ASSERT_EQ(RunFrom(true, code, pools, ints, bools, texts, callees), reference) << "run " << run;
     ++(reference.find("error= ") == std::string::npos ? failed : completed);
   }
   // both kinds of ending are well represented (the budget's end: see the next test)
@@ -149,6 +166,48 @@ TEST(VmTranslation, CompiledProgramsAgree) {
     }
     EXPECT_EQ(results[1], results[0]) << source;
   }
+}
+
+// A script function's calls follow its fields when a host changes them between
+// runs, and faulty fields raise what they raise without the translation.
+TEST(VmTranslation, CallsFollowTheCalleesFields) {
+  auto callee = Script("f", ValueType::Int, {ValueType::Int, ValueType::Int},
+                       Code({Op::I_LOAD, 0, Op::I_LOAD, 1, Op::I_SUB, Op::RETURN}), {}, {0, 2, 0, 0, 0, 0, 0});
+  auto module = Script("__module", ValueType::Int, {}, Code({Op::I_U8, 9, Op::I_U8, 4, Op::CALL, 0}));
+  module->functions = {callee};
+  auto run = [&](bool translate) {
+    VM vm;
+    vm.translate = translate;
+    std::string error;
+    try {
+      vm.Execute(*module);
+    } catch (const ScriptError& e) {
+      error = e.what();
+    }
+    return Snapshot(vm, error);
+  };
+  auto expectSame = [&](const char* what) {
+    const std::string reference = run(false);
+    EXPECT_EQ(run(true), reference) << what;
+    EXPECT_EQ(run(true), reference) << what << ", run again";
+  };
+  expectSame("as built");
+  (*callee->op)[5] = static_cast<uint8_t>(Op::I_ADD);  // the code changed in place
+  expectSame("code changed");
+  callee->localCounts = {0, 3, 0, 0, 0, 0, 0};
+  expectSame("more locals");
+  callee->arguments = {ValueType::Int};
+  expectSame("one parameter");
+  callee->arguments = {ValueType::Int, ValueType::Int, ValueType::Int, ValueType::Int};
+  expectSame("a parameter without a slot");
+  callee->arguments = {ValueType::Void};
+  expectSame("a parameter without a type");
+  callee->arguments = {ValueType::Int};
+  callee->localCounts = {0, 5000, 0, 0, 0, 0, 0};
+  expectSame("too many locals");
+  callee->localCounts = {};
+  callee->arguments = {};
+  expectSame("no locals");
 }
 
 }  // namespace
