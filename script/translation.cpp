@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "script/opcodes.h"
 
@@ -184,6 +185,11 @@ Step Fuse(std::span<const uint8_t> code, const std::vector<Step>& plain, uint32_
       return step;
     }
   }
+  if (isLocal(0) && isLocal(1)) {  // the arguments of a call, mostly
+    Step step = fused(kLoadInts, 2);
+    step.a = seq[0].a, step.b = seq[1].a;
+    return step;
+  }
   if (int op = arith(0); op >= 0 && isStore(1)) {
     Step step = fused(ArithKind(kStoreStack, static_cast<ArithOp>(op)), 2);
     step.c = seq[1].a;
@@ -245,28 +251,39 @@ std::unique_ptr<Translation> Translate(std::span<const uint8_t> code, const Layo
 
 namespace {
 
-// Byte code is short: compare it in words without a library call.
-bool SameBytes(const std::vector<uint8_t>& kept, std::span<const uint8_t> code) {
-  if (kept.size() != code.size()) return false;
-  const size_t size = code.size();
+// Byte code, local counts and parameter lists are short: compare them in words
+// without a library call.
+bool SameMemory(const void* a, const void* b, size_t size) {
+  const auto* x = static_cast<const unsigned char*>(a);
+  const auto* y = static_cast<const unsigned char*>(b);
+  auto same = [&](size_t at, auto word) {
+    decltype(word) p, q;
+    std::memcpy(&p, x + at, sizeof p);
+    std::memcpy(&q, y + at, sizeof q);
+    return p == q;
+  };
   size_t k = 0;
-  for (; k + 8 <= size; k += 8) {
-    uint64_t x, y;
-    std::memcpy(&x, kept.data() + k, 8);
-    std::memcpy(&y, code.data() + k, 8);
-    if (x != y) return false;
+  for (; k + 8 <= size; k += 8)
+    if (!same(k, uint64_t{})) return false;
+  if (k + 4 <= size) {
+    if (!same(k, uint32_t{})) return false;
+    k += 4;
   }
-  for (; k < size; ++k)
-    if (kept[k] != code[k]) return false;
-  return true;
+  if (k + 2 <= size) {
+    if (!same(k, uint16_t{})) return false;
+    k += 2;
+  }
+  return k == size || x[k] == y[k];
+}
+
+bool SameBytes(const std::vector<uint8_t>& kept, std::span<const uint8_t> code) {
+  return kept.size() == code.size() && SameMemory(kept.data(), code.data(), code.size());
 }
 
 template <typename T>
 bool SameItems(const std::vector<T>& x, const std::vector<T>& y) {
-  if (x.size() != y.size()) return false;
-  for (size_t k = 0; k < x.size(); ++k)
-    if (x[k] != y[k]) return false;
-  return true;
+  static_assert(std::is_trivially_copyable_v<T>);
+  return x.size() == y.size() && SameMemory(x.data(), y.data(), x.size() * sizeof(T));
 }
 
 }  // namespace

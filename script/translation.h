@@ -42,6 +42,7 @@ enum StepKind : uint16_t {
   kAddConstText,  // S_CONST a, S_ADD: append pool entry a to the top
   kLoadObject,    // O_LOAD: push local a
   kCall,          // CALL: call callee a (checked against the table when it runs)
+  kLoadInts,      // I_LOAD a, I_LOAD b: push both
   // Integer operations, kArith + form * kArithOps + operation (see ArithForm).
   kArith = 32,
 };

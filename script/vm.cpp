@@ -882,9 +882,9 @@ void VM::Run(const detail::Translation& code, ValueSet& locals, const ValueSet& 
   static const void* const kLabels[kStepKinds] = {
       &&fallback, &&end, &&nop, &&ret, &&push_int, &&load_int, &&store_int, &&copy_int, &&set_int, &&jump, &&if_,
       &&load_bool_if, &&int_to_text, &&int_to_var, &&load_text, &&store_text, &&const_text, &&add_text,
-      &&add_const_text, &&load_object, &&call,
+      &&add_const_text, &&load_object, &&call, &&load_ints,
       &&fallback, &&fallback, &&fallback, &&fallback, &&fallback, &&fallback, &&fallback, &&fallback, &&fallback,
-      &&fallback, &&fallback,
+      &&fallback,
       TR_ARITH_LABELS(push_ll) TR_ARITH_LABELS(push_lk) TR_ARITH_LABELS(push_kl) TR_ARITH_LABELS(top_l)
       TR_ARITH_LABELS(top_k) TR_ARITH_LABELS(stack) TR_ARITH_LABELS(store_ll) TR_ARITH_LABELS(store_lk)
       TR_ARITH_LABELS(store_kl) TR_ARITH_LABELS(store_top_l) TR_ARITH_LABELS(store_top_k) TR_ARITH_LABELS(store_stack)
@@ -892,7 +892,7 @@ void VM::Run(const detail::Translation& code, ValueSet& locals, const ValueSet& 
       TR_BRANCH_LABELS(branch_top_l) TR_BRANCH_LABELS(branch_top_k) TR_BRANCH_LABELS(branch_stack)
       TR_EXPRESSIONS(TR_EXPR_LABEL)
   };
-  static_assert(kCall == 20 && kArith == 32);
+  static_assert(kCall == 20 && kLoadInts == 21 && kArith == 32);
 
 // After code that may have moved the stacks or the locals (a call, an instruction of the interpreter).
 #define TR_RELOAD()            \
@@ -959,6 +959,12 @@ ret:
   goto done;
 push_int: if (top > 30) goto fallback; si[++top] = s->a; TR_NEXT();
 load_int: if (top > 30) goto fallback; si[++top] = li[s->a]; TR_NEXT();
+load_ints:
+  if (top > 29) goto fallback;
+  si[top + 1] = li[s->a];
+  si[top + 2] = li[s->b];
+  top += 2;
+  TR_NEXT();
 store_int: if (top < 0) goto fallback; li[s->a] = si[top--]; TR_NEXT();
 copy_int: if (top > 30) goto fallback; li[s->a] = li[s->b]; TR_NEXT();
 set_int: if (top > 30) goto fallback; li[s->a] = s->b; TR_NEXT();
