@@ -251,41 +251,6 @@ std::unique_ptr<Translation> Translate(std::span<const uint8_t> code, const Layo
 
 namespace {
 
-// Byte code, local counts and parameter lists are short: compare them in words
-// without a library call.
-bool SameMemory(const void* a, const void* b, size_t size) {
-  const auto* x = static_cast<const unsigned char*>(a);
-  const auto* y = static_cast<const unsigned char*>(b);
-  auto same = [&](size_t at, auto word) {
-    decltype(word) p, q;
-    std::memcpy(&p, x + at, sizeof p);
-    std::memcpy(&q, y + at, sizeof q);
-    return p == q;
-  };
-  size_t k = 0;
-  for (; k + 8 <= size; k += 8)
-    if (!same(k, uint64_t{})) return false;
-  if (k + 4 <= size) {
-    if (!same(k, uint32_t{})) return false;
-    k += 4;
-  }
-  if (k + 2 <= size) {
-    if (!same(k, uint16_t{})) return false;
-    k += 2;
-  }
-  return k == size || x[k] == y[k];
-}
-
-bool SameBytes(const std::vector<uint8_t>& kept, std::span<const uint8_t> code) {
-  return kept.size() == code.size() && SameMemory(kept.data(), code.data(), code.size());
-}
-
-template <typename T>
-bool SameItems(const std::vector<T>& x, const std::vector<T>& y) {
-  static_assert(std::is_trivially_copyable_v<T>);
-  return x.size() == y.size() && SameMemory(x.data(), y.data(), x.size() * sizeof(T));
-}
-
 }  // namespace
 
 const Translation* TranslationCache::Find(std::span<const uint8_t> code, const ValueSet& locals, const ValueSet& consts) {
@@ -302,19 +267,18 @@ const Translation* TranslationCache::Find(std::span<const uint8_t> code, const L
   return entries_.back().get();
 }
 
-const CallPlan* TranslationCache::Plan(std::span<const uint8_t> code, const std::vector<int32_t>& localCounts,
-                                       const std::vector<ValueType>& arguments, const ValueSet& consts) {
-  if (plan_ && SameItems(plan_->localCounts, localCounts) && SameItems(plan_->arguments, arguments) &&
-      plan_->code->layout.sizes[7] == consts.i.size() && plan_->code->layout.sizes[8] == consts.f.size() &&
-      plan_->code->layout.sizes[9] == consts.s.size() && SameBytes(plan_->code->code, code))
-    return plan_.get();
+const CallPlan* TranslationCache::NewPlan(std::span<const uint8_t> code, const std::vector<int32_t>& localCounts,
+                                          const std::vector<ValueType>& arguments, const ValueSet& consts) {
   plan_.reset();
   auto plan = std::make_unique<CallPlan>();
   plan->localCounts = localCounts;
   plan->arguments = arguments;
   for (size_t k = 0; k < localCounts.size(); ++k) {
     if (localCounts[k] > kMaxLocalsPerType) return nullptr;
-    if (k < 7 && localCounts[k] > 0) plan->sizes[k] = static_cast<uint32_t>(localCounts[k]);
+    if (k < 7 && localCounts[k] > 0) {
+      plan->sizes[k] = static_cast<uint32_t>(localCounts[k]);
+      plan->used |= static_cast<uint8_t>(1u << k);
+    }
   }
   uint32_t perType[8] = {};
   for (ValueType type : arguments) {

@@ -9,8 +9,10 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "script/value.h"
@@ -111,6 +113,41 @@ struct Translation {
 
 std::unique_ptr<Translation> Translate(std::span<const uint8_t> code, const Layout& layout);
 
+// Byte code, local counts and parameter lists are short: they are compared in
+// words, without a library call.
+inline bool SameMemory(const void* a, const void* b, size_t size) {
+  const auto* x = static_cast<const unsigned char*>(a);
+  const auto* y = static_cast<const unsigned char*>(b);
+  auto same = [&](size_t at, auto word) {
+    decltype(word) p, q;
+    std::memcpy(&p, x + at, sizeof p);
+    std::memcpy(&q, y + at, sizeof q);
+    return p == q;
+  };
+  size_t k = 0;
+  for (; k + 8 <= size; k += 8)
+    if (!same(k, uint64_t{})) return false;
+  if (k + 4 <= size) {
+    if (!same(k, uint32_t{})) return false;
+    k += 4;
+  }
+  if (k + 2 <= size) {
+    if (!same(k, uint16_t{})) return false;
+    k += 2;
+  }
+  return k == size || x[k] == y[k];
+}
+
+inline bool SameBytes(const std::vector<uint8_t>& kept, std::span<const uint8_t> code) {
+  return kept.size() == code.size() && SameMemory(kept.data(), code.data(), code.size());
+}
+
+template <typename T>
+bool SameItems(const std::vector<T>& x, const std::vector<T>& y) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  return x.size() == y.size() && SameMemory(x.data(), y.data(), x.size() * sizeof(T));
+}
+
 // What a call of a script function needs: the sizes of its locals, the slot of
 // each parameter (the number of earlier parameters of its type) and the
 // translation of its code for those sizes.
@@ -118,6 +155,7 @@ struct CallPlan {
   std::vector<int32_t> localCounts;  // the fields it was made from
   std::vector<ValueType> arguments;
   std::array<uint32_t, 7> sizes{};
+  uint8_t used = 0;                  // bit t - 1: the locals of type t are not empty
   std::vector<int32_t> slots;
   const Translation* code = nullptr;
 };
@@ -146,10 +184,18 @@ class TranslationCache {
   // slot) or the cache is full: the call then takes the general way, which
   // reports the fault.
   const CallPlan* Plan(std::span<const uint8_t> code, const std::vector<int32_t>& localCounts,
-                       const std::vector<ValueType>& arguments, const ValueSet& consts);
+                       const std::vector<ValueType>& arguments, const ValueSet& consts) {
+    if (plan_ && SameItems(plan_->localCounts, localCounts) && SameItems(plan_->arguments, arguments) &&
+        plan_->code->layout.sizes[7] == consts.i.size() && plan_->code->layout.sizes[8] == consts.f.size() &&
+        plan_->code->layout.sizes[9] == consts.s.size() && SameBytes(plan_->code->code, code))
+      return plan_.get();
+    return NewPlan(code, localCounts, arguments, consts);
+  }
 
  private:
   const Translation* Find(std::span<const uint8_t> code, const Layout& layout);
+  const CallPlan* NewPlan(std::span<const uint8_t> code, const std::vector<int32_t>& localCounts,
+                          const std::vector<ValueType>& arguments, const ValueSet& consts);
   static constexpr size_t kCapacity = 4;
   std::vector<std::unique_ptr<Translation>> entries_;
   std::unique_ptr<CallPlan> plan_;

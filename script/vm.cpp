@@ -152,19 +152,25 @@ namespace {
   size(set.v, count(6));
 }
 
-// Sizes the locals by a call plan's sizes (already checked).
-[[gnu::optimize("no-tree-slp-vectorize")]] void SizeFrame(ValueSet& set, const std::array<uint32_t, 7>& sizes) {
-  auto size = [](auto& array, size_t n) {
-    if (!array.empty()) array.clear();
-    if (n) array.resize(n);
-  };
-  size(set.b, sizes[0]);
-  size(set.i, sizes[1]);
-  size(set.f, sizes[2]);
-  size(set.s, sizes[3]);
-  size(set.o, sizes[4]);
-  size(set.a, sizes[5]);
-  size(set.v, sizes[6]);
+// Sizes an empty frame by a call plan (sizes already checked), and empties it again.
+[[gnu::optimize("no-tree-slp-vectorize")]] void SizeFrame(ValueSet& set, const detail::CallPlan& plan) {
+  if (plan.used & 1) set.b.resize(plan.sizes[0]);
+  if (plan.used & 2) set.i.resize(plan.sizes[1]);
+  if (plan.used & 4) set.f.resize(plan.sizes[2]);
+  if (plan.used & 8) set.s.resize(plan.sizes[3]);
+  if (plan.used & 16) set.o.resize(plan.sizes[4]);
+  if (plan.used & 32) set.a.resize(plan.sizes[5]);
+  if (plan.used & 64) set.v.resize(plan.sizes[6]);
+}
+
+[[gnu::optimize("no-tree-slp-vectorize")]] void EmptyFrame(ValueSet& set, const detail::CallPlan& plan) {
+  if (plan.used & 1) set.b.clear();
+  if (plan.used & 2) set.i.clear();
+  if (plan.used & 4) set.f.clear();
+  if (plan.used & 8) set.s.clear();
+  if (plan.used & 16) set.o.clear();
+  if (plan.used & 32) set.a.clear();
+  if (plan.used & 64) set.v.clear();
 }
 
 // Drops every value, keeping the arrays' storage.
@@ -391,10 +397,20 @@ void VM::Call(Function& func) {
   while (frames_.size() < static_cast<size_t>(callDepth_)) frames_.emplace_back();
   ValueSet& callee = frames_[static_cast<size_t>(callDepth_ - 1)];
 
+  // Frames are empty between calls: a fault empties the frame of its call.
+  try {
+    CallWith(func, callee);
+  } catch (...) {
+    Empty(callee);
+    throw;
+  }
+}
+
+void VM::CallWith(Function& func, ValueSet& callee) {
   // A script function whose plan holds: locals sized, arguments moved, its translation run.
   if (!func.execute && func.op && translate) {
     if (const detail::CallPlan* plan = func.translations.Plan(*func.op, func.localCounts, func.arguments, func.consts)) {
-      SizeFrame(callee, plan->sizes);
+      SizeFrame(callee, *plan);
       for (size_t k = func.arguments.size(); k-- > 0;) {
         const size_t at = static_cast<size_t>(plan->slots[k]);
         switch (func.arguments[k]) {
@@ -408,7 +424,7 @@ void VM::Call(Function& func) {
         }
       }
       Run(*plan->code, callee, func.consts, func.functions);
-      Empty(callee);
+      EmptyFrame(callee, *plan);
       return;
     }
   }

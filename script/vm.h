@@ -134,6 +134,8 @@ class VM {
               std::span<const FunctionRef> funcs);
   // Back to the fresh state, keeping the allocated stacks, locals and call frames.
   void Reset();
+  // Call, given the callee's (empty) frame.
+  void CallWith(Function& func, ValueSet& callee);
 
   int callDepth_ = 0;
   int64_t totalInstructions_ = 0;

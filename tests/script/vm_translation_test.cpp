@@ -210,4 +210,25 @@ TEST(VmTranslation, CallsFollowTheCalleesFields) {
   expectSame("no locals");
 }
 
+// A call that faults leaves nothing in the callee locals that the next call at
+// its depth could see.
+TEST(VmTranslation, AFaultLeavesNoLocalsForTheNextCall) {
+  auto fails = Script("fails", ValueType::Void, {ValueType::String}, Code({Op::S_LOAD, 0, Op::S_STORE, 1, Op::B_POP}), {},
+                      {0, 0, 0, 2, 0, 0, 0});
+  auto reads = Script("reads", ValueType::String, {}, Code({Op::S_LOAD, 1}), {}, {0, 1, 0, 0, 0, 0, 0});
+  const std::vector<FunctionRef> callees = {fails, reads};
+  std::string results[2];
+  for (bool translate : {false, true}) {
+    VM vm;
+    vm.translate = translate;
+    const ValueSet pools = Pools({}, {}, {"x"});
+    std::string first = RunError(vm, Code({Op::S_CONST, 0, Op::CALL, 0}), pools, callees);
+    std::string second = RunError(vm, Code({Op::CALL, 1}), pools, callees);
+    EXPECT_EQ(first, "pop from empty Bool stack");
+    EXPECT_EQ(second, "S_LOAD at 0: local index outside the locals");
+    results[translate] = Snapshot(vm, first + " / " + second);
+  }
+  EXPECT_EQ(results[1], results[0]);
+}
+
 }  // namespace
