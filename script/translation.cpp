@@ -285,6 +285,7 @@ const CallPlan* TranslationCache::NewPlan(std::span<const uint8_t> code, const s
     const int t = static_cast<int>(type);
     if (t < 1 || t > 7 || perType[t] >= plan->sizes[static_cast<size_t>(t - 1)]) return nullptr;
     plan->slots.push_back(static_cast<int32_t>(perType[t]++));
+    plan->intsOnly = plan->intsOnly && type == ValueType::Int;
   }
   Layout layout;
   for (size_t k = 0; k < 7; ++k) layout.sizes[k] = plan->sizes[k];

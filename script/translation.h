@@ -156,6 +156,7 @@ struct CallPlan {
   std::vector<ValueType> arguments;
   std::array<uint32_t, 7> sizes{};
   uint8_t used = 0;                  // bit t - 1: the locals of type t are not empty
+  bool intsOnly = true;              // every parameter is an Int
   std::vector<int32_t> slots;
   const Translation* code = nullptr;
 };

@@ -411,16 +411,22 @@ void VM::CallWith(Function& func, ValueSet& callee) {
   if (!func.execute && func.op && translate) {
     if (const detail::CallPlan* plan = func.translations.Plan(*func.op, func.localCounts, func.arguments, func.consts)) {
       SizeFrame(callee, *plan);
-      for (size_t k = func.arguments.size(); k-- > 0;) {
-        const size_t at = static_cast<size_t>(plan->slots[k]);
-        switch (func.arguments[k]) {
-          case ValueType::Bool: callee.b[at] = PopBool(); break;
-          case ValueType::Int: callee.i[at] = PopInt(); break;
-          case ValueType::Float: callee.f[at] = PopFloat(); break;
-          case ValueType::String: callee.s[at] = PopString(); break;
-          case ValueType::Object: callee.o[at] = PopObject(); break;
-          case ValueType::Array: callee.a[at] = PopArray(); break;
-          default: callee.v[at] = PopVar(); break;
+      const size_t n = plan->slots.size();
+      if (plan->intsOnly && static_cast<size_t>(spi + 1) >= n) {
+        // Int parameters only, all on the stack
+        for (size_t k = n; k-- > 0;) callee.i[static_cast<size_t>(plan->slots[k])] = stack.i[static_cast<size_t>(spi--)];
+      } else {
+        for (size_t k = n; k-- > 0;) {
+          const size_t at = static_cast<size_t>(plan->slots[k]);
+          switch (func.arguments[k]) {
+            case ValueType::Bool: callee.b[at] = PopBool(); break;
+            case ValueType::Int: callee.i[at] = PopInt(); break;
+            case ValueType::Float: callee.f[at] = PopFloat(); break;
+            case ValueType::String: callee.s[at] = PopString(); break;
+            case ValueType::Object: callee.o[at] = PopObject(); break;
+            case ValueType::Array: callee.a[at] = PopArray(); break;
+            default: callee.v[at] = PopVar(); break;
+          }
         }
       }
       Run(*plan->code, callee, func.consts, func.functions);

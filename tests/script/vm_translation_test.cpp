@@ -208,6 +208,11 @@ TEST(VmTranslation, CallsFollowTheCalleesFields) {
   callee->localCounts = {};
   callee->arguments = {};
   expectSame("no locals");
+  callee->localCounts = {0, 2, 0, 0, 0, 0, 0};
+  callee->arguments = {ValueType::Int, ValueType::Int};
+  module->op = Code({Op::I_U8, 9, Op::CALL, 0});
+  expectSame("an argument missing");
+  EXPECT_NE(run(true).find("pop from empty Int stack"), std::string::npos);
 }
 
 // A call that faults leaves nothing in the callee locals that the next call at
