@@ -3,31 +3,41 @@
 // Options: --frames N (stop after N frames), --assets DIR (the packaged resources),
 // --runs N (play N runs, one after another, with a scripted pilot; one line per run),
 // --seed S (the pilot's and the game's random seed), --age N (the age the headless player enters
-// when the age prompt asks; default 30).
+// when the age prompt asks; default 30), --scene NAME (start in that scene of the build list, such
+// as "Showcase", with the application object the splash would make).
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "foundation/persist.h"
+#include "foundation/translation.h"
 #include "platform/app/application.h"
+#include "platform/app/folder_lock.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/audio/audio_recorder.h"
 #include "platform/resources/resources.h"
 #include "platform/scenes/scene_manager.h"
 #include "platform/sdk/sdk_log.h"
 #include "platform/input/input.h"
 #include "platform/math/random.h"
+#include "run/audio_helpers.h"
 #include "run/game_components.h"
 #include "run/game_data.h"
 #include "run/game_manager.h"
 #include "run/generation_rules.h"
 #include "run/grading_system.h"
+#include "run/tumbo_rocket_global.h"
 #include "screens/game_screens.h"
 #include "services/age_entry.h"
+#include "services/quibix_messages.h"
 
 namespace {
 
@@ -36,8 +46,13 @@ struct Options {
     bool framesGiven = false;
     long runs = 0;
     long seed = 1;
+    std::string audioOut;  // a WAV file of what the session sounds like
     long age = 30;  // entered by the headless player when the age prompt asks
+    // --realtime: each frame lasts at least its frame time on the wall clock, so the answers of
+    // servers arrive as on a device.
+    bool realtime = false;
     std::string assets;
+    std::string scene;
 };
 
 // Steers like a player: holds the left or the right half of the screen to chase a target tilt
@@ -96,19 +111,41 @@ bool ParseLong(const char* text, long& out) {
 }
 
 int Usage(const char* message) {
-    std::fprintf(stderr, "tumbo_rocket: %s\nusage: tumbo_rocket [--frames N] [--runs N] [--seed S] [--age N] [--assets DIR]\n",
+    std::fprintf(stderr, "tumbo_rocket: %s\nusage: tumbo_rocket [--frames N] [--runs N] [--seed S] [--age N] [--assets DIR] [--scene NAME]\n",
                  message);
+    std::fputs("       options of the sound: [--audio-out FILE]\n", stderr);
     return 2;
+}
+
+// --scene: steps the named scene of the build list in place of the splash, with the application
+// object that the splash would make.
+int RunScene(platform::Engine& engine, const Options& options) {
+    TumboRocketGlobal::Create();
+    auto& scenes = platform::SceneManager::Current();
+    scenes.sceneLoaded.Add([](const platform::SceneInfo& scene) { std::printf("scene %s loaded\n", scene.name.c_str()); });
+    if (!scenes.LoadScene(options.scene)) {
+        std::fprintf(stderr, "tumbo_rocket: no scene '%s' in the build list\n", options.scene.c_str());
+        return 1;
+    }
+    for (long frame = 0; frame < options.frames && !engine.quitRequested(); ++frame) engine.Frame(1.0 / 60.0);
+    engine.Quit();
+    Persist::FinishPendingWrites();
+    std::printf("ran %lld frames\n", static_cast<long long>(engine.time().frameCount));
+    return 0;
 }
 
 }  // namespace
 
+// Exit status: 0 done, 1 the assets cannot be read, 2 a bad option, 3 the progress was not saved,
+// 4 another game is running on the same data folder.
 int main(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        if (arg == "--frames") {
+        if (arg == "--realtime") {
+            options.realtime = true;
+        } else if (arg == "--frames") {
             const char* v = next();
             if (!v || !ParseLong(v, options.frames)) return Usage("--frames takes a whole number");
             options.framesGiven = true;
@@ -123,10 +160,18 @@ int main(int argc, char** argv) {
             if (!v || !ParseLong(v, options.age) || options.age < 1 || options.age > 120) {
                 return Usage("--age takes a whole number from 1 to 120");
             }
+        } else if (arg == "--scene") {
+            const char* v = next();
+            if (!v || !*v) return Usage("--scene takes a scene name");
+            options.scene = v;
         } else if (arg == "--assets") {
             const char* v = next();
             if (!v) return Usage("--assets takes a folder");
             options.assets = v;
+        } else if (arg == "--audio-out") {
+            const char* v = next();
+            if (!v) return Usage("--audio-out takes a file");
+            options.audioOut = v;
         } else {
             return Usage(("unknown option " + std::string(arg)).c_str());
         }
@@ -140,13 +185,47 @@ int main(int argc, char** argv) {
     }
 
     platform::Engine engine;
+    // One game per data folder: a second one would overwrite the first one's progress.
+    platform::FolderLock::Refusal refusal{};
+    std::string lockError;
+    auto folderLock = platform::FolderLock::Acquire(platform::Application::persistentDataPath(), &refusal, &lockError);
+    if (refusal == platform::FolderLock::Refusal::HeldElsewhere) {
+        std::fprintf(stderr, "tumbo_rocket: the game is already running on the data folder '%s'\n",
+                     platform::Application::persistentDataPath().c_str());
+        return 4;
+    }
+    if (!folderLock) std::fprintf(stderr, "tumbo_rocket: playing without the data folder lock (%s)\n", lockError.c_str());
     platform::sdk::SdkLog::SetFile(platform::Application::persistentDataPath() + "/sdk-calls.log");
     RegisterGameComponents();
+    std::unique_ptr<platform::AudioRecorder> recorder;
+    if (!options.audioOut.empty()) {
+        recorder = std::make_unique<platform::AudioRecorder>(engine, options.audioOut);
+        if (!recorder->ok()) return Usage(("cannot write " + options.audioOut).c_str());
+    }
+    if (!options.scene.empty()) return RunScene(engine, options);
     auto& scenes = platform::SceneManager::Current();
     scenes.sceneLoaded.Add([](const platform::SceneInfo& scene) {
         std::printf("scene %s (build index %d) loaded\n", scene.name.c_str(), scene.buildIndex);
         std::fflush(stdout);
     });
+    // What the online services decided, as a player would see it.
+    QuibixMessages::notificationAdded().Add([](const QuibixMessages::NotificationPtr& note) {
+        std::printf("notification %s: %s\n", note->id.c_str(), note->GetTitle().c_str());
+        std::fflush(stdout);
+    });
+    Translation::onUpdateTranslationTable.Add([] {
+        std::printf("translations updated from the remote patch\n");
+        std::fflush(stdout);
+    });
+    if (options.realtime) {
+        auto next = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+        engine.AddStageHook(platform::Stage::Input, [next] {
+            const auto now = std::chrono::steady_clock::now();
+            *next += std::chrono::microseconds(16667);
+            if (*next < now) *next = now;  // a slow frame is not made up for by faster ones
+            else std::this_thread::sleep_until(*next);
+        });
+    }
     // The headless player answers the age prompt when it shows, as a person would.
     engine.AddStageHook(platform::Stage::Input, [age = static_cast<int>(options.age)] {
         if (!AgeEntry::CurrentlyShowing()) return;
@@ -210,10 +289,24 @@ int main(int argc, char** argv) {
         if (played < options.runs) std::printf("stopped after %ld of %ld runs\n", played, options.runs);
         std::printf("best height %d m, runs completed %d, coins %d\n", GameData::GetGreatestHeightReached(),
                     GameData::GetNumberOfRunsCompleted(), GameData::GetTotalCoinCount());
+        if (AudioSourcePool* pool = AudioSourcePool::instance.get()) {
+            std::printf("sound effects started %lld, dropped %lld; impacts %d\n", static_cast<long long>(pool->started),
+                        static_cast<long long>(pool->dropped), ImpactEffect::emitted);
+        }
     }
+    if (recorder) {
+        const bool written = recorder->Finish();
+        std::printf("audio %s %s (%.1f s)\n", written ? "written to" : "could not be written to", options.audioOut.c_str(),
+                    recorder->secondsWritten());
+    }
+    if (GameManager::gameVersionLocked) std::printf("this version of the game is locked\n");
     engine.Quit();
     Persist::FinishPendingWrites();
     GameData::Flush();
     std::printf("ran %lld frames\n", static_cast<long long>(engine.time().frameCount));
+    if (auto failure = GameData::LastSaveFailure()) {
+        std::printf("the progress was not saved: %s\n", failure->c_str());
+        return 3;
+    }
     return 0;
 }

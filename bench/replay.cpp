@@ -1,13 +1,25 @@
-// Replay benchmarks: save and load of a 60 s replay of 20 rigid bodies and one ragdoll at level
-// 20, beside compressing the same payload with libzstd alone; recording and playing one frame.
+// Replay benchmarks: save and load of the container beside the libraries alone on the same bytes,
+// for a 60 s replay of 20 rigid bodies and one ragdoll (about 320 KB of payload) and a 60 s one
+// of 325 bodies (about 4 MB). Saving is compared with libzstd at level 20 through a reused
+// context; loading with the HMAC-SHA256 of the container plus the decompression of its body
+// through a reused context. The ratios print at the end. Recording and playing one frame too.
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <zstd.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "replay/base_replay.h"
+#include "replay/quibix_compression.h"
 #include "replay/ragdoll_recording_stream.h"
 #include "replay/replay_hooks.h"
 #include "replay/rigidbody_recording_stream.h"
@@ -16,7 +28,8 @@ namespace {
 
 using namespace replay;
 
-constexpr int kBodies = 20;
+constexpr int kBodies = 20;       // the 60 s replay
+constexpr int kLargeBodies = 325;  // the same minute with a payload of about 4 MB
 constexpr int kLimbs = 11;
 constexpr int kFrames = 600;  // 60 s at 10 frames per second
 
@@ -45,8 +58,8 @@ double gNow = 0;
 
 class SceneReplay : public BaseReplay {
 public:
-    SceneReplay() {
-        for (int i = 0; i < kBodies; ++i) {
+    explicit SceneReplay(int bodyCount = kBodies) {
+        for (int i = 0; i < bodyCount; ++i) {
             bodies.push_back(std::make_shared<Body>());
             auto s = std::make_shared<RigidBodyRecordingStream>(kFrames);
             s->SetTargets(bodies.back());
@@ -66,7 +79,7 @@ public:
 
     void Pose(int frame) {
         const float t = 0.1f * frame;
-        for (int i = 0; i < kBodies; ++i) {
+        for (int i = 0; i < static_cast<int>(bodies.size()); ++i) {
             auto& b = *bodies[i];
             b.pos = {std::sin(t + i) * 4, 1 + 0.5f * i + std::cos(t * 0.3f), t * (1 + 0.1f * i)};
             b.rot = Quaternion::Euler(30 * t + i, 45 * t, 10 * i);
@@ -133,7 +146,7 @@ void UseBenchClock() {
 
 // A fresh replay for loading: the same streams, no frame lists yet.
 struct LoadTarget : SceneReplay {
-    LoadTarget() {
+    explicit LoadTarget(int bodyCount) : SceneReplay(bodyCount) {
         for (auto& s : recorderObjects) {
             s->startStopFrames.clear();
             s->frames.clear();
@@ -141,63 +154,125 @@ struct LoadTarget : SceneReplay {
     }
 };
 
-SceneReplay& Recorded() {
-    static SceneReplay* replay = [] {
+// One recorded replay of each size, its payload and its saved container.
+struct Recording {
+    std::unique_ptr<SceneReplay> replay;
+    std::vector<std::uint8_t> payload;
+    std::vector<std::uint8_t> container;
+};
+
+const Recording& Recorded(int bodyCount) {
+    static std::map<int, Recording> recordings;
+    auto [it, made] = recordings.try_emplace(bodyCount);
+    if (made) {
         UseBenchClock();
-        auto* r = new SceneReplay();
-        r->Record();
-        return r;
-    }();
-    return *replay;
+        gNow = 0;  // the same recording whichever benchmark asks first
+        it->second.replay = std::make_unique<SceneReplay>(bodyCount);
+        it->second.replay->Record();
+        ByteWriter payload;
+        it->second.replay->SaveData(payload);
+        it->second.payload = payload.Take();
+        it->second.container = *it->second.replay->SaveDataToMemory();
+    }
+    return it->second;
 }
 
-void BM_ReplaySave(benchmark::State& state) {
-    auto& replay = Recorded();
-    std::size_t size = 0;
-    for (auto _ : state) {
-        auto bytes = replay.SaveDataToMemory();
-        size = bytes->size();
-        benchmark::DoNotOptimize(bytes);
-    }
-    ByteWriter payload;
-    replay.SaveData(payload);
-    state.counters["payload_bytes"] = static_cast<double>(payload.size());
-    state.counters["container_bytes"] = static_cast<double>(size);
-    state.counters["ratio"] = static_cast<double>(payload.size()) / static_cast<double>(size);
-}
-BENCHMARK(BM_ReplaySave)->Unit(benchmark::kMillisecond);
+using Clock = std::chrono::steady_clock;
 
-void BM_ZstdAloneSamePayload(benchmark::State& state) {
-    auto& replay = Recorded();
-    ByteWriter payload;
-    replay.SaveData(payload);
-    std::vector<std::uint8_t> out(ZSTD_compressBound(payload.size()));
-    std::size_t written = 0;
-    for (auto _ : state) {
-        written = ZSTD_compress(out.data(), out.size(), payload.bytes().data(), payload.size(), 20);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.counters["payload_bytes"] = static_cast<double>(payload.size());
-    state.counters["compressed_bytes"] = static_cast<double>(written);
-    state.counters["ratio"] = static_cast<double>(payload.size()) / static_cast<double>(written);
-}
-BENCHMARK(BM_ZstdAloneSamePayload)->Unit(benchmark::kMillisecond);
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-void BM_ReplayLoad(benchmark::State& state) {
-    const auto bytes = *Recorded().SaveDataToMemory();
+// Runs the container's operation and its floor in turn every iteration, so that the machine's
+// drift falls on both, and swaps which goes first every other iteration, since the second of a
+// pair runs measurably faster. The benchmark's time is the container's; the floor's time and
+// the ratio are counters.
+template <typename Container, typename Floor>
+void Paired(benchmark::State& state, Container container, Floor floor) {
+    double containerSeconds = 0, floorSeconds = 0;
+    bool containerFirst = true;
     for (auto _ : state) {
-        state.PauseTiming();
-        auto target = std::make_unique<LoadTarget>();
-        state.ResumeTiming();
-        bool ok = target->LoadDataFromMemory(bytes, false);
-        if (!ok) state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(ok);
-        state.PauseTiming();
-        target.reset();
-        state.ResumeTiming();
+        double c = 0;
+        if (containerFirst) {
+            c = container();
+            floorSeconds += floor();
+        } else {
+            floorSeconds += floor();
+            c = container();
+        }
+        containerFirst = !containerFirst;
+        containerSeconds += c;
+        state.SetIterationTime(c);
     }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["floor_ms"] = floorSeconds / n * 1e3;
+    state.counters["ratio"] = floorSeconds > 0 ? containerSeconds / floorSeconds : 0;
 }
-BENCHMARK(BM_ReplayLoad)->Unit(benchmark::kMillisecond);
+
+// A save beside libzstd at the container's level through a context made once.
+void BM_Save(benchmark::State& state, int bodyCount) {
+    const auto& rec = Recorded(bodyCount);
+    ByteWriter now;
+    rec.replay->SaveData(now);
+    if (now.bytes() != rec.payload) state.SkipWithError("the replay no longer writes the recorded payload");
+    std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> ctx(ZSTD_createCCtx(), ZSTD_freeCCtx);
+    std::vector<std::uint8_t> out(ZSTD_compressBound(rec.payload.size()));
+    std::size_t containerBytes = 0, zstdBytes = 0;
+    Paired(
+        state,
+        [&] {
+            const auto start = Clock::now();
+            auto bytes = rec.replay->SaveDataToMemory();
+            const double s = SecondsSince(start);
+            if (!bytes) state.SkipWithError("save failed");
+            containerBytes = bytes ? bytes->size() : 0;
+            return s;
+        },
+        [&] {
+            const auto start = Clock::now();
+            zstdBytes = ZSTD_compressCCtx(ctx.get(), out.data(), out.size(), rec.payload.data(), rec.payload.size(),
+                                          QuibixCompression::COMPRESSION_LEVEL);
+            benchmark::DoNotOptimize(out.data());
+            return SecondsSince(start);
+        });
+    if (ZSTD_isError(zstdBytes)) state.SkipWithError("compression failed");
+    state.counters["payload_bytes"] = static_cast<double>(rec.payload.size());
+    state.counters["container_bytes"] = static_cast<double>(containerBytes);
+}
+
+// A load into a fresh replay beside the MAC over the signed bytes plus the body decompressed
+// through a context made once into a buffer made once.
+void BM_Load(benchmark::State& state, int bodyCount) {
+    const auto& rec = Recorded(bodyCount);
+    const auto key = BaseReplay::GetCryptoKey();
+    const std::size_t signedBytes = rec.container.size() - BaseReplay::MAC_BYTES;
+    const std::size_t bodyStart = 8;  // SceneReplay's header
+    const std::size_t bodyBytes = signedBytes - BaseReplay::FOOTER_BYTES - bodyStart;
+    std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> ctx(ZSTD_createDCtx(), ZSTD_freeDCtx);
+    std::vector<std::uint8_t> out(rec.payload.size());
+    Paired(
+        state,
+        [&] {
+            auto target = std::make_unique<LoadTarget>(bodyCount);
+            const auto start = Clock::now();
+            const bool ok = target->LoadDataFromMemory(rec.container, false);
+            const double s = SecondsSince(start);
+            if (!ok) state.SkipWithError("load failed");
+            return s;
+        },
+        [&] {
+            const auto start = Clock::now();
+            unsigned char mac[EVP_MAX_MD_SIZE];
+            unsigned int macBytes = 0;
+            HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), rec.container.data(), signedBytes, mac,
+                 &macBytes);
+            benchmark::DoNotOptimize(mac);
+            const std::size_t n =
+                ZSTD_decompressDCtx(ctx.get(), out.data(), out.size(), rec.container.data() + bodyStart, bodyBytes);
+            benchmark::DoNotOptimize(out.data());
+            const double s = SecondsSince(start);
+            if (n != out.size()) state.SkipWithError("decompression failed");
+            return s;
+        });
+}
 
 void BM_ReplayRecordFrame(benchmark::State& state) {
     UseBenchClock();
@@ -222,7 +297,7 @@ void BM_ReplayRecordFrame(benchmark::State& state) {
 BENCHMARK(BM_ReplayRecordFrame);
 
 void BM_ReplayPlayFrame(benchmark::State& state) {
-    auto& replay = Recorded();
+    auto& replay = *Recorded(kBodies).replay;
     replay.Reset();
     replay.state = BaseReplay::State::PLAYBACK;
     replay.Begin(0);
@@ -243,6 +318,48 @@ void BM_ReplayPlayFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplayPlayFrame);
 
+// The console report, then each paired benchmark's ratio beside its target.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs) {
+            auto ratio = run.counters.find("ratio");
+            if (!run.error_occurred && ratio != run.counters.end()) ratios_.emplace_back(run.benchmark_name(), ratio->second);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const auto& [name, ratio] : ratios_) {
+            const bool save = name.rfind("save", 0) == 0;
+            std::printf("%-22s %.3fx %s (target %.2fx)\n", name.c_str(), static_cast<double>(ratio),
+                        save ? "of libzstd alone with a reused context" : "of the HMAC plus the decompression alone",
+                        save ? 1.05 : 1.2);
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, double>> ratios_;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    for (auto [size, bodies, saves] : {std::tuple{"60 s", kBodies, 8}, std::tuple{"4 MB", kLargeBodies, 4}}) {
+        const std::string s = size;
+        benchmark::RegisterBenchmark(("save " + s).c_str(), BM_Save, bodies)
+            ->UseManualTime()
+            ->Iterations(saves)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("load " + s).c_str(), BM_Load, bodies)
+            ->UseManualTime()
+            ->MinTime(1.0)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

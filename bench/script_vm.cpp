@@ -78,7 +78,7 @@ void BM_MapAndListLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_MapAndListLoop);
 
-// The fixed cost of one Eval: a fresh machine, a two-instruction program, the result.
+// The fixed cost of one Eval: a machine in its fresh state, a two-instruction program, the result.
 void BM_EvalFixedCost(benchmark::State& state) {
   Function f;
   f.name = "one";

@@ -10,6 +10,7 @@
 #include "platform/input/input.h"
 #include "platform/resources/resources.h"
 #include "platform/sdk/sdk_log.h"
+#include "platform/sdk/share_sheet.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/event_system.h"
 #include "services/ad_configuration.h"
@@ -189,12 +190,14 @@ void Global::GoToStore(const std::string& extra) {
 
 void Global::Share(const std::string& /*origin*/, const std::string& subject, const std::string& text,
                    const std::string& imageFilePath) {
-    std::vector<std::pair<std::string, std::string>> args;
-    if (!imageFilePath.empty()) args.emplace_back("file", imageFilePath);
-    if (!subject.empty()) args.emplace_back("subject", subject);
-    if (!text.empty()) args.emplace_back("text", text);
-    platform::sdk::SdkLog::Record({"share-sheet", "Show", std::move(args)});
+    platform::sdk::ShareRequest request = Share();
+    if (!imageFilePath.empty()) request.AddFile(imageFilePath);
+    if (!subject.empty()) request.SetSubject(subject);
+    if (!text.empty()) request.SetText(text);
+    request.Share();
 }
+
+platform::sdk::ShareRequest Global::Share() { return {}; }
 
 void Global::RequestStoragePermissions() {
     RecordDeviceCall("RequestPermission", {{"permission", "android.permission.READ_EXTERNAL_STORAGE"}});

@@ -16,6 +16,7 @@
 #include "platform/core/log.h"
 #include "platform/core/object_ref.h"
 #include "platform/core/routine.h"
+#include "platform/sdk/share_sheet.h"
 #include "platform/threads/semaphore.h"
 
 class Global : public platform::Component {
@@ -80,6 +81,8 @@ public:
     static void GoToStore(const std::string& extra = {});
     static void Share(const std::string& origin, const std::string& subject, const std::string& text,
                       const std::string& imageFilePath);
+    // A new, empty share request of the platform's share sheet.
+    static platform::sdk::ShareRequest Share();
     static void RequestStoragePermissions();
     static void AndroidQuit();
     static void DisableScreenDimmer();

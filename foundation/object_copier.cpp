@@ -13,17 +13,42 @@ using platform::SceneObject;
 
 namespace {
 
-std::map<std::type_index, ObjectCopier::Copy>& Copiers() {
-    static std::map<std::type_index, ObjectCopier::Copy> copiers;
+struct Copier {
+    ObjectCopier::Make make;
+    ObjectCopier::CopyFields copyFields;
+};
+
+std::map<std::type_index, Copier>& Table() {
+    static std::map<std::type_index, Copier> copiers;
     return copiers;
 }
 
-void CopyTree(const SceneObject& source, SceneObject* parent, SceneObject*& rootOut) {
+// The table with the engine's types in it (registered once, before the first look-up; a host's
+// registration of the same type replaces them).
+std::map<std::type_index, Copier>& Copiers() {
+    static bool engineTypes = false;
+    if (!engineTypes) {
+        engineTypes = true;
+        RegisterEngineComponentCopiers();
+    }
+    return Table();
+}
+
+struct Pending {
+    const Component* from;
+    Component* to;
+    const Copier* copier;
+};
+
+void CopyTree(const SceneObject& source, SceneObject* parent, SceneObject*& rootOut,
+              std::map<const SceneObject*, SceneObject*>& objects, std::map<const Component*, Component*>& components,
+              std::vector<Pending>& pending) {
     platform::Engine& engine = source.engine();
     // A snapshot: `parent` may lie inside `source`, whose children then grow as copies land.
     const std::vector<SceneObject*> children = source.children();
     SceneObject* copy = engine.CreateObject(source.name(), parent);
     if (!rootOut) rootOut = copy;
+    objects[&source] = copy;
     copy->SetTag(source.tag());
     copy->SetLayer(source.layer());
     copy->SetLocalPosition(source.localPosition());
@@ -43,19 +68,35 @@ void CopyTree(const SceneObject& source, SceneObject* parent, SceneObject*& root
             }
             continue;
         }
-        std::unique_ptr<Component> made = it->second(*component);
+        std::unique_ptr<Component> made = it->second.make();
         made->SetEnabled(component->enabled());
+        Component* added = made.get();
         copy->AddComponent(std::move(made));
+        components[component.get()] = added;
+        pending.push_back({component.get(), added, &it->second});
     }
     for (SceneObject* child : children) {
         if (child->isBeingDestroyed()) continue;
-        CopyTree(*child, copy, rootOut);
+        CopyTree(*child, copy, rootOut, objects, components, pending);
     }
 }
 
 }  // namespace
 
-void ObjectCopier::RegisterType(std::type_index type, Copy copy) { Copiers()[type] = std::move(copy); }
+SceneObject* ObjectCopier::CopyContext::Map(SceneObject* object) const {
+    auto it = objects_.find(object);
+    return it == objects_.end() ? object : it->second;
+}
+
+Component* ObjectCopier::CopyContext::Map(Component* component) const {
+    auto it = components_.find(component);
+    return it == components_.end() ? component : it->second;
+}
+
+void ObjectCopier::RegisterType(std::type_index type, Make make, CopyFields copyFields) {
+    Copiers();  // the engine's types first, so this registration wins
+    Table()[type] = Copier{std::move(make), std::move(copyFields)};
+}
 
 bool ObjectCopier::CanCopy(const Component& component) { return Copiers().count(typeid(component)) > 0; }
 
@@ -64,7 +105,11 @@ SceneObject* ObjectCopier::Duplicate(const SceneObject& source, SceneObject* par
     SceneObject* root = nullptr;
     {
         platform::Engine::HookBatch batch(engine);
-        CopyTree(source, parent, root);
+        CopyContext context;
+        std::vector<Pending> pending;
+        CopyTree(source, parent, root, context.objects_, context.components_, pending);
+        for (const Pending& p : pending)
+            if (p.copier->copyFields) p.copier->copyFields(*p.from, *p.to, context);
     }
     return root;
 }

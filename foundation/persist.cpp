@@ -12,6 +12,7 @@
 #include <streambuf>
 
 #include "foundation/quibix_io.h"
+#include "platform/core/log.h"
 #include "platform/crypto/crypto.h"
 #include "platform/threads/semaphore.h"
 #include "platform/threads/worker_pool.h"
@@ -88,6 +89,42 @@ std::optional<Persist::Bytes> Snapshot(const Persist::SaveDataHandler& saveData)
     }
 }
 
+// Passes at most `limit` bytes of another buffer through; a reader that asks for a byte past them
+// while the source has more marks the read as too long, and its stream ends there.
+class BoundedInBuf : public std::streambuf {
+public:
+    BoundedInBuf(std::streambuf* source, std::size_t limit) : source_(source), limit_(limit) {}
+    bool exceeded() const { return exceeded_; }
+
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        if (!source_ || exceeded_) return traits_type::eof();
+        if (passed_ == limit_) {
+            if (!traits_type::eq_int_type(source_->sgetc(), traits_type::eof())) exceeded_ = true;
+            return traits_type::eof();
+        }
+        const std::size_t want = std::min(chunk_.size(), limit_ - passed_);
+        const std::streamsize got = source_->sgetn(chunk_.data(), static_cast<std::streamsize>(want));
+        if (got <= 0) return traits_type::eof();
+        passed_ += static_cast<std::size_t>(got);
+        setg(chunk_.data(), chunk_.data(), chunk_.data() + got);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::streambuf* source_;
+    std::size_t limit_;
+    std::size_t passed_ = 0;
+    bool exceeded_ = false;
+    std::array<char, 16384> chunk_{};
+};
+
+void LogTooLarge(const std::string& what, std::size_t maxBytes) {
+    platform::Log("Persist: " + what + " is larger than the " + std::to_string(maxBytes) +
+                  " bytes it may hold; refused as damaged.");
+}
+
 bool CallReader(std::istream& in, const Persist::LoadDataHandler& loadData) {
     if (!loadData) return false;
     try {
@@ -114,39 +151,46 @@ bool LoadFromMemory(std::span<const std::uint8_t> bytes, const Persist::LoadData
 
 // ---- One file ----------------------------------------------------------------------------------
 
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // Flushes a folder's entries (the renames in it) to disk; best effort.
 void SyncFolderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string folder = FolderOf(path);
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
 }
 
-// Writes one file. With `toDisk` the file's bytes reach the device before this answers true, so a
-// rename that follows can never expose an empty or partial file after a power loss.
-bool WriteFile(const std::string& filePath, const Persist::SaveDataHandler& saveData, bool encrypted, bool toDisk) {
+// Writes one file; answers why it failed, or nothing. With `toDisk` the file's bytes reach the
+// device before it succeeds, so a rename that follows can never expose an empty or partial file
+// after a power loss.
+std::optional<std::string> WriteFile(const std::string& filePath, const Persist::SaveDataHandler& saveData,
+                                     bool encrypted, bool toDisk) {
     try {
         QuibixIO::FileStream file(filePath, QuibixIO::FileMode::Create, QuibixIO::FileAccess::Write,
                                   QuibixIO::FileShare::None);
         if (!encrypted) {
-            if (!saveData) return false;
+            if (!saveData) return "no writer";
             saveData(file);
-            if (!file) return false;
         } else {
             auto plain = Snapshot(saveData);
-            if (!plain) return false;
+            if (!plain) return "the writer failed";
             auto image = Persist::EncryptBytes(*plain);
-            if (!image) return false;
+            if (!image) return "the encryption failed";
             file.write(reinterpret_cast<const char*>(image->data()), static_cast<std::streamsize>(image->size()));
-            if (!file) return false;
         }
-        file.Flush(toDisk);
+        file.Flush(toDisk);  // raises with the cause when the bytes cannot be written
+        if (!file) return "cannot write '" + filePath + "'";
         file.Close();
-        return true;
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        return std::string(e.what());
     } catch (...) {
-        return false;
+        return "cannot write '" + filePath + "'";
     }
 }
 
@@ -159,24 +203,57 @@ Persist::SaveDataHandler BytesWriter(std::span<const std::uint8_t> bytes) {
 
 // ---- Rotation ----------------------------------------------------------------------------------
 
-// Moves `tempPath` into `filePath`'s place, the replaced file becoming the backup.
-bool Rotate(const std::string& filePath, const std::string& tempPath, const std::string& backupPath) {
+// Moves `tempPath` into `filePath`'s place, the replaced file becoming the backup; answers why it
+// failed, or nothing.
+std::optional<std::string> Rotate(const std::string& filePath, const std::string& tempPath,
+                                  const std::string& backupPath) {
     try {
         if (QuibixIO::File::Exists(filePath))
             QuibixIO::File::Replace(tempPath, filePath, backupPath);
         else
             QuibixIO::File::Move(tempPath, filePath);
         SyncFolderOf(filePath);
-        return true;
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        return std::string(e.what());
     } catch (...) {
-        return false;
+        return "cannot move '" + tempPath + "' into place";
     }
+}
+
+// ---- Write failures ----------------------------------------------------------------------------
+
+struct Failures {
+    std::mutex mutex;
+    std::map<std::string, std::string> byPath;  // current-file path -> reason of its newest write
+};
+
+Failures& TheFailures() {
+    static Failures failures;
+    return failures;
+}
+
+// Keeps the outcome of a rotating save; the first failure of a streak logs one line.
+void RecordWrite(const std::string& filePath, const std::optional<std::string>& failure) {
+    Failures& f = TheFailures();
+    std::lock_guard lock(f.mutex);
+    if (!failure) {
+        f.byPath.erase(filePath);
+        return;
+    }
+    const bool first = f.byPath.find(filePath) == f.byPath.end();
+    f.byPath[filePath] = *failure;
+    if (first)
+        platform::Log("Persist: cannot save " + filePath + " in the folder " + FolderOf(filePath) + ": " + *failure +
+                      "; the disk keeps the previous save, and the next save tries again.");
 }
 
 bool SaveWithBackupNow(const std::string& filePath, const std::string& tempPath, const std::string& backupPath,
                        const Persist::SaveDataHandler& saveData, bool encrypted) {
-    if (!WriteFile(tempPath, saveData, encrypted, /*toDisk=*/true)) return false;
-    return Rotate(filePath, tempPath, backupPath);
+    auto failure = WriteFile(tempPath, saveData, encrypted, /*toDisk=*/true);
+    if (!failure) failure = Rotate(filePath, tempPath, backupPath);
+    RecordWrite(filePath, failure);
+    return !failure;
 }
 
 // ---- Background writes -------------------------------------------------------------------------
@@ -311,6 +388,10 @@ std::optional<Persist::Bytes> ReadRange(const std::string& filePath, std::int32_
         const std::int64_t available = fileLength - offset;
         if (available < 0) return std::nullopt;
         const std::int64_t count = (length == 0 || length > available) ? available : length;
+        if (static_cast<std::uint64_t>(count) > Persist::kMaxReadBytes) {
+            LogTooLarge("the range asked of " + filePath, Persist::kMaxReadBytes);
+            return std::nullopt;
+        }
         Persist::Bytes buffer(static_cast<std::size_t>(count));
         if (offset > 0) {
             file->seekg(offset);
@@ -335,26 +416,46 @@ std::optional<Persist::Bytes> ReadRange(const std::string& filePath, std::int32_
 // ---- One file ----------------------------------------------------------------------------------
 
 bool Persist::SaveDataToPath(const std::string& filePath, const SaveDataHandler& saveData, bool encrypted) {
-    return WriteFile(filePath, saveData, encrypted, /*toDisk=*/false);
+    return !WriteFile(filePath, saveData, encrypted, /*toDisk=*/false);
 }
 
-bool Persist::LoadDataFromPath(const std::string& filePath, const LoadDataHandler& loadData, bool encrypted) {
+bool Persist::LoadDataFromPath(const std::string& filePath, const LoadDataHandler& loadData, bool encrypted,
+                               std::size_t maxBytes) {
     try {
         if (!QuibixIO::File::Exists(filePath)) return false;
-        return LoadDataFromStream(QuibixIO::File::OpenRead(filePath), loadData, encrypted);
+        auto file = QuibixIO::File::OpenRead(filePath);
+        const std::int64_t size = file->Length();
+        if (size < 0 || static_cast<std::uint64_t>(size) > maxBytes) {
+            LogTooLarge(filePath, maxBytes);
+            return false;
+        }
+        return LoadDataFromStream(std::move(file), loadData, encrypted, maxBytes);
     } catch (...) {
         return false;
     }
 }
 
 bool Persist::LoadDataFromStream(std::unique_ptr<std::istream> stream, const LoadDataHandler& loadData,
-                                 bool encrypted) {
+                                 bool encrypted, std::size_t maxBytes) {
     if (!stream) return false;
     try {
-        if (!encrypted) return CallReader(*stream, loadData);
+        if (!encrypted) {
+            BoundedInBuf bounded(stream->rdbuf(), maxBytes);
+            std::istream in(&bounded);
+            const bool ok = CallReader(in, loadData);
+            if (bounded.exceeded()) {
+                LogTooLarge("a stream", maxBytes);
+                return false;
+            }
+            return ok;
+        }
         Bytes image;
         char chunk[16384];
         while (stream->read(chunk, sizeof chunk) || stream->gcount() > 0) {
+            if (image.size() + static_cast<std::size_t>(stream->gcount()) > maxBytes) {
+                LogTooLarge("an encrypted stream", maxBytes);
+                return false;
+            }
             image.insert(image.end(), chunk, chunk + stream->gcount());
             if (!*stream) break;
         }
@@ -426,15 +527,32 @@ bool Persist::SaveDataWithBackup(const std::string& filePath, const std::string&
 }
 
 bool Persist::LoadDataOrBackup(const std::string& filePath, const std::string& tempPath,
-                               const std::string& backupPath, const LoadDataHandler& loadData, bool encrypted) {
-    if (LoadDataFromPath(filePath, loadData, encrypted)) return true;
-    if (LoadDataFromPath(tempPath, loadData, encrypted)) {
+                               const std::string& backupPath, const LoadDataHandler& loadData, bool encrypted,
+                               std::size_t maxBytes) {
+    if (LoadDataFromPath(filePath, loadData, encrypted, maxBytes)) return true;
+    if (LoadDataFromPath(tempPath, loadData, encrypted, maxBytes)) {
         // The data was read and is valid: a failed promotion still answers true, and the
         // temporary file stays where it is for the next load.
         Rotate(filePath, tempPath, backupPath);
         return true;
     }
-    return LoadDataFromPath(backupPath, loadData, encrypted);
+    return LoadDataFromPath(backupPath, loadData, encrypted, maxBytes);
+}
+
+std::optional<std::string> Persist::LastWriteFailure(const std::string& filePath) {
+    Failures& f = TheFailures();
+    std::lock_guard lock(f.mutex);
+    auto it = f.byPath.find(filePath);
+    if (it == f.byPath.end()) return std::nullopt;
+    return it->second;
+}
+
+bool Persist::KeepAside(const std::string& filePath) {
+    const std::string aside = filePath + ".bad";
+    if (::rename(filePath.c_str(), aside.c_str()) != 0) return false;
+    SyncFolderOf(filePath);
+    platform::Log("Persist: " + filePath + " could not be read; kept as " + aside + ".");
+    return true;
 }
 
 // ---- Background work ---------------------------------------------------------------------------
@@ -466,7 +584,7 @@ void Persist::UseWaiters(Waiters* waiters) { TheBackground().waiters = waiters; 
 
 // ---- Whole files -------------------------------------------------------------------------------
 
-std::optional<Persist::Bytes> Persist::ReadAllBytes(const std::string& filePath, bool encrypted) {
+std::optional<Persist::Bytes> Persist::ReadAllBytes(const std::string& filePath, bool encrypted, std::size_t maxBytes) {
     Bytes payload;
     const bool ok = LoadDataFromPath(
         filePath,
@@ -474,7 +592,7 @@ std::optional<Persist::Bytes> Persist::ReadAllBytes(const std::string& filePath,
             payload.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
             return !in.bad();
         },
-        encrypted);
+        encrypted, maxBytes);
     if (!ok) return std::nullopt;
     return payload;
 }
@@ -483,8 +601,8 @@ bool Persist::WriteAllBytes(const std::string& filePath, std::span<const std::ui
     return SaveDataToPath(filePath, BytesWriter(bytes), encrypted);
 }
 
-std::optional<std::string> Persist::ReadAllText(const std::string& filePath, bool encrypted) {
-    auto bytes = ReadAllBytes(filePath, encrypted);
+std::optional<std::string> Persist::ReadAllText(const std::string& filePath, bool encrypted, std::size_t maxBytes) {
+    auto bytes = ReadAllBytes(filePath, encrypted, maxBytes);
     if (!bytes) return std::nullopt;
     return QuibixIO::DecodeText(*bytes);
 }
@@ -496,13 +614,15 @@ bool Persist::WriteAllText(const std::string& filePath, std::string_view text, b
 // ---- Asynchronous reads ------------------------------------------------------------------------
 
 WaiterHandle Persist::ReadAllBytesAsync(const std::string& filePath, std::function<void(std::optional<Bytes>)> callback,
-                                        bool encrypted) {
-    return RunAsync<Bytes>([filePath, encrypted] { return ReadAllBytes(filePath, encrypted); }, std::move(callback));
+                                        bool encrypted, std::size_t maxBytes) {
+    return RunAsync<Bytes>([filePath, encrypted, maxBytes] { return ReadAllBytes(filePath, encrypted, maxBytes); },
+                           std::move(callback));
 }
 
 WaiterHandle Persist::ReadAllTextAsync(const std::string& filePath,
-                                       std::function<void(std::optional<std::string>)> callback, bool encrypted) {
-    return RunAsync<std::string>([filePath, encrypted] { return ReadAllText(filePath, encrypted); },
+                                       std::function<void(std::optional<std::string>)> callback, bool encrypted,
+                                       std::size_t maxBytes) {
+    return RunAsync<std::string>([filePath, encrypted, maxBytes] { return ReadAllText(filePath, encrypted, maxBytes); },
                                  std::move(callback));
 }
 

@@ -3,7 +3,10 @@
 // files (".tmp" written and flushed to disk, then rotated into ".dat" with the old ".dat" kept as
 // ".old"), and runs background writes and asynchronous reads on the shared worker pool, handing
 // results back to the main thread through the application object's waiters.
-// Every operation reports failure as a result (false or nullopt); none raises.
+// Every operation reports failure as a result (false or nullopt); none raises. Every read has a
+// size bound: a file larger than it is refused like a damaged one, before anything is read.
+// A rotating save that fails logs once, with the folder and the reason, until one succeeds again;
+// LastWriteFailure tells a caller whether the newest write of its file reached the disk.
 // Depends on foundation/quibix_io, foundation/waiters, platform/crypto and platform/threads.
 #pragma once
 
@@ -33,14 +36,21 @@ public:
     // Reads the payload; answers true when it was valid. False or a raised error fails the read.
     using LoadDataHandler = std::function<bool(std::istream&)>;
 
+    // The bound of a read that names none: the HTTP body cap, so any cached download fits.
+    static constexpr std::size_t kMaxReadBytes = 256u * 1024u * 1024u;
+
     // ---- One file
     // True when the file was written completely. On failure a partly written file stays.
     static bool SaveDataToPath(const std::string& filePath, const SaveDataHandler& saveData, bool encrypted);
     // True when the file exists, was opened and `loadData` answered true.
-    static bool LoadDataFromPath(const std::string& filePath, const LoadDataHandler& loadData, bool encrypted);
-    // Reads from `stream` (then closes it by destroying it).
+    // A file larger than `maxBytes` is refused (one log line) without being read.
+    static bool LoadDataFromPath(const std::string& filePath, const LoadDataHandler& loadData, bool encrypted,
+                                 std::size_t maxBytes = kMaxReadBytes);
+    // Reads from `stream` (then closes it by destroying it). A reader that reads past `maxBytes`
+    // bytes of a longer stream fails the read, whatever it answered; an encrypted stream longer
+    // than `maxBytes` is refused before it is decrypted.
     static bool LoadDataFromStream(std::unique_ptr<std::istream> stream, const LoadDataHandler& loadData,
-                                   bool encrypted);
+                                   bool encrypted, std::size_t maxBytes = kMaxReadBytes);
     // The bytes read as if they were a file.
     static bool LoadDataFromBytes(std::span<const std::uint8_t> bytes, const LoadDataHandler& loadData, bool encrypted);
 
@@ -61,14 +71,15 @@ public:
     // (left where it is). The same `loadData` runs for every attempt, so it must let a later
     // attempt overwrite what an earlier, failed one read; LoadRecordOrBackup does that for you.
     static bool LoadDataOrBackup(const std::string& filePath, const std::string& tempPath,
-                                 const std::string& backupPath, const LoadDataHandler& loadData, bool encrypted);
+                                 const std::string& backupPath, const LoadDataHandler& loadData, bool encrypted,
+                                 std::size_t maxBytes = kMaxReadBytes);
     // LoadDataOrBackup where every attempt reads into a fresh, value-initialised record; answers the
     // record of the attempt that loaded.
     template <typename Record>
     static std::optional<Record> LoadRecordOrBackup(const std::string& filePath, const std::string& tempPath,
                                                     const std::string& backupPath,
                                                     const std::function<bool(std::istream&, Record&)>& read,
-                                                    bool encrypted) {
+                                                    bool encrypted, std::size_t maxBytes = kMaxReadBytes) {
         std::optional<Record> loaded;
         const bool ok = LoadDataOrBackup(filePath, tempPath, backupPath,
                                          [&](std::istream& in) {
@@ -77,7 +88,7 @@ public:
                                              loaded = std::move(attempt);
                                              return true;
                                          },
-                                         encrypted);
+                                         encrypted, maxBytes);
         if (!ok) return std::nullopt;
         return loaded;
     }
@@ -85,22 +96,26 @@ public:
     // ---- Whole files
     // The encrypted file image (vector then ciphertext) of the bytes.
     static std::optional<Bytes> EncryptBytes(std::span<const std::uint8_t> bytes);
-    static std::optional<Bytes> ReadAllBytes(const std::string& filePath, bool encrypted);
+    static std::optional<Bytes> ReadAllBytes(const std::string& filePath, bool encrypted,
+                                             std::size_t maxBytes = kMaxReadBytes);
     static bool WriteAllBytes(const std::string& filePath, std::span<const std::uint8_t> bytes, bool encrypted);
     // UTF-8 unless a byte-order mark names another Unicode encoding (the mark is dropped).
-    static std::optional<std::string> ReadAllText(const std::string& filePath, bool encrypted);
+    static std::optional<std::string> ReadAllText(const std::string& filePath, bool encrypted,
+                                                  std::size_t maxBytes = kMaxReadBytes);
     // UTF-8 without a byte-order mark.
     static bool WriteAllText(const std::string& filePath, std::string_view text, bool encrypted);
 
     // ---- Asynchronous reads (main thread); the callback runs on the main thread in the first
     // Poll of the waiters after the read finished. The handle runs until the callback has run.
     static WaiterHandle ReadAllBytesAsync(const std::string& filePath,
-                                          std::function<void(std::optional<Bytes>)> callback, bool encrypted);
+                                          std::function<void(std::optional<Bytes>)> callback, bool encrypted,
+                                          std::size_t maxBytes = kMaxReadBytes);
     static WaiterHandle ReadAllTextAsync(const std::string& filePath,
-                                         std::function<void(std::optional<std::string>)> callback, bool encrypted);
+                                         std::function<void(std::optional<std::string>)> callback, bool encrypted,
+                                         std::size_t maxBytes = kMaxReadBytes);
     // Raw bytes from `offset`: `length` of them, or to the end of the file when `length` is 0 or
-    // the file ends sooner; never decrypts. Null for a missing file, a negative argument or an
-    // offset past the end.
+    // the file ends sooner; never decrypts. Null for a missing file, a negative argument, an
+    // offset past the end or a range longer than kMaxReadBytes.
     static WaiterHandle ReadByteRangeAsync(const std::string& filePath, std::int32_t offset, std::int32_t length,
                                            std::function<void(std::optional<Bytes>)> callback);
 
@@ -110,6 +125,14 @@ public:
     // The key setting (see persist.cpp for its development default). Never logged.
     static std::array<std::uint8_t, 32> maskedKey;
     static std::array<std::uint8_t, 32> keyMask;
+
+    // ---- Write failures
+    // The reason the newest rotating save of `filePath` (synchronous or background) did not reach
+    // the disk, naming the file and the cause; none after a save that succeeded or before any.
+    static std::optional<std::string> LastWriteFailure(const std::string& filePath);
+    // Moves an unreadable `filePath` aside to `filePath` + ".bad" (an older one is replaced), so
+    // that later saves cannot rotate it away; one log line. False when nothing was moved.
+    static bool KeepAside(const std::string& filePath);
 
     // ---- Background work
     // Blocks until every background write has finished and writes every held-back snapshot at

@@ -1,11 +1,13 @@
 // Cloud-save placeholder: records handlers, stores nothing.
 #include "foundation/quibix_cloud_save.h"
 
+#include "foundation/game_service_sign_in.h"
 #include "platform/core/scene_object.h"
 
 QuibixCloudSave* QuibixCloudSave::Create(platform::SceneObject& applicationObject) {
     QuibixCloudSave* component = applicationObject.AddComponent<QuibixCloudSave>();
     fileLoaders_.clear();
+    if (!signInToken_) signInToken_ = GameServiceSignIn::SignedInEvent.Add([](bool signedIn) { OnSignin(signedIn); });
     active_ = true;
     return component;
 }
@@ -21,5 +23,7 @@ bool QuibixCloudSave::ResolveFile(const std::string&, const std::vector<std::uin
 
 void QuibixCloudSave::ResetStaticsForTests() {
     active_ = false;
+    if (signInToken_) GameServiceSignIn::SignedInEvent.Remove(signInToken_);
+    signInToken_ = 0;
     fileLoaders_.clear();
 }

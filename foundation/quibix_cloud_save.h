@@ -19,9 +19,9 @@ class QuibixCloudSave : public platform::Component {
 public:
     using FileHandler = std::function<void(const std::vector<std::vector<std::uint8_t>>&)>;
 
-    // Adds the component to the application object's scene object, starts an empty handler map
-    // and sets `active`. The game-service sign-in event does not exist on this platform, so
-    // OnSignin is subscribed to nothing.
+    // Adds the component to the application object's scene object, starts an empty handler map,
+    // subscribes OnSignin to the game-service sign-in event (GameServiceSignIn, once however
+    // often it is called) and sets `active`.
     static QuibixCloudSave* Create(platform::SceneObject& applicationObject);
     static bool active() { return active_; }
 
@@ -37,7 +37,11 @@ public:
     // Clears the static state (tests).
     static void ResetStaticsForTests();
 
+    // Whether OnSignin listens to the sign-in event.
+    static bool listening() { return signInToken_ != 0; }
+
 private:
     static inline bool active_ = false;
+    static inline std::uint64_t signInToken_ = 0;
     static inline std::map<std::string, FileHandler> fileLoaders_;
 };

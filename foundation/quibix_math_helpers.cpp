@@ -5,7 +5,9 @@
 #include <bit>
 #include <cmath>
 
+#include "platform/core/engine.h"
 #include "platform/math/random.h"
+#include "platform/physics/physics_world.h"
 
 using platform::Vector3;
 
@@ -68,19 +70,28 @@ float MathS::Q_rsqrt(float x) {
 }
 
 // ============================================================================ Parabola
+void Parabola::ReadGravityOnce() {
+    if (gravityRead_) return;
+    gravityRead_ = true;
+    if (platform::Engine::CurrentOrNull()) gravity = platform::Physics::gravity().y;
+}
+
 float Parabola::SolveDistance(float angle, float speed, float y) {
+    ReadGravityOnce();
     float g = gravity;
     float s = std::sin(angle);
     return (std::cos(angle) * speed / g) * (s * speed + std::sqrt(speed * speed * s * s + 2 * g * y));
 }
 
 float Parabola::SolveFlightTime(float angle, float y, float speed) {
+    ReadGravityOnce();
     float g = gravity;
     float s = std::sin(angle);
     return s * speed / g + std::sqrt(speed * speed * s * s + 2 * g * y) / g;
 }
 
 float Parabola::SolveSpeed(float angle, float y, float distance) {
+    ReadGravityOnce();
     float g = gravity;
     float secant = 1.0f / std::cos(angle);
     return std::sqrt(secant * secant * distance * distance * g / (2 * y - 2 * distance * std::tan(angle)));
@@ -91,10 +102,12 @@ float Parabola::SolveSpeed(float angle, const Vector3& displacement) {
 }
 
 float Parabola::SolveAngle(float speed, float distance) {
+    ReadGravityOnce();
     return std::asin(gravity * distance / (speed * speed)) * 0.5f;
 }
 
 float Parabola::SolveMaximumHeight(float angle, float speed) {
+    ReadGravityOnce();
     float s = std::sin(angle);
     return s * s * speed * speed / (2 * gravity);
 }

@@ -52,12 +52,14 @@ public:
 // values its formula needs and stored from then on; without them a read answers 0.
 class Parabola {
 public:
-    // The vertical component of the physics gravity, fixed at first use. The physics layer
-    // has no world gravity to read yet, so this is the engine's default (0, -9.81, 0).
+    // The vertical component of the engine's physics gravity, read at the class's first use
+    // (a construction or a solve) and not re-read later; -9.81 when no engine runs then.
     static inline float gravity = -9.81f;
 
-    Parabola() = default;  // no displacement: quantities that need it are never solved
-    explicit Parabola(float yDisplacement_) : yDisplacement(yDisplacement_), _yDisplacement(yDisplacement_) {}
+    Parabola() { ReadGravityOnce(); }  // no displacement: quantities that need it are never solved
+    explicit Parabola(float yDisplacement_) : yDisplacement(yDisplacement_), _yDisplacement(yDisplacement_) {
+        ReadGravityOnce();
+    }
 
     float distance();
     float flightTime();
@@ -88,6 +90,13 @@ public:
     std::optional<float> _speed;
     std::optional<float> _angle;
     std::optional<float> _maximumHeight;
+
+    // Tests: the next use reads the engine's gravity again.
+    static void ForgetGravity() { gravityRead_ = false; }
+
+private:
+    static void ReadGravityOnce();
+    static inline bool gravityRead_ = false;
 };
 
 // A growable array of bits: bit i is bit (i % 8) of byte i / 8. It grows on demand and

@@ -3,6 +3,7 @@
 #include "foundation/android/context.h"
 #include "foundation/debug_overlay.h"
 #include "foundation/quality_manager.h"
+#include "foundation/translation_text.h"
 #include "foundation/trigger_zone.h"
 #include "platform/core/engine.h"
 #include "platform/crypto/crypto.h"
@@ -75,6 +76,7 @@ std::string Base64Url::Encode(std::span<const std::uint8_t> data) {
 void RegisterSmallFrameworkComponents() {
     using platform::ComponentRegistry;
     using platform::TemplateContext;
+    RegisterTranslationComponents();
     ComponentRegistry::Register<DontUnload>("DontUnload");
     ComponentRegistry::Register<GizmoDrawer>("GizmoDrawer");
     ComponentRegistry::Register<CopyTransform>("CopyTransform", [](CopyTransform& c, TemplateContext& f) {

@@ -247,7 +247,7 @@ std::optional<Translation::Table> Translation::LoadTranslationTable(const std::s
 
 std::optional<Translation::Table> Translation::TextAssetToTable(std::string_view path) {
     if (!platform::Resources::Exists(path)) return std::nullopt;
-    auto text = platform::Resources::LoadText(path);
+    auto text = platform::Resources::LoadText(path, kMaxTableBytes);
     if (!text) return std::nullopt;
     auto table = JsonToTable(*text);
     if (!table) platform::Log("Translation: \"" + std::string(path) + "\" is not a JSON object of texts; skipped.");

@@ -58,6 +58,8 @@ public:
     static platform::Event<> onUpdateTranslationTable;
     // When the patch is due again (UTC microseconds); kNoPatchYet until the first attempt ends.
     static constexpr std::int64_t kNoPatchYet = INT64_MIN;
+    // A translation table file larger than this is refused.
+    static constexpr std::uintmax_t kMaxTableBytes = 4u << 20;
     static std::int64_t patchContentExpires;
     static bool patching;
 

@@ -13,14 +13,16 @@ constexpr double kRetrySeconds = 0.1;
 
 }  // namespace
 
-TR_REGISTER_COMPONENT(TranslationText, "TranslationText", [](TranslationText& t, platform::TemplateContext& f) {
-    f.Read("key", t.key);
-    int textCase = 0;
-    if (f.Read("textCase", textCase)) t.textCase = static_cast<TranslationText::TextCase>(textCase);
-});
-
-TR_REGISTER_COMPONENT(TranslationFontSize, "TranslationFontSize",
-                      [](TranslationFontSize& t, platform::TemplateContext& f) { f.Read("scale", t.scale); });
+void RegisterTranslationComponents() {
+    platform::ComponentRegistry::Register<TranslationText>(
+        "TranslationText", [](TranslationText& t, platform::TemplateContext& f) {
+            f.Read("key", t.key);
+            int textCase = 0;
+            if (f.Read("textCase", textCase)) t.textCase = static_cast<TranslationText::TextCase>(textCase);
+        });
+    platform::ComponentRegistry::Register<TranslationFontSize>(
+        "TranslationFontSize", [](TranslationFontSize& t, platform::TemplateContext& f) { f.Read("scale", t.scale); });
+}
 
 // ---------------------------------------------------------------------------------------------
 // TranslationText

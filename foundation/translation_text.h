@@ -81,3 +81,6 @@ public:
 private:
     static std::unique_ptr<TranslationSwapperDatabase> _instance;
 };
+
+// Registers "TranslationText" (fields key, textCase) and "TranslationFontSize" (field scale).
+void RegisterTranslationComponents();

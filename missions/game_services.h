@@ -11,7 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "missions/atomic_event.h"
+#include "foundation/atomic_event.h"
+#include "foundation/game_service_sign_in.h"
 #include "platform/core/component.h"
 
 namespace missions {
@@ -50,7 +51,8 @@ class GameCenter_GPGSManager : public platform::Component {
 public:
     static inline GameCenter_GPGSManager* instance = nullptr;
     // true: the user signed in; false: sign-in failed.
-    static inline AtomicEvent<bool> SignedInEvent;
+    // The framework's sign-in event (foundation), which the cloud-save placeholder listens to.
+    static inline AtomicEvent<bool>& SignedInEvent = GameServiceSignIn::SignedInEvent;
     static inline bool UserSignInComplete = false;
     static inline bool SignInPending = false;
     static inline bool UserSignedIn = false;

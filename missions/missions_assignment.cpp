@@ -167,11 +167,13 @@ bool MS::AwardOwedReward() {
         if (user_) user_->rewardOwedStr.clear();
         return false;
     }
+    // Only a live component can pay; without one the set stays owed.
+    if (!instance) return false;
     // The set stays valid while it is paid: the configuration is held.
     const auto config = config_;
     for (const auto& r : set->rewards)
-        if (r.qty_ > 0 && !r.rewardId_.empty() && instance) instance->GrantDigitalProduct(r.rewardId_, Low32(r.qty_));
-    if (user_) user_->rewardOwedStr.clear();
+        if (r.qty_ > 0 && !r.rewardId_.empty()) instance->GrantDigitalProduct(r.rewardId_, Low32(r.qty_));
+    user_->rewardOwedStr.clear();
     if (onRewardOwedAwarded) onRewardOwedAwarded();
     return true;
 }

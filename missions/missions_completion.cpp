@@ -84,6 +84,9 @@ void MS::RankUp(const CompletionStubContainer& stub) {
         pendingRankUps.push_back(stub);
     } else if (!onRankUpNotification.empty()) {
         onRankUpNotification.Invoke(stub);
+    } else if (!instance) {
+        // Nobody can be paid: the rank-up waits with its reward until the next delivery.
+        pendingRankUps.push_back(stub);
     } else if (stub.onComplete) {
         stub.onComplete();
     }

@@ -23,7 +23,7 @@ bool LoadProgressFile() {
             const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
             return MissionsSystem::ReadUserFile(bytes);
         },
-        /*encrypted=*/true);
+        /*encrypted=*/true, MissionsSystem::maxProgressFileBytes);
 }
 
 bool WriteProgressFile(std::span<const std::uint8_t> bytes) {

@@ -4,6 +4,8 @@
 
 #include <exception>
 
+#include "foundation/global.h"
+#include "foundation/waiters.h"
 #include "missions/missions_config.h"
 #include "missions/missions_error.h"
 #include "missions/missions_progress_store.h"
@@ -40,16 +42,22 @@ void MissionsSystem::CreateWith(const std::optional<std::string>& text) {
     instance = this;
     LinkAnalytics();
     statMods_.clear();
+    configured = false;
     if (!text || text->empty()) {
         platform::Log("MissionsSystem: the packaged configuration \"missions.json\" is missing; the engine is not started.");
         return;
     }
     // The new configuration is in force while it is read, so single rewards use its own ranks.
+    // The reader is all-or-nothing: a failed read leaves the configuration empty.
     config_ = std::make_shared<Config>();
     try {
-        config_->Setup(*text);
+        if (config_->Setup(*text))
+            configured = true;
+        else
+            platform::Log("MissionsSystem: the packaged configuration \"missions.json\" is not a JSON object; the engine runs without missions.");
     } catch (const MissionsError& e) {
-        platform::Log(std::string("MissionsSystem: the packaged configuration does not read: ") + e.what());
+        platform::Log(std::string("MissionsSystem: the packaged configuration \"missions.json\" does not read (") + e.what() +
+                      "); the engine runs without missions.");
     }
     shippedStats = config_->stats_;
     cache = std::make_shared<DownloadCache>("missions", /*useTemporaryCache=*/false, /*capacity=*/-1, /*encrypt=*/false);
@@ -69,6 +77,9 @@ std::optional<std::string> MissionsSystem::LoadResourceJson(std::string_view fil
 // ---- Frame driver
 
 void MissionsSystem::OnFrame() {
+    // Without the application object nobody polls the main waiters, and the background writes
+    // of the progress file would never be handed back (so no later write would start).
+    if (!Global::instance) Waiters::Main().Poll();
     if (semRequest.TryWait()) {
         Action action;
         {
@@ -117,7 +128,7 @@ void MissionsSystem::OnFrame() {
 
 // ---- Static interface
 
-bool MissionsSystem::Allowed() { return instance && instance->_Allowed(); }
+bool MissionsSystem::Allowed() { return instance && configured && instance->_Allowed(); }
 
 StatsCollection& MissionsSystem::Stats() {
     if (!statsCollection_) throw MissionsError("MissionsSystem.Stats: the engine has not been created");
@@ -212,6 +223,7 @@ void MissionsSystem::ResetState() {
         UpdateOnMainThreadActions.clear();
     }
     needsGrantDigitalProductItemFinalize = false;
+    configured = false;
     config_.reset();
     nextConfig.reset();
     onChangedMissionsConfig = nullptr;

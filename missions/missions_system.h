@@ -107,6 +107,8 @@ public:
 
     static constexpr std::string_view MissionsFilename = "missions.json";
     static constexpr std::string_view UserFileName = "user-missions";
+    // Host setting: a progress file larger than this is refused as damaged (the next copy is tried).
+    static inline std::size_t maxProgressFileBytes = 16u << 20;
 
     // ---- Class-level state
     static inline MissionsSystem* instance = nullptr;
@@ -115,6 +117,9 @@ public:
     static inline std::mutex UpdateOnMainThreadActionsLock;  // guards UpdateOnMainThreadActions
     static inline bool needsGrantDigitalProductItemFinalize = false;
     static inline std::shared_ptr<Config> config_;
+    // The packaged configuration was found and read without error (Allowed() answers false
+    // otherwise; the log names the reason and the failing key).
+    static inline bool configured = false;
     static inline std::shared_ptr<Config> nextConfig;
     static inline Action onChangedMissionsConfig;
     static inline std::vector<std::string> shippedStats;
@@ -168,6 +173,7 @@ public:
     virtual void _EndRound() {}
 
     // ---- Static interface
+    // False also when the packaged configuration is missing or does not read.
     static bool Allowed();
     static bool Available() { return true; }
     static StatsCollection& Stats();

@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "missions/atomic_event.h"
+#include "foundation/atomic_event.h"
 #include "missions/game_services.h"
 #include "platform/core/component.h"
 

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
+#include <stdexcept>
 #include <vector>
 
 #include "replay/byte_stream.h"
@@ -22,6 +24,54 @@ class BaseRecordingStream {
 public:
     struct Frame {
         virtual ~Frame() = default;
+    };
+    // The frame records of a stream, in order: those a read made in one block, then those added
+    // one by one. Indexing answers a pointer to the frame.
+    class FrameList {
+    public:
+        std::size_t size() const { return blockCount_ + owned_.size(); }
+        bool empty() const { return size() == 0; }
+        Frame* operator[](std::size_t i) const {
+            return i < blockCount_ ? block_->At(i) : owned_[i - blockCount_].get();
+        }
+        Frame* at(std::size_t i) const {
+            if (i >= size()) throw std::out_of_range("frame index out of range");
+            return (*this)[i];
+        }
+        Frame* back() const { return (*this)[size() - 1]; }
+        void reserve(std::size_t n) { owned_.reserve(n); }
+        void push_back(std::unique_ptr<Frame> frame) { owned_.push_back(std::move(frame)); }
+        void clear() {
+            owned_.clear();
+            block_.reset();
+            blockCount_ = 0;
+        }
+        // Replaces the list with `count` frames of type T made in one block; fill(i, frame) fills
+        // each new frame in order.
+        template <typename T, typename Fill>
+        void Assign(std::size_t count, Fill&& fill) {
+            auto block = std::make_unique<Block<T>>();
+            block->frames.reserve(count);
+            for (std::size_t i = 0; i < count; ++i) fill(i, block->frames.emplace_back());
+            clear();
+            block_ = std::move(block);
+            blockCount_ = count;
+        }
+
+    private:
+        struct BlockBase {
+            virtual ~BlockBase() = default;
+            virtual Frame* At(std::size_t i) = 0;
+        };
+        template <typename T>
+        struct Block final : BlockBase {
+            Frame* At(std::size_t i) override { return &frames[i]; }
+            std::vector<T> frames;
+        };
+
+        std::unique_ptr<BlockBase> block_;
+        std::size_t blockCount_ = 0;
+        std::vector<std::unique_ptr<Frame>> owned_;
     };
     enum class FrameInterpolationState { BEFORE_PLAYBACK = 0, DURING_PLAYBACK = 1, AFTER_PLAYBACK = 2 };
     using Callback = std::function<void()>;
@@ -58,7 +108,7 @@ public:
 
     bool HasFrameList() const { return hasFrameList_; }
 
-    std::vector<std::unique_ptr<Frame>> frames;
+    FrameList frames;
     BaseReplay* controller = nullptr;
     int firstTimeStampIdx = -1;
     int lastTimeStampIdx = -1;

@@ -1,7 +1,9 @@
 // Little-endian byte writer and reader of the replay formats. The reader checks every read
 // against the bytes that remain and raises ReplayError instead of reading past the end.
+// Both are inline: a replay body is read and written a few bytes at a time.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -9,15 +11,40 @@
 
 namespace replay {
 
+// Little-endian loads and stores at a raw position; the caller has checked the bounds.
+inline std::uint16_t LoadUInt16LE(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+inline std::uint32_t LoadUInt32LE(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+// The low 24 bits of a three-byte field.
+inline std::uint32_t LoadUInt24LE(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16);
+}
+inline float LoadFloatLE(const std::uint8_t* p) { return std::bit_cast<float>(LoadUInt32LE(p)); }
+inline void StoreUInt16LE(std::uint8_t* p, std::uint16_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+inline void StoreUInt32LE(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+    p[2] = static_cast<std::uint8_t>(v >> 16);
+    p[3] = static_cast<std::uint8_t>(v >> 24);
+}
+
 class ByteWriter {
 public:
     void WriteByte(std::uint8_t v) { bytes_.push_back(v); }
     void WriteBool(bool v) { bytes_.push_back(v ? 1 : 0); }
     void WriteInt16(std::int16_t v) { WriteUInt16(static_cast<std::uint16_t>(v)); }
-    void WriteUInt16(std::uint16_t v);
+    void WriteUInt16(std::uint16_t v) { StoreUInt16LE(Grow(2).data(), v); }
     void WriteInt32(std::int32_t v) { WriteUInt32(static_cast<std::uint32_t>(v)); }
-    void WriteUInt32(std::uint32_t v);
-    void WriteFloat(float v);
+    void WriteUInt32(std::uint32_t v) { StoreUInt32LE(Grow(4).data(), v); }
+    void WriteFloat(float v) { WriteUInt32(std::bit_cast<std::uint32_t>(v)); }
     void WriteBytes(std::span<const std::uint8_t> data) { bytes_.insert(bytes_.end(), data.begin(), data.end()); }
 
     std::size_t size() const { return bytes_.size(); }
@@ -26,6 +53,13 @@ public:
     void Reserve(std::size_t n) { bytes_.reserve(n); }
 
 private:
+    // Appends `n` bytes for the caller to fill.
+    std::span<std::uint8_t> Grow(std::size_t n) {
+        const std::size_t at = bytes_.size();
+        bytes_.resize(at + n);
+        return {bytes_.data() + at, n};
+    }
+
     std::vector<std::uint8_t> bytes_;
 };
 
@@ -34,24 +68,43 @@ public:
     ByteReader() = default;
     explicit ByteReader(std::span<const std::uint8_t> data) : data_(data) {}
 
-    std::uint8_t ReadByte();
+    std::uint8_t ReadByte() {
+        Require(1, "byte");
+        return data_[pos_++];
+    }
     bool ReadBool() { return ReadByte() != 0; }
     std::int16_t ReadInt16() { return static_cast<std::int16_t>(ReadUInt16()); }
-    std::uint16_t ReadUInt16();
+    std::uint16_t ReadUInt16() { return LoadUInt16LE(Advance(2, "u16")); }
     std::int32_t ReadInt32() { return static_cast<std::int32_t>(ReadUInt32()); }
-    std::uint32_t ReadUInt32();
-    float ReadFloat();
-    std::span<const std::uint8_t> ReadBytes(std::size_t n);
+    std::uint32_t ReadUInt32() { return LoadUInt32LE(Advance(4, "u32")); }
+    float ReadFloat() { return LoadFloatLE(Advance(4, "f32")); }
+    std::span<const std::uint8_t> ReadBytes(std::size_t n) { return {Advance(n, "bytes"), n}; }
 
     std::size_t position() const { return pos_; }
     std::size_t size() const { return data_.size(); }
     std::size_t remaining() const { return data_.size() - pos_; }
     // Raises ReplayError unless `n` more bytes remain; `what` names the value in the message.
-    void Require(std::size_t n, const char* what = "value") const;
+    void Require(std::size_t n, const char* what = "value") const {
+        if (n > remaining()) [[unlikely]]
+            FailShort(n, what);
+    }
     // The same for `count` items of `itemSize` bytes each, without overflow in the product.
-    void RequireItems(std::size_t count, std::size_t itemSize, const char* what = "list") const;
+    void RequireItems(std::size_t count, std::size_t itemSize, const char* what = "list") const {
+        if (itemSize != 0 && count > remaining() / itemSize) [[unlikely]]
+            FailShortItems(count, what);
+    }
 
 private:
+    // Checks `n` bytes, passes them and answers where they start.
+    const std::uint8_t* Advance(std::size_t n, const char* what) {
+        Require(n, what);
+        const std::uint8_t* p = data_.data() + pos_;
+        pos_ += n;
+        return p;
+    }
+    [[noreturn]] void FailShort(std::size_t n, const char* what) const;
+    [[noreturn]] void FailShortItems(std::size_t count, const char* what) const;
+
     std::span<const std::uint8_t> data_;
     std::size_t pos_ = 0;
 };

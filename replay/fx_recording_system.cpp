@@ -54,17 +54,25 @@ void FxRecordingSystem::Write(ByteWriter& writer) const {
         }
         writer.WriteByte(static_cast<std::uint8_t>(item.type));
         ReplayFunctions::WriteVector3(item.position, writer, false);
-        ReplayFunctions::WriteVector3(ReplayFunctions::QuaternionToFixed(item.rotation), writer, true);
+        // x, y, z of the rotation with w >= 0, each in [-1, 1]: signed fixed point.
+        const Vector3 rotation = ReplayFunctions::QuaternionToFixed(item.rotation);
+        ReplayFunctions::WriteFixedPoint(rotation.x, writer);
+        ReplayFunctions::WriteFixedPoint(rotation.y, writer);
+        ReplayFunctions::WriteFixedPoint(rotation.z, writer);
         const bool hasVelocity = !ApproximatelyEqual(item.velocity, Vector3{});
         writer.WriteBool(hasVelocity);
-        if (hasVelocity) ReplayFunctions::WriteVector3(item.velocity, writer, true);
+        if (hasVelocity) ReplayFunctions::WriteVector3(item.velocity, writer, false);
     }
 }
 
 void FxRecordingSystem::Read(ByteReader& reader) {
-    reader.ReadUInt16();  // version, not used
+    const int version = reader.ReadInt16();
+    if (version != VERSION && version != VERSION_UNSIGNED_WORDS) {
+        throw ReplayError("effect block version " + std::to_string(version) + " is not known");
+    }
     const int n = reader.ReadInt16();
     if (n <= 0) return;
+    const bool unsignedWords = version == VERSION_UNSIGNED_WORDS;
     auto stamps = ReplayFunctions::DecodeTimestamps(reader, n);
     // Every item holds at least a type, a position, a rotation and the velocity flag.
     reader.RequireItems(static_cast<std::size_t>(n), 1 + 12 + 6 + 1, "effect items");
@@ -75,8 +83,16 @@ void FxRecordingSystem::Read(ByteReader& reader) {
         item.timestamp = stamps[static_cast<std::size_t>(i)];
         item.type = reader.ReadByte();
         item.position = ReplayFunctions::ReadVector3(reader, false);
-        item.rotation = ReplayFunctions::FixedToQuaternion(ReplayFunctions::ReadVector3(reader, true));
-        if (reader.ReadBool()) item.velocity = ReplayFunctions::ReadVector3(reader, true);
+        Vector3 rotation;
+        if (unsignedWords) {
+            rotation = ReplayFunctions::ReadVector3(reader, true);
+        } else {
+            rotation.x = ReplayFunctions::ReadFixedPoint(reader);
+            rotation.y = ReplayFunctions::ReadFixedPoint(reader);
+            rotation.z = ReplayFunctions::ReadFixedPoint(reader);
+        }
+        item.rotation = ReplayFunctions::FixedToQuaternion(rotation);
+        if (reader.ReadBool()) item.velocity = ReplayFunctions::ReadVector3(reader, unsignedWords);
         read.push_back(item);
     }
     items = std::move(read);

@@ -32,8 +32,11 @@ public:
     void Advance(float timestamp);
     void Reset() { current = 0; }
 
-    // Effect block: i16 version, u16 count, then (when count > 0) the time stamps and the items.
-    // More than 32767 items cannot be read back and fail to write.
+    // Effect block: i16 version, u16 count, then (when count > 0) the time stamps and the items:
+    // type byte, position (three f32), rotation x, y, z with w >= 0 (three signed 16-bit fixed
+    // point words; w is rebuilt), velocity flag, velocity (three f32). Blocks of version 1 kept
+    // rotation and velocity in unsigned words of [0, 1) and still read. More than 32767 items
+    // cannot be read back and fail to write; an unknown version fails to read.
     void Write(ByteWriter& writer) const;
     void Read(ByteReader& reader);
 
@@ -41,7 +44,8 @@ public:
     std::vector<FxItem> items;
     Result result;
     ResultWithVelocity resultWithVelocity;
-    static constexpr int VERSION = 1;
+    static constexpr int VERSION = 2;
+    static constexpr int VERSION_UNSIGNED_WORDS = 1;
 };
 
 }  // namespace replay

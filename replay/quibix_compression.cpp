@@ -41,8 +41,39 @@ struct DCtxDeleter {
     void operator()(ZSTD_DCtx* c) const { ZSTD_freeDCtx(c); }
 };
 
-void CheckDecompressed(std::size_t result, std::size_t expected) {
-    if (ZSTD_isError(result)) throw ReplayError(std::string("decompression failed: ") + ZSTD_getErrorName(result));
+// The calling thread's contexts and decompression buffer, made at first use.
+struct ThreadContexts {
+    std::unique_ptr<ZSTD_CCtx, CCtxDeleter> compress;
+    std::unique_ptr<ZSTD_DCtx, DCtxDeleter> decompress;
+    std::unique_ptr<std::uint8_t[]> body;
+    std::size_t bodyCapacity = 0;
+    bool bodyLent = false;
+};
+thread_local ThreadContexts tContexts;
+
+// None when the library cannot make one.
+ZSTD_CCtx* CompressionContext() {
+    if (!tContexts.compress) tContexts.compress.reset(ZSTD_createCCtx());
+    return tContexts.compress.get();
+}
+
+ZSTD_DCtx& DecompressionContext() {
+    if (!tContexts.decompress) tContexts.decompress.reset(ZSTD_createDCtx());
+    if (!tContexts.decompress) throw ReplayError("no decompression context");
+    return *tContexts.decompress;
+}
+
+// A failed call may leave a context mid-frame; the next call starts from a clean one.
+std::size_t Compressed(ZSTD_CCtx* ctx, std::size_t result) {
+    if (ZSTD_isError(result)) ZSTD_CCtx_reset(ctx, ZSTD_reset_session_and_parameters);
+    return result;
+}
+
+void CheckDecompressed(ZSTD_DCtx& ctx, std::size_t result, std::size_t expected) {
+    if (ZSTD_isError(result)) {
+        ZSTD_DCtx_reset(&ctx, ZSTD_reset_session_and_parameters);
+        throw ReplayError(std::string("decompression failed: ") + ZSTD_getErrorName(result));
+    }
     if (result != expected) throw ReplayError("decompressed size differs from the frame's content size");
 }
 
@@ -62,6 +93,16 @@ std::size_t QuibixCompression::CheckedContentSize(std::span<const std::uint8_t> 
     return static_cast<std::size_t>(size);
 }
 
+std::optional<std::size_t> QuibixCompression::CompressTo(std::span<const std::uint8_t> src,
+                                                         std::span<std::uint8_t> dst) {
+    ZSTD_CCtx* ctx = CompressionContext();
+    if (!ctx) return std::nullopt;
+    const std::size_t written =
+        Compressed(ctx, ZSTD_compressCCtx(ctx, dst.data(), dst.size(), src.data(), src.size(), COMPRESSION_LEVEL));
+    if (ZSTD_isError(written)) return std::nullopt;
+    return written;
+}
+
 std::optional<Bytes> QuibixCompression::Compress(std::span<const std::uint8_t> inBuffer, std::int64_t startIndex,
                                                  std::int64_t length) {
     if (startIndex < 0 || length < 0 || static_cast<std::uint64_t>(startIndex) > inBuffer.size() ||
@@ -72,9 +113,9 @@ std::optional<Bytes> QuibixCompression::Compress(std::span<const std::uint8_t> i
     const std::size_t bound = ZSTD_compressBound(src.size());
     if (ZSTD_isError(bound)) return std::nullopt;
     Bytes out(bound);
-    const std::size_t written = ZSTD_compress(out.data(), out.size(), src.data(), src.size(), COMPRESSION_LEVEL);
-    if (ZSTD_isError(written)) return std::nullopt;
-    out.resize(written);
+    const auto written = CompressTo(src, out);
+    if (!written) return std::nullopt;
+    out.resize(*written);
     return out;
 }
 
@@ -87,11 +128,12 @@ void QuibixCompression::Compress(std::istream& inStream, std::ostream& outStream
 
 Bytes QuibixCompression::CompressWithDictionary(std::span<const std::uint8_t> in,
                                                 std::span<const std::uint8_t> dictionary) {
-    std::unique_ptr<ZSTD_CCtx, CCtxDeleter> ctx(ZSTD_createCCtx());
+    ZSTD_CCtx* ctx = CompressionContext();
     if (!ctx) throw ReplayError("no compression context");
     Bytes out(ZSTD_compressBound(in.size()));
-    const std::size_t written = ZSTD_compress_usingDict(ctx.get(), out.data(), out.size(), in.data(), in.size(),
-                                                        dictionary.data(), dictionary.size(), COMPRESSION_LEVEL);
+    const std::size_t written =
+        Compressed(ctx, ZSTD_compress_usingDict(ctx, out.data(), out.size(), in.data(), in.size(), dictionary.data(),
+                                                dictionary.size(), COMPRESSION_LEVEL));
     if (ZSTD_isError(written)) throw ReplayError(std::string("compression failed: ") + ZSTD_getErrorName(written));
     out.resize(written);
     return out;
@@ -103,20 +145,24 @@ void QuibixCompression::Compress(std::istream& inStream, std::ostream& outStream
     WriteAll(outStream, CompressWithDictionary(data, dictionary));
 }
 
+void QuibixCompression::DecompressTo(std::span<const std::uint8_t> frame, std::span<std::uint8_t> out) {
+    ZSTD_DCtx& ctx = DecompressionContext();
+    CheckDecompressed(ctx, ZSTD_decompressDCtx(&ctx, out.data(), out.size(), frame.data(), frame.size()), out.size());
+}
+
 Bytes QuibixCompression::DecompressBytes(std::span<const std::uint8_t> inBuffer) {
-    const std::size_t size = CheckedContentSize(inBuffer);
-    Bytes out(size);
-    CheckDecompressed(ZSTD_decompress(out.data(), out.size(), inBuffer.data(), inBuffer.size()), size);
+    Bytes out(CheckedContentSize(inBuffer));
+    DecompressTo(inBuffer, out);
     return out;
 }
 
 Bytes QuibixCompression::DecompressBytes(std::span<const std::uint8_t> inBuffer,
                                          std::span<const std::uint8_t> dictionary) {
     const std::size_t size = CheckedContentSize(inBuffer);
-    std::unique_ptr<ZSTD_DCtx, DCtxDeleter> ctx(ZSTD_createDCtx());
-    if (!ctx) throw ReplayError("no decompression context");
+    ZSTD_DCtx& ctx = DecompressionContext();
     Bytes out(size);
-    CheckDecompressed(ZSTD_decompress_usingDict(ctx.get(), out.data(), out.size(), inBuffer.data(), inBuffer.size(),
+    CheckDecompressed(ctx,
+                      ZSTD_decompress_usingDict(&ctx, out.data(), out.size(), inBuffer.data(), inBuffer.size(),
                                                 dictionary.data(), dictionary.size()),
                       size);
     return out;
@@ -126,6 +172,44 @@ Bytes QuibixCompression::Decompress(std::istream& inStream) { return DecompressB
 
 Bytes QuibixCompression::Decompress(std::istream& inStream, std::span<const std::uint8_t> dictionary) {
     return DecompressBytes(ReadRest(inStream), dictionary);
+}
+
+QuibixCompression::Decompressed::Decompressed(std::span<const std::uint8_t> bytes,
+                                              std::unique_ptr<std::uint8_t[]> own)
+    : bytes_(bytes), own_(std::move(own)) {
+    if (!own_) tContexts.bodyLent = true;
+}
+
+QuibixCompression::Decompressed::~Decompressed() {
+    if (!own_) tContexts.bodyLent = false;
+}
+
+QuibixCompression::Decompressed QuibixCompression::DecompressReused(std::span<const std::uint8_t> frame) {
+    const std::size_t size = CheckedContentSize(frame);
+    // Every byte is written by the decompression, so no buffer is cleared first.
+    if (tContexts.bodyLent) {
+        auto own = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        DecompressTo(frame, {own.get(), size});
+        const std::span<const std::uint8_t> bytes(own.get(), size);
+        return Decompressed(bytes, std::move(own));
+    }
+    if (tContexts.bodyCapacity < size || !tContexts.body) {
+        tContexts.body.reset();
+        tContexts.bodyCapacity = 0;
+        tContexts.body = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        tContexts.bodyCapacity = size;
+    }
+    DecompressTo(frame, {tContexts.body.get(), size});
+    return Decompressed({tContexts.body.get(), size}, nullptr);
+}
+
+void QuibixCompression::ReleaseThreadContexts() {
+    tContexts.compress.reset();
+    tContexts.decompress.reset();
+    if (!tContexts.bodyLent) {
+        tContexts.body.reset();
+        tContexts.bodyCapacity = 0;
+    }
 }
 
 }  // namespace replay

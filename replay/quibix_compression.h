@@ -1,10 +1,17 @@
 // QuibixCompression: the Zstandard wrapper through which every replay body is compressed
 // (one-shot, level 20) and decompressed. Decompression is sized by the frame's recorded content
 // size, which must be known and within ReplaySettings::maxDecompressedBytes().
+//
+// Each thread keeps one compression and one decompression context and reuses them from call to
+// call: a level-20 context for a large body is tens of MiB, too costly to build per save. It
+// keeps as well the buffer that DecompressReused lends, as large as the largest body it held.
+// ReleaseThreadContexts frees the calling thread's contexts and buffer (later calls make them
+// again).
 #pragma once
 
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -22,6 +29,9 @@ public:
     // ReplayError; a library failure answers none.
     static std::optional<Bytes> Compress(std::span<const std::uint8_t> inBuffer, std::int64_t startIndex,
                                          std::int64_t length);
+    // Compresses `src` into `dst` and answers the frame's size; a library failure (among them too
+    // little room in `dst`) answers none.
+    static std::optional<std::size_t> CompressTo(std::span<const std::uint8_t> src, std::span<std::uint8_t> dst);
     // Compresses the rest of `inStream` into `outStream`; failures raise ReplayError.
     static void Compress(std::istream& inStream, std::ostream& outStream);
     static void Compress(std::istream& inStream, std::ostream& outStream, std::span<const std::uint8_t> dictionary);
@@ -37,6 +47,31 @@ public:
 
     // The frame's recorded content size, checked as DecompressBytes checks it.
     static std::size_t CheckedContentSize(std::span<const std::uint8_t> frame);
+    // Decompresses a frame into `out`, which holds exactly CheckedContentSize(frame) bytes; a
+    // damaged frame raises ReplayError.
+    static void DecompressTo(std::span<const std::uint8_t> frame, std::span<std::uint8_t> out);
+
+    // A body decompressed into the calling thread's reused buffer, lent until this is destroyed.
+    // A decompression while the buffer is lent gets a buffer of its own.
+    class Decompressed {
+    public:
+        Decompressed(const Decompressed&) = delete;
+        Decompressed& operator=(const Decompressed&) = delete;
+        ~Decompressed();
+        std::span<const std::uint8_t> bytes() const { return bytes_; }
+
+    private:
+        friend class QuibixCompression;
+        Decompressed(std::span<const std::uint8_t> bytes, std::unique_ptr<std::uint8_t[]> own);
+
+        std::span<const std::uint8_t> bytes_;
+        std::unique_ptr<std::uint8_t[]> own_;  // empty while the thread's buffer is lent
+    };
+    // Checks the frame as DecompressBytes does and decompresses it; damage raises ReplayError.
+    static Decompressed DecompressReused(std::span<const std::uint8_t> frame);
+
+    // Frees the calling thread's contexts and its decompression buffer (unless it is lent).
+    static void ReleaseThreadContexts();
 };
 
 }  // namespace replay

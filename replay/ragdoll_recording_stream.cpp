@@ -132,19 +132,17 @@ void RagdollRecordingStream::ReadV1(ByteReader& reader) {
     const std::size_t limbs = reader.ReadUInt16();
     const auto positions = ReplayFunctions::DecodePositions(reader, timestamps);
     const auto velocities = ReplayFunctions::DecodeVelocities(reader, n);
-    reader.RequireItems(static_cast<std::size_t>(n) * limbs, ReplayFunctions::ROT_AND_ANG_VEL_BYTES, "ragdoll bones");
-    std::vector<std::unique_ptr<Frame>> read;
-    read.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        auto frame = std::make_unique<RagdollFrame>();
-        frame->rootBonePosition = positions[i];
-        frame->rootBoneVelocity = velocities[i];
-        frame->limbs.resize(limbs);
-        for (auto& bone : frame->limbs) {
-            ReplayFunctions::DecodeRotAndAngVel(reader, bone.rotation, bone.angularVelocity, lo, hi);
-        }
-        read.push_back(std::move(frame));
-    }
+    const auto count = static_cast<std::size_t>(n);
+    reader.RequireItems(count * limbs, ReplayFunctions::ROT_AND_ANG_VEL_BYTES, "ragdoll bones");
+    FrameList read;
+    read.Assign<RagdollFrame>(count, [&](std::size_t i, RagdollFrame& frame) {
+        frame.rootBonePosition = positions[i];
+        frame.rootBoneVelocity = velocities[i];
+        frame.limbs.resize(limbs);
+        ReplayFunctions::DecodeRotAndAngVels(reader, limbs, lo, hi, [&](std::size_t b, Quaternion q, Vector3 w) {
+            frame.limbs[b] = {q, w};
+        });
+    });
     reader.RequireItems(limbs, 6, "ragdoll final velocities");
     std::vector<Vector3> finals;
     finals.reserve(limbs);

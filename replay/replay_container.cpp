@@ -34,6 +34,35 @@ std::size_t MaxContainerBytes() {
     return ReplaySettings::maxDecompressedBytes() + ReplaySettings::maxDecompressedBytes() / 64 + (1u << 20);
 }
 
+[[noreturn]] void FailTooLarge() { throw ReplayError("replay container is larger than the configured bound"); }
+
+// The rest of `input`, at most MaxContainerBytes(). A seekable stream is measured and read in
+// one piece; any other is read in chunks.
+std::vector<std::uint8_t> ReadContainer(std::istream& input) {
+    const std::size_t limit = MaxContainerBytes();
+    const std::istream::pos_type start = input.tellg();
+    if (start != std::istream::pos_type(-1) && input.seekg(0, std::ios::end)) {
+        const std::istream::pos_type end = input.tellg();
+        input.seekg(start);
+        if (end != std::istream::pos_type(-1) && end >= start && input) {
+            const auto size = static_cast<std::uint64_t>(end - start);
+            if (size > limit) FailTooLarge();
+            std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+            input.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            if (static_cast<std::uint64_t>(input.gcount()) != size) throw ReplayError("reading the replay container failed");
+            return bytes;
+        }
+    }
+    input.clear();
+    std::vector<std::uint8_t> bytes;
+    char buffer[16384];
+    while (input.read(buffer, sizeof buffer) || input.gcount() > 0) {
+        if (bytes.size() + static_cast<std::size_t>(input.gcount()) > limit) FailTooLarge();
+        bytes.insert(bytes.end(), buffer, buffer + input.gcount());
+    }
+    return bytes;
+}
+
 }  // namespace
 
 namespace {
@@ -101,6 +130,7 @@ std::vector<std::uint8_t> BaseReplay::SaveDataToBytes() {
     SaveData(payload);
     auto body = QuibixCompression::Compress(payload.bytes(), 0, static_cast<std::int64_t>(payload.size()));
     if (!body) throw ReplayError("compressing the replay body failed");
+    out.Reserve(out.size() + body->size() + FOOTER_BYTES + MAC_BYTES);
     out.WriteBytes(*body);
     SaveFooter(out);
     const auto mac = Mac(out.bytes());
@@ -164,8 +194,8 @@ bool BaseReplay::LoadContainer(std::span<const std::uint8_t> container, bool loa
     isHeaderOnly_ = false;
 
     const auto body = container.subspan(headerReader.position(), footerStart - headerReader.position());
-    const auto payload = QuibixCompression::DecompressBytes(body);
-    ByteReader dataReader(payload);
+    const auto payload = QuibixCompression::DecompressReused(body);
+    ByteReader dataReader(payload.bytes());
     if (!LoadData(dataReader, versionMajor, versionMinor)) return false;
 
     ByteReader footerReader(container.subspan(footerStart, FOOTER_BYTES));
@@ -174,16 +204,7 @@ bool BaseReplay::LoadContainer(std::span<const std::uint8_t> container, bool loa
 }
 
 bool BaseReplay::LoadData(std::istream& input, bool loadHeaderOnly) {
-    const std::size_t limit = MaxContainerBytes();
-    std::vector<std::uint8_t> bytes;
-    char buffer[16384];
-    while (input.read(buffer, sizeof buffer) || input.gcount() > 0) {
-        if (bytes.size() + static_cast<std::size_t>(input.gcount()) > limit) {
-            throw ReplayError("replay container is larger than the configured bound");
-        }
-        bytes.insert(bytes.end(), buffer, buffer + input.gcount());
-    }
-    return LoadContainer(bytes, loadHeaderOnly);
+    return LoadContainer(ReadContainer(input), loadHeaderOnly);
 }
 
 bool BaseReplay::LoadDataFromPath(const std::string& filePath, bool loadHeaderOnly) {
@@ -201,7 +222,7 @@ bool BaseReplay::LoadDataFromPath(const std::string& filePath, bool loadHeaderOn
 
 bool BaseReplay::LoadDataFromMemory(std::span<const std::uint8_t> buffer, bool loadHeaderOnly) {
     try {
-        if (buffer.size() > MaxContainerBytes()) throw ReplayError("replay container is larger than the configured bound");
+        if (buffer.size() > MaxContainerBytes()) FailTooLarge();
         return LoadContainer(buffer, loadHeaderOnly);
     } catch (const std::exception& e) {
         ReplayHooks::ReportException(e);

@@ -1,6 +1,7 @@
 // Value encodings of the replay format.
 #include "replay/replay_functions.h"
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <string>
@@ -11,10 +12,11 @@ namespace replay {
 
 std::int32_t SaturateToInt(double v, std::int32_t lo, std::int32_t hi) {
     if (std::isnan(v)) return 0;
-    double t = std::trunc(v);
-    if (t <= static_cast<double>(lo)) return lo;
-    if (t >= static_cast<double>(hi)) return hi;
-    return static_cast<std::int32_t>(t);
+    // For whole-number bounds, comparing v itself gives what comparing its truncation would;
+    // between them the conversion truncates toward zero.
+    if (v <= static_cast<double>(lo)) return lo;
+    if (v >= static_cast<double>(hi)) return hi;
+    return static_cast<std::int32_t>(v);
 }
 
 namespace {
@@ -22,6 +24,19 @@ namespace {
 std::uint16_t Word(float v) { return static_cast<std::uint16_t>(SaturateToInt(v, 0, 65535)); }
 std::uint32_t Field12(float v) { return static_cast<std::uint32_t>(SaturateToInt(v, 0, 4095)); }
 std::uint8_t Nibble(int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 15 ? 15 : v)); }
+
+// std::fmin and std::fmax as the C library computes them, inline: the first of two equal values
+// (so of -0 and +0), and the other of a value and a NaN.
+float Min(float a, float b) {
+    if (a <= b) return a;
+    if (a > b) return b;
+    return std::isnan(b) ? a : b;
+}
+float Max(float a, float b) {
+    if (a >= b) return a;
+    if (a < b) return b;
+    return std::isnan(b) ? a : b;
+}
 
 float RebuildW(float x, float y, float z) {
     float ww = 1.0f - x * x - y * y - z * z;
@@ -146,12 +161,12 @@ Vector3 ReplayFunctions::QuaternionToFixed(Quaternion q) {
 Quaternion ReplayFunctions::FixedToQuaternion(Vector3 v) { return {v.x, v.y, v.z, RebuildW(v.x, v.y, v.z)}; }
 
 void ReplayFunctions::MinMax(Vector3& min, Vector3& max, Vector3 v) {
-    min.x = std::fmin(min.x, v.x);
-    min.y = std::fmin(min.y, v.y);
-    min.z = std::fmin(min.z, v.z);
-    max.x = std::fmax(max.x, v.x);
-    max.y = std::fmax(max.y, v.y);
-    max.z = std::fmax(max.z, v.z);
+    min.x = Min(min.x, v.x);
+    min.y = Min(min.y, v.y);
+    min.z = Min(min.z, v.z);
+    max.x = Max(max.x, v.x);
+    max.y = Max(max.y, v.y);
+    max.z = Max(max.z, v.z);
 }
 
 // ---------------------------------------------------------------- time stamps
@@ -168,8 +183,8 @@ void ReplayFunctions::EncodeTimestamps(ByteWriter& writer, std::span<const float
     float lo = 0.0f, hi = 0.0f;
     for (std::size_t j = 0; j < n; ++j) {
         float d = t[j] - (t[0] + span * (static_cast<float>(j) / last));
-        lo = std::fmin(lo, d);
-        hi = std::fmax(hi, d);
+        lo = Min(lo, d);
+        hi = Max(hi, d);
     }
     const float base = t[0] + lo;
     const float range = hi - lo;
@@ -190,11 +205,12 @@ std::vector<float> ReplayFunctions::DecodeTimestamps(ByteReader& reader, int cou
     const float span = reader.ReadFloat();
     const float range = reader.ReadFloat();
     reader.RequireItems(n, 2, "time stamps");
+    const std::uint8_t* words = reader.ReadBytes(n * 2).data();
     std::vector<float> out(n);
     const float last = static_cast<float>(n - 1);
     const float step = range / 65535.0f;
     for (std::size_t j = 0; j < n; ++j) {
-        out[j] = base + span * (static_cast<float>(j) / last) + step * reader.ReadUInt16();
+        out[j] = base + span * (static_cast<float>(j) / last) + step * LoadUInt16LE(words + 2 * j);
     }
     return out;
 }
@@ -264,10 +280,12 @@ std::vector<Vector3> DecodeLine(ByteReader& reader, std::span<const float> t) {
     const Vector3 end = ReadRawVector(reader);
     const Vector3 range = ReadRawVector(reader);
     reader.RequireItems(n, 6, "line-relative vectors");
+    const std::uint8_t* words = reader.ReadBytes(n * 6).data();
     std::vector<Vector3> out(n);
     for (std::size_t i = 0; i < n; ++i) {
         float u = NormalisedTime(t, n, i);
-        float wx = reader.ReadUInt16(), wy = reader.ReadUInt16(), wz = reader.ReadUInt16();
+        const std::uint8_t* w = words + 6 * i;
+        float wx = LoadUInt16LE(w), wy = LoadUInt16LE(w + 2), wz = LoadUInt16LE(w + 4);
         out[i] = {start.x + (end.x - start.x) * u + range.x * wx / 65535.0f,
                   start.y + (end.y - start.y) * u + range.y * wy / 65535.0f,
                   start.z + (end.z - start.z) * u + range.z * wz / 65535.0f};
@@ -293,10 +311,12 @@ std::vector<Vector3> DecodeRange(ByteReader& reader, std::size_t n) {
     const Vector3 lo = ReadRawVector(reader);
     const Vector3 hi = ReadRawVector(reader);
     reader.RequireItems(n, 6, "range-encoded vectors");
+    const std::uint8_t* words = reader.ReadBytes(n * 6).data();
     const Vector3 step{(hi.x - lo.x) / 65535.0f, (hi.y - lo.y) / 65535.0f, (hi.z - lo.z) / 65535.0f};
     std::vector<Vector3> out(n);
     for (std::size_t i = 0; i < n; ++i) {
-        float wx = reader.ReadUInt16(), wy = reader.ReadUInt16(), wz = reader.ReadUInt16();
+        const std::uint8_t* w = words + 6 * i;
+        float wx = LoadUInt16LE(w), wy = LoadUInt16LE(w + 2), wz = LoadUInt16LE(w + 4);
         out[i] = {lo.x + step.x * wx, lo.y + step.y * wy, lo.z + step.z * wz};
     }
     return out;
@@ -383,21 +403,27 @@ void ReplayFunctions::EncodeRotAndAngVel(ByteWriter& writer, Quaternion rot, Vec
     writer.WriteBytes(block);
 }
 
+namespace detail {
+
+namespace {
+
+template <typename F>
+constexpr std::array<float, 4096> FieldTable(F value) {
+    std::array<float, 4096> table{};
+    for (std::size_t i = 0; i < table.size(); ++i) table[i] = value(static_cast<float>(i));
+    return table;
+}
+
+}  // namespace
+
+constexpr std::array<float, 4096> kRotationField = FieldTable([](float f) { return (f - 2048.0f) / 2047.0f; });
+constexpr std::array<float, 4096> kUnitField = FieldTable([](float f) { return f / 4095.0f; });
+
+}  // namespace detail
+
 void ReplayFunctions::DecodeRotAndAngVel(ByteReader& reader, Quaternion& rot, Vector3& angVel, Vector3 minAngVel,
                                          Vector3 maxAngVel) {
-    auto b = reader.ReadBytes(9);
-    std::uint32_t w[3];
-    for (int i = 0; i < 3; ++i) {
-        w[i] = static_cast<std::uint32_t>(b[3 * i]) | (static_cast<std::uint32_t>(b[3 * i + 1]) << 8) |
-               (static_cast<std::uint32_t>(b[3 * i + 2]) << 16);
-    }
-    const float x = (static_cast<float>(w[0] & 4095) - 2048.0f) / 2047.0f;
-    const float y = (static_cast<float>((w[0] >> 12) & 4095) - 2048.0f) / 2047.0f;
-    const float z = (static_cast<float>(w[1] & 4095) - 2048.0f) / 2047.0f;
-    rot = {x, y, z, RebuildW(x, y, z)};
-    angVel.x = minAngVel.x + (maxAngVel.x - minAngVel.x) * (static_cast<float>((w[1] >> 12) & 4095) / 4095.0f);
-    angVel.y = minAngVel.y + (maxAngVel.y - minAngVel.y) * (static_cast<float>(w[2] & 4095) / 4095.0f);
-    angVel.z = minAngVel.z + (maxAngVel.z - minAngVel.z) * (static_cast<float>((w[2] >> 12) & 4095) / 4095.0f);
+    detail::DecodeRotAndAngVelAt(reader.ReadBytes(ROT_AND_ANG_VEL_BYTES).data(), rot, angVel, minAngVel, maxAngVel);
 }
 
 // ---------------------------------------------------------------- counted lists

@@ -7,6 +7,8 @@
 // saturated to the field's range, a NaN giving 0, so a value never spills into its neighbour.
 #pragma once
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -62,6 +64,10 @@ public:
                                    Vector3 maxAngVel);
     static void DecodeRotAndAngVel(ByteReader& reader, Quaternion& rot, Vector3& angVel, Vector3 minAngVel,
                                    Vector3 maxAngVel);
+    // Decodes `count` nine-byte blocks in turn, handing block i to out(i, rot, angVel).
+    template <typename Out>
+    static void DecodeRotAndAngVels(ByteReader& reader, std::size_t count, Vector3 minAngVel, Vector3 maxAngVel,
+                                    Out&& out);
 
     // ---- Counted lists: a u16 count, then the items. Writing more than 65535 items fails.
     // Readers append; the bool, integer and fixed-point readers fail on a list that already
@@ -109,5 +115,39 @@ public:
     // The u16 count of a list of `size` items; more than `limit` items fail with an overflow error.
     static std::uint16_t CountWord(std::size_t size, std::size_t limit = 65535);
 };
+
+namespace detail {
+
+// (field - 2048) / 2047 and field / 4095 for every 12-bit field, as the nine-byte packing
+// decodes them.
+extern const std::array<float, 4096> kRotationField;
+extern const std::array<float, 4096> kUnitField;
+
+inline void DecodeRotAndAngVelAt(const std::uint8_t* b, Quaternion& rot, Vector3& angVel, Vector3 minAngVel,
+                                 Vector3 maxAngVel) {
+    const std::uint32_t w0 = LoadUInt24LE(b), w1 = LoadUInt24LE(b + 3), w2 = LoadUInt24LE(b + 6);
+    const float x = kRotationField[w0 & 4095], y = kRotationField[(w0 >> 12) & 4095];
+    const float z = kRotationField[w1 & 4095];
+    const float ww = 1.0f - x * x - y * y - z * z;
+    rot = {x, y, z, ww < 0.0f ? 0.0f : std::sqrt(ww)};
+    angVel.x = minAngVel.x + (maxAngVel.x - minAngVel.x) * kUnitField[(w1 >> 12) & 4095];
+    angVel.y = minAngVel.y + (maxAngVel.y - minAngVel.y) * kUnitField[w2 & 4095];
+    angVel.z = minAngVel.z + (maxAngVel.z - minAngVel.z) * kUnitField[(w2 >> 12) & 4095];
+}
+
+}  // namespace detail
+
+template <typename Out>
+void ReplayFunctions::DecodeRotAndAngVels(ByteReader& reader, std::size_t count, Vector3 minAngVel, Vector3 maxAngVel,
+                                          Out&& out) {
+    reader.RequireItems(count, ROT_AND_ANG_VEL_BYTES, "rotations and angular velocities");
+    const std::uint8_t* blocks = reader.ReadBytes(count * ROT_AND_ANG_VEL_BYTES).data();
+    for (std::size_t i = 0; i < count; ++i) {
+        Quaternion rot;
+        Vector3 angVel;
+        detail::DecodeRotAndAngVelAt(blocks + i * ROT_AND_ANG_VEL_BYTES, rot, angVel, minAngVel, maxAngVel);
+        out(i, rot, angVel);
+    }
+}
 
 }  // namespace replay

@@ -4,6 +4,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/time.h"
 #include "platform/resources/resources.h"
+#include "foundation/translation.h"
 #include "services/analytics.h"
 
 namespace replay {
@@ -45,7 +46,8 @@ void ReplayHooks::ReportException(const std::exception& e) {
 }
 
 void ReplayHooks::SetTranslator(Translator translator) { gTranslator = std::move(translator); }
-std::string ReplayHooks::Translate(const std::string& key) { return gTranslator ? gTranslator(key) : key; }
+// Unset, the game's translation tables answer (the key itself when they hold no text for it).
+std::string ReplayHooks::Translate(const std::string& key) { return gTranslator ? gTranslator(key) : Translation::Get(key); }
 
 void ReplayHooks::SetResourceReader(ResourceReader reader) { gResourceReader = std::move(reader); }
 std::optional<std::vector<std::uint8_t>> ReplayHooks::ReadResource(const std::string& path) {

@@ -31,7 +31,8 @@ public:
     static void SetExceptionReporter(ExceptionReporter reporter);
     static void ReportException(const std::exception& e);
 
-    // Translation of the load-error keys; unset, a key answers itself.
+    // Translation of the load-error keys; unset, Translation::Get answers (the key itself when
+    // no table holds it).
     static void SetTranslator(Translator translator);
     static std::string Translate(const std::string& key);
 

@@ -106,31 +106,28 @@ void RigidBodyRecordingStream::ReadV1(ByteReader& reader) {
     int n = 0;
     std::vector<float> timestamps;
     ReadTimeStamps(reader, n, timestamps);
-    std::vector<std::unique_ptr<Frame>> read;
+    FrameList read;
     if (n > 0) {
+        const auto count = static_cast<std::size_t>(n);
         const auto positions = ReplayFunctions::DecodePositions(reader, timestamps);
-        std::vector<Vector3> velocities, angularVelocities(n);
-        std::vector<Quaternion> rotations(n);
         if (bUsingVelocity) {
-            velocities = ReplayFunctions::DecodeVelocities(reader, n);
+            const auto velocities = ReplayFunctions::DecodeVelocities(reader, n);
             const Vector3 lo = ReplayFunctions::ReadVector3(reader, false);
             const Vector3 hi = ReplayFunctions::ReadVector3(reader, false);
-            reader.RequireItems(static_cast<std::size_t>(n), ReplayFunctions::ROT_AND_ANG_VEL_BYTES, "rotations");
-            for (int i = 0; i < n; ++i) {
-                ReplayFunctions::DecodeRotAndAngVel(reader, rotations[i], angularVelocities[i], lo, hi);
-            }
+            constexpr std::size_t kBlock = ReplayFunctions::ROT_AND_ANG_VEL_BYTES;
+            reader.RequireItems(count, kBlock, "rotations");
+            const std::uint8_t* blocks = reader.ReadBytes(count * kBlock).data();
+            read.Assign<RigidBodyFrame>(count, [&](std::size_t i, RigidBodyFrame& frame) {
+                frame.position = positions[i];
+                frame.velocity = velocities[i];
+                detail::DecodeRotAndAngVelAt(blocks + i * kBlock, frame.rotation, frame.angularVelocity, lo, hi);
+            });
         } else {
-            rotations = ReplayFunctions::DecodeRotations(reader, timestamps);
-            velocities.assign(n, Vector3{});
-        }
-        read.reserve(n);
-        for (int i = 0; i < n; ++i) {
-            auto frame = std::make_unique<RigidBodyFrame>();
-            frame->position = positions[i];
-            frame->velocity = velocities[i];
-            frame->rotation = rotations[i];
-            frame->angularVelocity = angularVelocities[i];
-            read.push_back(std::move(frame));
+            const auto rotations = ReplayFunctions::DecodeRotations(reader, timestamps);
+            read.Assign<RigidBodyFrame>(count, [&](std::size_t i, RigidBodyFrame& frame) {
+                frame.position = positions[i];
+                frame.rotation = rotations[i];
+            });
         }
     }
     CreateFrameList(0);

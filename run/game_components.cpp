@@ -26,6 +26,7 @@
 #include "run/splash.h"
 #include "run/time_scale_controller.h"
 #include "screens/game_screens.h"
+#include "screens/screen_components.h"
 #include "services/age_entry.h"
 
 using platform::ComponentRegistry;
@@ -78,15 +79,7 @@ void RegisterRunComponents() {
         f.ReadColor("color", p.color);
         p.Apply();
     });
-    ComponentRegistry::Register<AudioManager>("AudioManager");
+    RegisterAudioManagerComponents();
     ComponentRegistry::Register<PowerupManager>("PowerupManager");
-    ComponentRegistry::Register<CharacterSelectScreen>("CharacterSelectScreen");
-    ComponentRegistry::Register<MotionComicScreen>("MotionComicScreen");
-    ComponentRegistry::Register<MenuScreen>("MenuScreen");
-    ComponentRegistry::Register<GameScreen>("GameScreen");
-    ComponentRegistry::Register<GameOverScreen>("GameOverScreen");
-    ComponentRegistry::Register<UpgradeScreen>("UpgradeScreen");
-    ComponentRegistry::Register<CostumeScreen>("CostumeScreen");
-    ComponentRegistry::Register<HighestPoint>("HighestPoint");
-    ComponentRegistry::Register<PersistentUIScreen>("PersistentUIScreen");
+    RegisterScreenComponents();
 }

@@ -154,12 +154,14 @@ bool GameData::Load() {
             loaded = attempt;
             return true;
         },
-        true);
+        true, MAX_FILE_BYTES);
     if (read && loaded && loaded->ClampUpgradeRanks()) {
         platform::Log("GameData: upgrade ranks outside 0..9 in the save game '" + base + ".dat' were clamped.");
     }
     current = (read && loaded) ? *loaded : GameData();
     newSaveGame = !(read && loaded);
+    // No copy loads: the unreadable current file goes aside before the next saves rotate it away.
+    if (newSaveGame) Persist::KeepAside(base + ".dat");
     if (gameLoaded) gameLoaded();
     return !newSaveGame;
 }
@@ -183,6 +185,8 @@ bool GameData::Save(bool sync) {
 }
 
 void GameData::Flush() { Persist::FinishPendingWrites(); }
+
+std::optional<std::string> GameData::LastSaveFailure() { return Persist::LastWriteFailure(BasePath() + ".dat"); }
 
 void GameData::Reset() {
     current = GameData();

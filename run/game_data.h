@@ -33,6 +33,8 @@ public:
     // Sizes of the payload of each version.
     static constexpr std::size_t PAYLOAD_SIZE_0_1 = 83;
     static constexpr std::size_t PAYLOAD_SIZE_0_0 = 75;
+    // A save file larger than this is refused as damaged without being read.
+    static constexpr std::size_t MAX_FILE_BYTES = 64u * 1024u;
 
     // Ticks (100-nanosecond intervals since 0001-01-01 00:00) of the Unix epoch, and of the
     // last representable date (9999-12-31 23:59:59.9999999).
@@ -85,6 +87,10 @@ public:
     static bool Save(bool sync);
     // Blocks until every background write of the save game is on disk; call before the process quits.
     static void Flush();
+    // Why the newest save (synchronous or background) did not reach the disk, naming the file and
+    // the cause; none when it did or before the first. A failed save raises nothing: the game plays
+    // on, the disk keeps the previous save and the next save tries again.
+    static std::optional<std::string> LastSaveFailure();
     static void Reset();
     static void StartSession();
     static void LogStartup();

@@ -49,7 +49,9 @@ const char* GameManager::CrashTypeName(RocketController::CrashType type) {
 
 void GameManager::OnCreate() {
     if (!GameData::IsLoaded()) {
-        if (GameData::Load()) GameData::LogStartup();
+        // A first launch loads a new record: its start-up is reported too.
+        GameData::Load();
+        GameData::LogStartup();
         if (GameData::IsNewSaveGame()) AdConfiguration::SetFirstTimePlayerAds();
     }
     platform::Time::SetTargetFrameRate(60);

@@ -142,6 +142,58 @@ platform::SceneObject* RagdollController::ProcessBone(const platform::SceneObjec
     return it == boneDict.end() ? nullptr : it->second.get();
 }
 
+std::shared_ptr<platform::Mesh> RagdollController::CombineSkinnedMeshes(
+    const std::vector<std::shared_ptr<const platform::Mesh>>& meshes, int /*flags*/) {
+    auto combined = std::make_shared<platform::Mesh>();
+    bool anyNormals = false, anyColors = false, anyUV = false, anyWeights = false;
+    std::size_t vertexTotal = 0;
+    for (const auto& m : meshes) {
+        if (!m) continue;
+        vertexTotal += m->vertices.size();
+        anyNormals |= !m->normals.empty();
+        anyColors |= !m->colors.empty();
+        anyUV |= !m->uv.empty();
+        anyWeights |= !m->boneWeights.empty();
+    }
+    platform::Mesh& out = *combined;
+    out.vertices.reserve(vertexTotal);
+    std::vector<int> triangles;
+    // A mesh without one of the arrays the others have gets defaults, so vertices stay aligned.
+    auto append = [](auto& to, const auto& from, std::size_t count, auto fill) {
+        if (from.size() == count) {
+            to.insert(to.end(), from.begin(), from.end());
+        } else {
+            to.resize(to.size() + count, fill);
+        }
+    };
+    for (const auto& m : meshes) {
+        if (!m) continue;
+        const int vertexBase = static_cast<int>(out.vertices.size());
+        const int boneOffset = static_cast<int>(out.bindposes.size());
+        const std::size_t count = m->vertices.size();
+        out.vertices.insert(out.vertices.end(), m->vertices.begin(), m->vertices.end());
+        if (anyNormals) append(out.normals, m->normals, count, platform::Vector3{});
+        if (anyColors) append(out.colors, m->colors, count, platform::Color::white());
+        if (anyUV) append(out.uv, m->uv, count, platform::Vector2{});
+        if (anyWeights) {
+            std::vector<platform::BoneWeight> weights = m->boneWeights;
+            for (auto& w : weights) {
+                w.boneIndex0 += boneOffset;
+                w.boneIndex1 += boneOffset;
+                w.boneIndex2 += boneOffset;
+                w.boneIndex3 += boneOffset;
+            }
+            append(out.boneWeights, weights, count, platform::BoneWeight{});
+        }
+        out.bindposes.insert(out.bindposes.end(), m->bindposes.begin(), m->bindposes.end());
+        for (int sub = 0; sub < m->subMeshCount(); ++sub)
+            for (int index : m->GetTriangles(sub)) triangles.push_back(index + vertexBase);
+    }
+    out.SetTriangles(triangles);
+    out.RecalculateBounds();
+    return combined;
+}
+
 void HeadStars::OnCreate() {
     ragdoll = sceneObject().GetComponentInParent<RagdollController>();
     sound = sceneObject().GetComponent<platform::AudioSource>();

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/core/object_ref.h"
 #include "platform/math/vector.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/mesh.h"
 
 class RagdollController : public platform::Component {
 public:
@@ -50,6 +52,12 @@ public:
     // The objects below (itself included) named in the bone table, first of a name winning.
     std::vector<platform::SceneObject*> RetrieveBoneHierarchy();
     platform::SceneObject* ProcessBone(const platform::SceneObject& bone) const;
+    // One skinned mesh of `meshes` in order: vertices, normals, colours, first UVs and bone
+    // weights appended (each mesh's bone indices raised by the bind poses before it), all
+    // sub-meshes in one triangle list, bind poses concatenated, bounds recomputed. `flags` is
+    // not used. Null meshes are skipped.
+    static std::shared_ptr<platform::Mesh> CombineSkinnedMeshes(const std::vector<std::shared_ptr<const platform::Mesh>>& meshes,
+                                                                int flags = 0);
 
     void OnCreate() override { Initialize(); }
     void OnLateFrame() override;

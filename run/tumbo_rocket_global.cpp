@@ -15,6 +15,7 @@
 #include "services/ad_mediation.h"
 #include "services/ads_debugger.h"
 #include "services/banner_ad.h"
+#include "services/interstitial_ad.h"
 #include "services/quibix_attribution.h"
 #include "services/quibix_crash_reporter.h"
 #include "services/quibix_http.h"
@@ -54,6 +55,7 @@ void TumboRocketGlobal::OnCreate() {
     AdMediation::sdkKey = Setting("ad_sdk_key");
     AdMediation::rewardedAdUnitId = Setting("ad_rewarded_unit_id");
     BannerAd::adUnitId = Setting("ad_banner_unit_id");
+    InterstitialAd::adUnitId = Setting("ad_interstitial_unit_id");
     UpgradeCheck();
     CloudSettings::Setup();
     RocketOffers::Setup();

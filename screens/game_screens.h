@@ -1,6 +1,7 @@
-// The game's screens as far as the run loop reaches them: the switcher's screen types, the
-// in-run display's hooks, the best-height marker, the end-of-run card's timer and the coin
-// overlay's fly-in. Each records what it is asked; drawing belongs to the screens themselves.
+// The game's screens. The character choice, the intro comic, the main menu, the end-of-run card
+// and the upgrade and costume screens are still stand-ins as far as the run loop reaches them
+// (the card's timer, the menu's update lock); the in-run display, the coin overlay, the fader,
+// pause, settings and credits are their own headers, included here for the run loop.
 #pragma once
 
 #include <cstdint>
@@ -11,67 +12,36 @@
 #include "platform/core/routine.h"
 #include "run/game_enums.h"
 #include "run/upgrade_system.h"
+#include "screens/fader.h"
+#include "screens/game_screen.h"
+#include "screens/pause_screens.h"
+#include "screens/persistent_ui_screen.h"
 #include "screens/ui_screen_manager.h"
-
-class CostumeData;
-class RocketController;
 
 class CharacterSelectScreen : public UIScreen {
 public:
-    std::string screenName() const override { return "CharacterSelect"; }
     // The first choice only: Zelka writes 1 under "costume_zelka", Tavik deletes the key.
     void ChooseCharacter(bool isTavik);
     bool chosen = false;
 };
 
-class MotionComicScreen : public UIScreen {
-public:
-    std::string screenName() const override { return "MotionComic"; }
-};
+class MotionComicScreen : public UIScreen {};
 
 class MenuScreen : public UIScreen {
 public:
     enum class RewardOfferType : std::int32_t { Fuel = 0, Skip = 1, Armour = 2, Count = 3 };
-    std::string screenName() const override { return "Menu"; }
     // Set at the first opening when the app version is locked.
     bool updateLockShown = false;
 
-protected:
-    void OnShow() override;
+    void OnEnabled() override;
 
 private:
     bool initialised_ = false;
 };
 
-class GameScreen : public UIScreen {
-public:
-    static platform::Ref<GameScreen> instance;
-    std::string screenName() const override { return "Game"; }
-
-    void RocketLaunched();
-    void TriggerCostumeUnlockedPopup(const CostumeData& costume);
-    void LoseArmour(const RocketController& rocket);
-    void EnablePowerup(Powerup type);
-
-    // What the display shows.
-    int launches = 0;
-    float fuelBar = 0;
-    float overheatBar = 0;
-    bool overheatBarShown = false;
-    bool shieldBarShown = false, boostBarShown = false, laserBarShown = false;
-    bool fireButtonShown = false;
-    std::string popupText;
-    int popupShows = 0;
-    std::vector<int> brokenArmourBoxes;
-
-protected:
-    void OnShow() override;
-};
-
 class GameOverScreen : public UIScreen {
 public:
     static platform::Ref<GameOverScreen> instance;
-    std::string screenName() const override { return "GameOver"; }
     // From now on counts frame time and opens the results card once more than 2 s passed.
     void StartTimer();
     void OnCreate() override;
@@ -90,41 +60,6 @@ public:
 class UpgradeScreen : public UIScreen {
 public:
     using UpgradeTab = ::UpgradeTab;
-    std::string screenName() const override { return "Upgrade"; }
 };
 
-class CostumeScreen : public UIScreen {
-public:
-    std::string screenName() const override { return "Costume"; }
-};
-
-class HighestPoint : public platform::Component {
-public:
-    static platform::Ref<HighestPoint> instance;
-    void OnCreate() override { instance = this; }
-    void NewRunState();
-    void BumpHeightText();
-    int newRuns = 0;
-    int bumps = 0;
-    bool highScoreBadgeShown = false;
-};
-
-class PersistentUIScreen : public platform::Component {
-public:
-    static platform::Ref<PersistentUIScreen> instance;
-    void OnCreate() override { instance = this; }
-    // Flies the coins of the latest award into the coin counter; changes no coin count. Answers
-    // the fly-in's routine (empty without an overlay in the scene).
-    static platform::RoutineHandle BlingCoins(bool showCoinTotal, bool includeBonusCoins);
-
-    // Every request, with the award it flew.
-    struct Request {
-        bool showCoinTotal;
-        bool includeBonusCoins;
-        std::int32_t coins;
-    };
-    static std::vector<Request> requests;
-    bool coinTotalShown = false;
-    int runningFlights = 0;
-    static void ResetForTests();
-};
+class CostumeScreen : public UIScreen {};

@@ -1,4 +1,4 @@
-// Function::Eval: runs a function's byte code on a fresh machine.
+// Function::Eval: runs a function's byte code on a machine in its fresh state.
 #include "script/function.h"
 
 #include "script/errors.h"
@@ -8,9 +8,9 @@ namespace QuibixScript {
 
 void Function::Eval() {
   if (!op) throw ScriptError("Failed to invoke QuibixScrip function: " + name);
-  VM vm(localCounts);
-  vm.Execute(*op, consts, functions);
-  vm.StackPop(resultType);
+  VM::Lease vm(localCounts);
+  vm->Execute(*this);
+  vm->StackPop(resultType);
 }
 
 }  // namespace QuibixScript

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "script/translation.h"
 #include "script/value.h"
 
 namespace QuibixScript {
@@ -30,11 +31,12 @@ struct Function {
   ValueSet consts;                     // pools i, f and s for I_CONST, F_CONST and S_CONST
   std::optional<std::vector<uint8_t>> op;  // byte code; absent for declared and native functions
   std::vector<int32_t> localCounts;    // seven counts indexed by type - 1; empty when absent
+  detail::TranslationCache translations;  // the machine's form of op, made on first run; a copy starts empty
 
-  // Runs the byte code on a fresh VM and discards one value of the result type.
+  // Runs the byte code on a machine in its fresh state and discards one value of the result type.
   // Raises ScriptError when the function has no byte code, or for any run-time fault.
   void Eval();
-  // Runs the byte code on a fresh VM, pops one value of the result type and
+  // Runs the byte code on a machine in its fresh state, pops one value of the result type and
   // converts it to T (bool, int32_t, float, std::string, Text or Var). For the
   // result types Void, Object, Array and Var nothing is popped and T{} returned.
   template <typename T>

@@ -165,6 +165,7 @@ void ContainerRegistry::Compact() {
 // Trial deletion: a container that is referenced from outside the recorded set
 // is alive, and so is everything it reaches; the rest is held only by cycles.
 void ContainerRegistry::CollectCycles() {
+  if (entries_.empty()) return;
   struct Node {
     MapRef map;
     ListRef list;

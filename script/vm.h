@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "script/errors.h"
 #include "script/function.h"
@@ -35,8 +36,27 @@ class VM {
   static constexpr int kMaxCallDepth = 64;       // nested calls of one VM
 
   ValueSet stack;   // seven stacks of kStackSize slots
-  ValueSet locals;  // locals of the running function (empty when absent)
+  ValueSet locals;  // locals of the code run by Execute and of a native handler in its call (empty when absent)
   int spb = -1, spi = -1, spf = -1, sps = -1, spo = -1, spa = -1, spv = -1;
+  // false: every instruction runs through the byte-code interpreter on its own,
+  // without the machine's translated form (the reference the translation is checked against)
+  bool translate = true;
+
+  // A machine in its fresh state with locals sized by localCounts, taken from
+  // this thread's spares and handed back (emptied) when the lease ends; the
+  // stacks and locals are allocated once and reused.
+  class Lease {
+   public:
+    explicit Lease(std::span<const int32_t> localCounts);
+    ~Lease();
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    VM& operator*() const { return *vm_; }
+    VM* operator->() const { return vm_; }
+
+   private:
+    VM* vm_;
+  };
 
   VM();
   explicit VM(std::span<const int32_t> localCounts);
@@ -47,6 +67,9 @@ class VM {
   // Runs byte code with the current locals until it ends, RETURNs or faults.
   void Execute(std::span<const uint8_t> op, const ValueSet& consts, std::span<const FunctionRef> funcs);
   void Execute(std::span<const uint8_t> op) { Execute(op, NoConsts(), {}); }
+  // Runs a script function's byte code with the current locals, through the
+  // translation the function keeps. Raises when it has no byte code.
+  void Execute(Function& func);
   // Calls a script or native function with its arguments on the stacks; its
   // result is left on the stack of its type.
   void Call(Function& func);
@@ -100,10 +123,25 @@ class VM {
   static const ValueSet& NoConsts();
 
  private:
+  static constexpr size_t kReturned = static_cast<size_t>(-1);
   Var PopAsVar(ValueType type);
+  // The runs of code with the locals `with`: translated, plain, and of a function's byte code.
+  void Run(const detail::Translation& code, ValueSet& with, const ValueSet& consts, std::span<const FunctionRef> funcs);
+  void RunPlain(std::span<const uint8_t> op, ValueSet& with, const ValueSet& consts, std::span<const FunctionRef> funcs);
+  void RunFunction(Function& func, ValueSet& with);
+  // Carries out the instruction at p; answers the next position, or kReturned.
+  size_t Step(std::span<const uint8_t> op, size_t p, ValueSet& with, const ValueSet& consts,
+              std::span<const FunctionRef> funcs);
+  // Back to the fresh state, keeping the allocated stacks, locals and call frames.
+  void Reset();
+  // Call, given the callee's (empty) frame.
+  void CallWith(Function& func, ValueSet& callee);
+
   int callDepth_ = 0;
   int64_t totalInstructions_ = 0;
   ContainerRegistry containers_;
+  std::vector<ValueSet> frames_;         // callee locals by call depth, reused
+  detail::TranslationCache translated_;  // translations of code run through Execute(op, ...)
 };
 
 template <typename T>
@@ -114,6 +152,19 @@ T VM::StackPopAs(ValueType type) {
                 "StackPopAs converts to bool, int32_t, float, std::string, Text or Var");
   if (type != ValueType::Bool && type != ValueType::Int && type != ValueType::Float && type != ValueType::String)
     return U{};
+  // A value of the very type converts to itself.
+  if constexpr (std::is_same_v<U, bool>) {
+    if (type == ValueType::Bool) return PopBool();
+  } else if constexpr (std::is_same_v<U, int32_t>) {
+    if (type == ValueType::Int) return PopInt();
+  } else if constexpr (std::is_same_v<U, Text>) {
+    if (type == ValueType::String) return PopString();
+  } else if constexpr (std::is_same_v<U, std::string>) {
+    if (type == ValueType::String) {
+      Text text = PopString();
+      return text ? std::move(*text) : std::string();
+    }
+  }
   Var value = PopAsVar(type);
   if constexpr (std::is_same_v<U, bool>) return VarToBool(value);
   else if constexpr (std::is_same_v<U, int32_t>) return VarToInt(value);
@@ -126,9 +177,9 @@ T VM::StackPopAs(ValueType type) {
 template <typename T>
 T Function::Eval() {
   if (!op) throw ScriptError("Failed to invoke QuibixScrip function: " + name);
-  VM vm(localCounts);
-  vm.Execute(*op, consts, functions);
-  return vm.StackPopAs<T>(resultType);
+  VM::Lease vm(localCounts);
+  vm->Execute(*this);
+  return vm->StackPopAs<T>(resultType);
 }
 
 }  // namespace QuibixScript

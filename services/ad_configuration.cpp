@@ -59,6 +59,9 @@ std::vector<int> AdConfiguration::ParseRounds(const std::string& text) {
     while (start <= text.size()) {
         std::size_t comma = text.find(',', start);
         std::size_t end = comma == std::string::npos ? text.size() : comma;
+        // Blanks around a number are allowed ("3, 10, 25").
+        while (start < end && (text[start] == ' ' || text[start] == '\t')) ++start;
+        while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
         int value = 0;
         auto [ptr, ec] = std::from_chars(text.data() + start, text.data() + end, value);
         if (ec == std::errc() && ptr == text.data() + end && end > start) rounds.push_back(value);

@@ -51,7 +51,8 @@ public:
     static platform::Routine WaitForInterstitial();
     static void DelayInterstitialAd() { delayInterstitial = true; }
     static std::string GetAdsDebugText();
-    // Parses the remote rating rounds ("3,10,25"); pieces that are not decimal integers are dropped.
+    // Parses the remote rating rounds ("3,10,25", blanks allowed around each); pieces that are not
+    // decimal integers are dropped.
     static std::vector<int> ParseRounds(const std::string& text);
 
     static void ResetForTests();

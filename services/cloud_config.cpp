@@ -99,16 +99,25 @@ CloudConfig::CloudConfig(std::string_view signedText) : expiry(QuibixHttp::kMinD
     auto read = [&](const char* key, std::optional<std::string>& field) {
         if (auto it = doc.find(key); it != doc.end()) field = it->is_string() ? std::optional(it->get<std::string>()) : std::nullopt;
     };
-    read("placementsConfig", placementsConfigUri);
-    read("adConfig", adConfigUri);
-    read("uri", uri);
-    read("updateRequired", updateRequiredUri);
-    read("updateRequired2", updateRequiredUri);
-    read("bundleRoot", bundleRootUri);
+    // An address of the document is used only when it is an http or https address: the document
+    // comes from outside and never names a file or a packaged resource.
+    auto readAddress = [&](const char* key, std::optional<std::string>& field, bool allowFlag = false) {
+        read(key, field);
+        if (!field || field->empty() || platform::Application::IsWebAddress(*field)) return;
+        if (allowFlag && (*field == "true" || *field == "false")) return;
+        platform::Log(std::string("CloudConfig: \"") + key + "\" is not an http or https address; ignored.");
+        field.reset();
+    };
+    readAddress("placementsConfig", placementsConfigUri);
+    readAddress("adConfig", adConfigUri);
+    readAddress("uri", uri);
+    readAddress("updateRequired", updateRequiredUri, true);
+    readAddress("updateRequired2", updateRequiredUri, true);
+    readAddress("bundleRoot", bundleRootUri);
     read("imageShareText", imageShareText);
-    read("loadingScreenConfig", loadingScreenConfigUri);
-    read("translationPatchConfig", translationPatchConfigUri);
-    read("missionsConfig", missionsConfigUri);
+    readAddress("loadingScreenConfig", loadingScreenConfigUri);
+    readAddress("translationPatchConfig", translationPatchConfigUri);
+    readAddress("missionsConfig", missionsConfigUri);
     if (auto info = Cache().GetFileInfo(MASTER_CACHEFILE_NAME, false)) expiry = info->expiry();
 }
 

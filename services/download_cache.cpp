@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -14,11 +15,15 @@
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/crypto/crypto.h"
+#include "platform/http/http_client.h"
 #include "platform/render/sprite.h"
 #include "platform/render/texture.h"
 #include "platform/resources/resources.h"
 
 namespace {
+
+static_assert(Persist::kMaxReadBytes >= platform::http::Client::kMaxBodyBytes,
+              "every body a download may bring must read back from the cache");
 
 using Json = nlohmann::ordered_json;
 constexpr std::int64_t kSecond = 1'000'000;
@@ -85,6 +90,27 @@ bool ParseContentRange(const std::optional<std::string>& header, std::int64_t& a
     return true;
 }
 
+// Writes the file beside its place under a temporary name, then renames it into place: a reader
+// (or the next start after an interrupted write) finds the old file or the new one, never a torn
+// one. A failed write leaves the old file and removes the temporary one.
+constexpr const char* kTempExt = ".tmp";
+
+bool WriteReplacing(const std::string& path, const std::function<bool(const std::string&)>& write) {
+    const std::string temp = path + kTempExt;
+    if (!write(temp)) {
+        std::error_code ec;
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
 void Safely(const std::function<void()>& f) {
     try {
         f();
@@ -142,13 +168,14 @@ void DownloadCache::CacheFileInfo::SaveMeta(const std::string& folder, bool encr
     if (length != 0) j["length"] = length;
     if (partialStart != 0) j["partialStart"] = partialStart;
     if (partialEnd != 0) j["partialEnd"] = partialEnd;
-    Persist::WriteAllText(folder + filename + FILE_EXT, j.dump(), encrypted);
+    const std::string text = j.dump();
+    WriteReplacing(folder + filename + FILE_EXT, [&](const std::string& temp) { return Persist::WriteAllText(temp, text, encrypted); });
 }
 
 void DownloadCache::CacheFileInfo::LoadMeta(const std::string& folder, bool encrypted) {
     const std::string path = folder + filename + FILE_EXT;
     if (!QuibixIO::File::Exists(path)) return;
-    const auto text = Persist::ReadAllText(path, encrypted);
+    const auto text = Persist::ReadAllText(path, encrypted, kMaxFileBytes);
     if (!text) return;
     const Json j = Json::parse(*text, nullptr, false);
     if (!j.is_object()) return;
@@ -231,6 +258,10 @@ void DownloadCache::Init() {
         for (const auto& path : QuibixIO::Directory::GetFiles(folder_)) {
             const auto slash = path.find_last_of('/');
             std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+            if (file.size() > 4 && file.compare(file.size() - 4, 4, kTempExt) == 0) {
+                DeleteQuietly(path);  // an interrupted write
+                continue;
+            }
             if (file.size() <= ext.size() || file.compare(file.size() - ext.size(), ext.size(), ext) != 0) continue;
             file.resize(file.size() - ext.size());
             CacheFileInfo info;
@@ -318,6 +349,14 @@ std::vector<std::string> DownloadCache::FileNames() const {
 
 bool DownloadCache::TryStoreCacheInfo(const platform::http::Response& response, const std::string& uri,
                                       const std::string& filename) {
+    CacheFileInfo* info = ApplyFreshness(response, uri, filename);
+    if (!info) return false;
+    info->SaveMeta(folder_, encrypt_);
+    return true;
+}
+
+DownloadCache::CacheFileInfo* DownloadCache::ApplyFreshness(const platform::http::Response& response,
+                                                           const std::string& uri, const std::string& filename) {
     const std::int64_t now = Now();
     std::int64_t base = now;
     if (auto date = response.headers.Get("Date")) {
@@ -380,12 +419,12 @@ bool DownloadCache::TryStoreCacheInfo(const platform::http::Response& response, 
         }
         if (has("no-cache") || has("must-revalidate") || has("no-store")) {
             RemoveFile(filename);
-            return false;
+            return nullptr;
         }
         expires = !has("immutable");
         if (!maxAge && !cacheable) {
             RemoveFile(filename);
-            return false;
+            return nullptr;
         }
     }
     if (!maxAge) {
@@ -393,7 +432,7 @@ bool DownloadCache::TryStoreCacheInfo(const platform::http::Response& response, 
         if (!header) {
             if (!cacheable) {
                 RemoveFile(filename);
-                return false;
+                return nullptr;
             }
         } else {
             std::int64_t t = 0;
@@ -408,8 +447,8 @@ bool DownloadCache::TryStoreCacheInfo(const platform::http::Response& response, 
 
     std::int64_t a = 0, b = 0, c = 0;
     if (response.status == 206) {
-        if (!ParseContentRange(response.headers.Get("Content-Range"), a, b, c)) return false;
-        if (b < a || (c != 0 && b >= c)) return false;
+        if (!ParseContentRange(response.headers.Get("Content-Range"), a, b, c)) return nullptr;
+        if (b < a || (c != 0 && b >= c)) return nullptr;
     }
 
     EnsureDirectory();
@@ -434,8 +473,7 @@ bool DownloadCache::TryStoreCacheInfo(const platform::http::Response& response, 
         info.partialEnd = 0;
         info.length = response.contentLength;
     }
-    info.SaveMeta(folder_, encrypt_);
-    return true;
+    return &info;
 }
 
 void DownloadCache::CopyFrom(const std::string& filename, const std::string& originPath) {
@@ -463,16 +501,25 @@ bool DownloadCache::IsResourceUri(std::string_view uri) { return uri.rfind(RESOU
 
 void DownloadCache::FetchToCache(const std::string& filename, const std::string& uri, std::int64_t rangeStart,
                                  std::int64_t rangeEnd, FetchCallback onCompletion) {
-    auto it = filesDict_.find(filename);
-    const bool existed = it != filesDict_.end();
-    const bool cacheCanSatisfy = existed && it->second.CanSatisfyRange(rangeStart, rangeEnd);
-    if (cacheCanSatisfy && !it->second.HasExpired()) {
+    // Everything needed of the entry is read first: a callback run below may change the table.
+    bool existed = false, cacheCanSatisfy = false, fresh = false;
+    std::int64_t lastModified = QuibixHttp::kMinDateTime;
+    std::string etag;
+    if (auto it = filesDict_.find(filename); it != filesDict_.end()) {
+        existed = true;
+        cacheCanSatisfy = it->second.CanSatisfyRange(rangeStart, rangeEnd);
+        fresh = cacheCanSatisfy && !it->second.HasExpired();
+        lastModified = it->second.lastModifiedTime();
+        etag = it->second.etag;
+    }
+    if (fresh) {
         SetFileUsed(filename);
         if (onCompletion) Safely([&] { onCompletion(nullptr, true); });
         return;
     }
     if (auto p = pendingFetches_.find(filename); p != pendingFetches_.end()) {
-        if (p->second->http && p->second->http->delivering()) {
+        // A request still being started (no transfer yet) or still delivering is joined.
+        if (!p->second->http || p->second->http->delivering()) {
             p->second->onCompletion.push_back(std::move(onCompletion));
             return;
         }
@@ -483,7 +530,15 @@ void DownloadCache::FetchToCache(const std::string& filename, const std::string&
         for (auto& cb : dead->onCompletion) {
             if (cb) Safely([&] { cb(nullptr, false); });
         }
+        // A callback may have started a request for this entry; this call joins it.
+        if (auto again = pendingFetches_.find(filename); again != pendingFetches_.end()) {
+            again->second->onCompletion.push_back(std::move(onCompletion));
+            return;
+        }
     }
+    // Registered before the request starts: starting it may ask for this entry again (the
+    // request's language comes from the localisation, which fetches its patch through the master
+    // configuration), and such a call joins this request.
     auto pending = std::make_shared<PendingRequest>();
     pending->onCompletion.push_back(std::move(onCompletion));
     pendingFetches_[filename] = pending;
@@ -492,9 +547,8 @@ void DownloadCache::FetchToCache(const std::string& filename, const std::string&
     request.method = "GET";
     request.uri = uri;
     if (cacheCanSatisfy) {
-        const std::int64_t lm = it->second.lastModifiedTime();
-        if (lm > QuibixHttp::kMinDateTime) request.ifModifiedSince = lm;
-        if (!it->second.etag.empty()) request.ifNoneMatch = it->second.etag;
+        if (lastModified > QuibixHttp::kMinDateTime) request.ifModifiedSince = lastModified;
+        if (!etag.empty()) request.ifNoneMatch = etag;
     }
     if (rangeStart != 0 || rangeEnd != 0) request.SetRange(rangeStart, rangeEnd == 0 ? -1 : rangeEnd);
     auto http = QuibixHttp::Request(std::move(request));
@@ -527,12 +581,27 @@ void DownloadCache::Complete(const std::string& filename, const std::string& uri
         }
     };
     if (!http->errorMessage && http->response && (http->bytes || http->text)) {
-        if (TryStoreCacheInfo(*http->response, uri, filename)) {
+        if (CacheFileInfo* info = ApplyFreshness(*http->response, uri, filename)) {
             EnsureDirectory();
             const std::string path = GetPath(filename);
-            if (http->bytes) Persist::WriteAllBytes(path, *http->bytes, encrypt_);
-            else Persist::WriteAllText(path, *http->text, encrypt_);
-            if (capacity_ > 0) TouchAccessTime(path);
+            const bool enc = encrypt_;
+            // The data first, then its record: a record never describes data that is not there.
+            const bool written = WriteReplacing(path, [&](const std::string& temp) {
+                return http->bytes ? Persist::WriteAllBytes(temp, *http->bytes, enc) : Persist::WriteAllText(temp, *http->text, enc);
+            });
+            if (written) {
+                info->SaveMeta(folder_, encrypt_);
+                if (capacity_ > 0) TouchAccessTime(path);
+            } else if (!QuibixIO::File::Exists(path)) {
+                RemoveFile(filename);  // nothing was stored before either
+            } else {
+                // The old files stay: so does the record that describes them.
+                CacheFileInfo onDisk;
+                onDisk.filename = filename;
+                onDisk.LoadMeta(folder_, encrypt_);
+                onDisk.lruNode = info->lruNode;
+                *info = std::move(onDisk);
+            }
         }
         deliver(http, false);
         return;

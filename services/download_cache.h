@@ -36,6 +36,8 @@ public:
 
     struct CacheFileInfo {
         static constexpr const char* FILE_EXT = ".info";
+        // A record file larger than this is refused as damaged.
+        static constexpr std::size_t kMaxFileBytes = 64u * 1024u;
 
         std::string filename;
         std::string uri;
@@ -130,6 +132,10 @@ private:
     void Complete(const std::string& filename, const std::string& uri, bool existed, bool cacheCanSatisfy,
                   std::shared_ptr<QuibixHttp> http);
     void Unlink(CacheFileInfo& info);
+    // The freshness rules of TryStoreCacheInfo, applied to the record in memory without writing
+    // it; null (and the entry removed) when the response must not be stored.
+    CacheFileInfo* ApplyFreshness(const platform::http::Response& response, const std::string& uri,
+                                  const std::string& filename);
 
     std::string name_;
     bool useTemporaryCache_;

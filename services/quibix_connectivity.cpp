@@ -11,10 +11,22 @@
 
 namespace {
 
-std::string Format(std::string pattern, const std::string& a, const std::string& b) {
-    for (std::size_t p; (p = pattern.find("{0}")) != std::string::npos;) pattern.replace(p, 3, a);
-    for (std::size_t p; (p = pattern.find("{1}")) != std::string::npos;) pattern.replace(p, 3, b);
-    return pattern;
+// One pass over the pattern: the inserted texts are never read again, so an id holding "{0}"
+// stays as it is.
+std::string Format(std::string_view pattern, const std::string& a, const std::string& b) {
+    std::string out;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern.compare(i, 3, "{0}") == 0) {
+            out += a;
+            i += 2;
+        } else if (pattern.compare(i, 3, "{1}") == 0) {
+            out += b;
+            i += 2;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
 }
 
 std::string SheetBase() { return platform::Settings::Global().GetString("spreadsheet_base_url", "https://docs.google.com"); }
@@ -49,7 +61,7 @@ bool QuibixConnectivity::Reachable() { return Reachability() != platform::Networ
 std::string QuibixConnectivity::TestFileUri() { return platform::Settings::Global().GetString("config_host") + TEST_FILE_PATH; }
 
 std::string QuibixConnectivity::ExpectedText() {
-    return platform::Settings::Global().GetString("connectivity_test_text", "42");
+    return platform::Settings::Global().GetString("connectivity_test_text", "47");
 }
 
 void QuibixConnectivity::PingTest(std::function<void(bool)> onResult) {

@@ -2,7 +2,8 @@
 // test file on the configuration host whose text must equal the expected text exactly).
 // QuibixCSV: downloads a sheet of the online spreadsheet service as CSV and hands each data row
 // to a callback; blocking, for tools and host games (nothing in the game calls it).
-// Settings: "config_host", "connectivity_test_text" (the expected text), "spreadsheet_base_url".
+// Settings: "config_host", "connectivity_test_text" (the expected text, "47" when unset),
+// "spreadsheet_base_url".
 // Depends on: services/quibix_http, platform/http, platform/app, platform/settings.
 #pragma once
 

@@ -237,6 +237,8 @@ void QuibixHttpCert::Init() {
     policy.tls12Minimum = true;
     policy.verifyPeer = true;
     policy.verifyHost = true;
+    // The authorities to trust, when the deployment names its own (test servers do).
+    policy.caFile = platform::Settings::Global().GetString("http_ca_file");
     platform::http::Client::Shared().SetTlsPolicy(policy);
     bInited = true;
 }

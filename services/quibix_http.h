@@ -3,7 +3,8 @@
 // `completeEvent`; a routine on the application object tests the event once per frame (zero
 // wait), runs `onResponse` on the main thread and aborts the request once `timeout` seconds of
 // real time have passed. Every request carries the User-Agent and the Accept-Language.
-// QuibixHttpCert fixes TLS 1.2 and peer verification for the process before the first request.
+// QuibixHttpCert fixes TLS 1.2 and peer verification for the process before the first request,
+// trusting the authorities of the PEM file named by the setting "http_ca_file" when it is set.
 // Depends on: platform/http, foundation/global (routines), foundation/quibix_io (text decoding).
 #pragma once
 

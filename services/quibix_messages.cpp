@@ -9,6 +9,7 @@
 
 #include "foundation/translation.h"
 #include "platform/app/application.h"
+#include "platform/core/log.h"
 
 namespace {
 
@@ -363,7 +364,11 @@ void QuibixMessages::Action::OpenLink(Action& action, bool activate) {
     if (!data.is_object()) return;
     const Json* v = Member(data, "url-android");
     if (!v) v = Member(data, "url");
-    if (v && v->is_string()) platform::Application::OpenURL(v->get_ref<const std::string&>());
+    if (!v || !v->is_string()) return;
+    // A message comes from outside: only a web address is opened, never a file or an app scheme.
+    const std::string& url = v->get_ref<const std::string&>();
+    if (platform::Application::IsWebAddress(url)) platform::Application::OpenURL(url);
+    else platform::Log("QuibixMessages: an OpenLink action names an address that is not http or https; not opened.");
 }
 
 void QuibixMessages::Action::Deeplink(Action&, bool) {}

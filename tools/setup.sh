@@ -3,7 +3,8 @@
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
       libssl-dev libzstd-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev
-      libbullet-dev libstb-dev libsdl2-dev)
+      libbullet-dev libstb-dev libsdl2-dev
+      liblua5.4-dev)  # liblua5.4-dev: only the benchmark beside Lua 5.4 uses it
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -11,6 +11,7 @@
 #include "platform/input/input.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_system.h"
+#include "ui_toolkit/popup_dialog.h"
 
 using platform::KeyCode;
 using platform::SceneObject;
@@ -53,6 +54,7 @@ void Gamepad::ResetStaticsForTests() {
     bAlreadyDisabledInputModule = false;
     bListenForQuibixSecretCode = false;
     OnQuibixSecretCodeCode.Clear();
+    PopupDialog::controller() = {};
 }
 
 // ============================================================================ static operations
@@ -65,6 +67,11 @@ Gamepad* Gamepad::Create() {
     }
     Gamepad* pad = global->sceneObject().AddComponent<Gamepad>();
     instance = pad;
+    // Popups reach the navigation stack and the BACK button through the layer from now on.
+    PopupDialog::ControllerHooks& hooks = PopupDialog::controller();
+    hooks.pushFirstButtonForNavigation = [](platform::ui::Button* b) { PushFirstButtonForNavigation(b); };
+    hooks.popFirstButtonForNavigation = [] { PopFirstButtonForNavigation(); };
+    hooks.backButtonDown = [] { return GetButtonDown(Button::BACK); };
     return pad;
 }
 

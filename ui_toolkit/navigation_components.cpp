@@ -5,11 +5,13 @@
 #include "ui_toolkit/quibix_scroll_rect.h"
 #include "ui_toolkit/quibix_standalone_input_module.h"
 #include "ui_toolkit/quibix_touch_input_module.h"
+#include "ui_toolkit/navigation_copiers.h"
 
 using platform::ComponentRegistry;
 using platform::TemplateContext;
 
 void RegisterNavigationComponents() {
+    RegisterNavigationCopiers();
     ComponentRegistry::Register<QuibixStandaloneInputModule>(
         "QuibixStandaloneInputModule", [](QuibixStandaloneInputModule& m, TemplateContext& f) {
             f.Read("horizontalAxis", m.m_HorizontalAxis);

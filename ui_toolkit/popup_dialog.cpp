@@ -6,6 +6,7 @@
 #include "platform/render/animator.h"
 #include "platform/resources/component_registry.h"
 #include "platform/ui/button.h"
+#include "ui_toolkit/navigation_copiers.h"
 
 int PopupDialog::numberOfActivePopups = 0;
 
@@ -37,6 +38,7 @@ void PopupDialog::Show(ResultCallback onClosedCallback) {
         controller().pushFirstButtonForNavigation(firstSelected.get());
     }
     opening = true;
+    shownFrame = platform::Time::frameCount();
     sceneObject().SetActive(true);
     if (auto* a = animator.get()) a->SetBool(animId_closed, false);
     closing = false;
@@ -52,6 +54,7 @@ void PopupDialog::OnEnabled() {
 }
 
 void PopupDialog::OnFrame() {
+    if (shownFrame == platform::Time::frameCount()) return;
     const bool back = platform::Input::GetKeyDown(platform::KeyCode::Escape) ||
                       (controller().backButtonDown && controller().backButtonDown());
     if (back) Dismiss();
@@ -107,6 +110,7 @@ void PopupDialog::OnDisabled() {
 }
 
 void RegisterPopupComponents() {
+    RegisterPopupCopiers();
     platform::ComponentRegistry::Register<PopupDialog>("PopupDialog", [](PopupDialog& p, platform::TemplateContext& f) {
         f.Read("dismissIdx", p.dismissIdx);
         f.Read("immediateResult", p.immediateResult);

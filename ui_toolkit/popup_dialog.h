@@ -2,11 +2,13 @@
 // DismissWithResult close it with an integer result (through the close animation when the
 // popup has an animator with a controller), and the result reaches the opener's callbacks, the
 // wired per-result events and the static onPopupDismiss when the object has been deactivated.
-// The back key (Escape, or the controller layer's BACK) dismisses every open popup.
+// The back key (Escape, or the controller layer's BACK) dismisses every popup that was open when
+// the frame began.
 //
 // Depends on: platform core, input, render (animator), ui (button).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -50,6 +52,8 @@ public:
     bool closing = false;
     bool opening = false;
     float openTime = 0;
+    // The frame of the latest Show: the back key of that frame belongs to what was open before.
+    std::int64_t shownFrame = -1;
     platform::Ref<platform::ui::Button> firstSelected;
     bool immediateResult = false;
     int dismissIdx = -1;

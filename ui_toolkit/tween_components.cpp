@@ -4,6 +4,7 @@
 
 #include "platform/render/renderer.h"
 #include "platform/resources/component_registry.h"
+#include "ui_toolkit/tween_copiers.h"
 #include "ui_toolkit/tween_set.h"
 #include "ui_toolkit/tweens.h"
 
@@ -69,6 +70,7 @@ void RegisterKind(const char* name, F extra) {
 }  // namespace
 
 void RegisterTweenComponents() {
+    RegisterTweenCopiers();
     RegisterKind<TweenAnchors>("TweenAnchors", [](TweenAnchors& t, TemplateContext& f) {
         f.Read("fromMin", t.fromMin);
         f.Read("fromMax", t.fromMax);

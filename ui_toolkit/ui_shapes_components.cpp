@@ -14,6 +14,7 @@
 #include "ui_toolkit/sdf_image.h"
 #include "ui_toolkit/ui_palette.h"
 #include "ui_toolkit/ui_shapes.h"
+#include "ui_toolkit/ui_shapes_copiers.h"
 
 using platform::Color;
 using platform::ComponentRegistry;
@@ -128,6 +129,7 @@ bool ReadColorGroup(platform::TemplateContext& f, const platform::Json& json, co
 }  // namespace
 
 void RegisterUIShapesComponents() {
+    RegisterUIShapesCopiers();
     ComponentRegistry::Register<UICircle>("UICircle", [](UICircle& c, TemplateContext& f) {
         ReadGraphicBasics(c, f);
         int i = c.resolution();

@@ -1,5 +1,10 @@
 #include "platform/app/application.h"
 
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -166,9 +171,67 @@ std::string Application::productName() { return info().productName(); }
 std::string Application::platform() { return info().platform(); }
 std::string Application::persistentDataPath() { return info().persistentDataPath(); }
 std::string Application::temporaryCachePath() { return info().temporaryCachePath(); }
+NetworkReachability AppInfo::internetReachability() const {
+    if (reachabilitySet_) return reachability_;
+    const std::string mode = Settings::Global().GetString("network_reachability", "interfaces");
+    if (mode == "none") return NetworkReachability::NotReachable;
+    if (mode == "carrier") return NetworkReachability::ReachableViaCarrierDataNetwork;
+    if (mode == "lan") return NetworkReachability::ReachableViaLocalAreaNetwork;
+    return ReachabilityOf(ListNetworkInterfaces());
+}
+
+NetworkReachability AppInfo::ReachabilityOf(const std::vector<NetworkInterface>& interfaces) {
+    for (const auto& i : interfaces) {
+        if (i.up && !i.loopback && i.hasAddress) return NetworkReachability::ReachableViaLocalAreaNetwork;
+    }
+    return NetworkReachability::NotReachable;
+}
+
+std::vector<AppInfo::NetworkInterface> AppInfo::ListNetworkInterfaces() {
+    std::vector<NetworkInterface> out;
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return out;
+    // getifaddrs lists an interface once per address (and once for its link): merge by name.
+    for (ifaddrs* a = list; a; a = a->ifa_next) {
+        if (!a->ifa_name) continue;
+        auto it = std::find_if(out.begin(), out.end(), [&](const NetworkInterface& i) { return i.name == a->ifa_name; });
+        if (it == out.end()) {
+            out.push_back({a->ifa_name});
+            it = out.end() - 1;
+        }
+        it->up = it->up || ((a->ifa_flags & IFF_UP) && (a->ifa_flags & IFF_RUNNING));
+        it->loopback = it->loopback || (a->ifa_flags & IFF_LOOPBACK);
+        const int family = a->ifa_addr ? a->ifa_addr->sa_family : AF_UNSPEC;
+        it->hasAddress = it->hasAddress || family == AF_INET || family == AF_INET6;
+    }
+    ::freeifaddrs(list);
+    return out;
+}
+
 NetworkReachability Application::internetReachability() { return info().internetReachability(); }
 bool Application::isFocused() { return info().isFocused(); }
 void Application::OpenURL(std::string_view url) { info().OpenURL(url); }
+
+bool Application::IsWebAddress(std::string_view url) {
+    auto startsWithIgnoringCase = [&](std::string_view prefix) {
+        if (url.size() < prefix.size()) return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            char c = url[i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (c != prefix[i]) return false;
+        }
+        return true;
+    };
+    std::size_t hostStart = 0;
+    if (startsWithIgnoringCase("https://")) hostStart = 8;
+    else if (startsWithIgnoringCase("http://")) hostStart = 7;
+    else return false;
+    if (hostStart >= url.size() || url[hostStart] == '/' || url[hostStart] == '?' || url[hostStart] == '#') return false;
+    for (unsigned char c : url) {
+        if (c <= 0x20 || c == 0x7f) return false;
+    }
+    return true;
+}
 void Application::Quit() { info().Quit(); }
 Event<>& Application::lowMemory() { return info().lowMemory; }
 

@@ -85,10 +85,26 @@ public:
     Event<> lowMemory;
     void RaiseLowMemory() { lowMemory.Invoke(); }
 
-    // ---- Network. Nothing here probes the network: the value is what the front end sets,
-    // NotReachable until then (the game's sandbox has no network).
-    NetworkReachability internetReachability() const { return reachability_; }
-    void SetInternetReachability(NetworkReachability r) { reachability_ = r; }
+    // ---- Network. Until the front end or a test sets a value, the setting
+    // "network_reachability" decides: "interfaces" (the default) answers from the machine's
+    // network interfaces, "none", "carrier" and "lan" answer that value.
+    NetworkReachability internetReachability() const;
+    void SetInternetReachability(NetworkReachability r) {
+        reachability_ = r;
+        reachabilitySet_ = true;
+    }
+    // One network interface as the system lists it.
+    struct NetworkInterface {
+        std::string name;
+        bool up = false;        // administratively up and running
+        bool loopback = false;
+        bool hasAddress = false;  // holds an IPv4 or IPv6 address
+    };
+    // Reachable through the local network when an interface other than loopback is up with an
+    // address; otherwise not reachable.
+    static NetworkReachability ReachabilityOf(const std::vector<NetworkInterface>& interfaces);
+    // The machine's interfaces (getifaddrs); empty when they cannot be listed.
+    static std::vector<NetworkInterface> ListNetworkInterfaces();
 
     // ---- Actions
     // Records the address and logs one line; no program is started with it. An empty address
@@ -117,6 +133,7 @@ private:
     bool focused_ = true;
     int memoryMb_ = 0;
     NetworkReachability reachability_ = NetworkReachability::NotReachable;
+    bool reachabilitySet_ = false;
     std::vector<std::string> openedUrls_;
 };
 
@@ -131,6 +148,9 @@ struct Application {
     static NetworkReachability internetReachability();
     static bool isFocused();
     static void OpenURL(std::string_view url);
+    // True for an absolute "http://" or "https://" address (scheme in any case) with a host and
+    // without blanks or control characters: the only addresses taken from outside input.
+    static bool IsWebAddress(std::string_view url);
     static void Quit();
     static Event<>& lowMemory();
 };

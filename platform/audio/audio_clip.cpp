@@ -15,6 +15,45 @@ std::uint32_t U32(const std::uint8_t* p) {
 }
 std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
+constexpr int kFormatPcm = 1;
+constexpr int kFormatFloat = 3;
+constexpr int kFormatExtensible = 0xFFFE;
+
+// `count` values of a WAV data chunk as floats in [-1, 1]; none for an encoding not decoded.
+std::vector<float> DecodeSamples(const std::uint8_t* p, std::size_t count, int format, int bits) {
+    std::vector<float> out;
+    const int bytes = bits / 8;
+    const bool integer = format == kFormatPcm || (format == kFormatExtensible && bits <= 32);
+    if (format == kFormatFloat && (bits == 32 || bits == 64)) {
+        out.resize(count);
+        for (std::size_t i = 0; i < count; ++i, p += bytes) {
+            if (bits == 32) {
+                float v;
+                std::memcpy(&v, p, sizeof v);
+                out[i] = v;
+            } else {
+                double v;
+                std::memcpy(&v, p, sizeof v);
+                out[i] = static_cast<float>(v);
+            }
+        }
+    } else if (integer && bits >= 8 && bits <= 32) {
+        out.resize(count);
+        const double scale = 1.0 / static_cast<double>(1ULL << (bits - 1));
+        for (std::size_t i = 0; i < count; ++i, p += bytes) {
+            if (bits == 8) {  // unsigned, centred on 128
+                out[i] = static_cast<float>((static_cast<int>(p[0]) - 128) * scale);
+                continue;
+            }
+            std::uint32_t raw = 0;
+            for (int b = 0; b < bytes; ++b) raw |= static_cast<std::uint32_t>(p[b]) << (8 * b);
+            raw <<= 32 - bits;  // sign-extend through the top bit
+            out[i] = static_cast<float>(static_cast<double>(static_cast<std::int32_t>(raw) >> (32 - bits)) * scale);
+        }
+    }
+    return out;
+}
+
 constexpr int kMaxFrequency = 768000;
 constexpr int kMaxChannels = 64;
 
@@ -38,7 +77,8 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(const std::vector<std::uint8_t>& b
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
         return fail("no RIFF/WAVE header");
     }
-    int channels = 0, frequency = 0, bits = 0;
+    int channels = 0, frequency = 0, bits = 0, format = 0;
+    std::size_t dataAt = 0;
     std::uint64_t dataSize = 0;
     bool haveFmt = false, haveData = false;
     std::size_t at = 12;
@@ -48,6 +88,7 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(const std::vector<std::uint8_t>& b
         std::size_t body = at + 8;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (size < 16 || body + 16 > bytes.size()) return fail("short fmt chunk");
+            format = U16(bytes.data() + body);
             channels = U16(bytes.data() + body + 2);
             frequency = static_cast<int>(U32(bytes.data() + body + 4));
             bits = U16(bytes.data() + body + 14);
@@ -55,6 +96,7 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(const std::vector<std::uint8_t>& b
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             // A streamed file may not know its size; what is present counts.
             dataSize = std::min<std::uint64_t>(size, bytes.size() - body);
+            dataAt = body;
             haveData = true;
             break;
         }
@@ -69,7 +111,15 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(const std::vector<std::uint8_t>& b
     std::uint64_t frameBytes = static_cast<std::uint64_t>(channels) * (bits / 8);
     std::uint64_t frames = dataSize / frameBytes;
     if (frames > static_cast<std::uint64_t>(INT32_MAX)) return fail("too long");
-    return Create(std::move(name), static_cast<int>(frames), channels, frequency);
+    auto clip = Create(std::move(name), static_cast<int>(frames), channels, frequency);
+    clip->data_ = DecodeSamples(bytes.data() + dataAt, static_cast<std::size_t>(frames * channels), format, bits);
+    return clip;
+}
+
+bool AudioClip::SetData(std::vector<float> data) {
+    if (data.size() != static_cast<std::size_t>(samples_) * static_cast<std::size_t>(channels_)) return false;
+    data_ = std::move(data);
+    return true;
 }
 
 std::shared_ptr<AudioClip> AudioClip::Load(std::string_view path) {

@@ -1,6 +1,7 @@
 // Audio: AudioSource (a clip playing on an object), AudioListener (the ears, the master volume
-// and the global pause) and AudioService (the engine's audio state). A model: the front end
-// plays what the sources say; here playback time advances with the frame.
+// and the global pause) and AudioService (the engine's audio state). A model: playback time
+// advances with the frame; AudioMixer (audio_mixer.h) renders what the sources say when a
+// consumer asks for samples.
 //
 // Each frame at Stage::AfterLateFrame every enabled source advances by the frame's unscaled time
 // times its pitch (audio is not slowed by the time scale), unless the listener is paused and
@@ -74,6 +75,7 @@ public:
 
 private:
     friend class AudioService;
+    friend class AudioMixer;
     struct OneShot {
         std::shared_ptr<AudioClip> clip;
         float volumeScale;
@@ -115,6 +117,7 @@ public:
 private:
     friend class AudioSource;
     friend class AudioListener;
+    friend class AudioMixer;
     void Step();
 
     Engine& engine_;

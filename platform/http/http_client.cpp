@@ -2,7 +2,10 @@
 // and a wake-up of the multi handle.
 #include "platform/http/http_client.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -83,6 +86,8 @@ struct Client::Transfer {
     std::shared_ptr<Response> response = std::make_shared<Response>();
     char errorBuffer[CURL_ERROR_SIZE] = {};
     bool tooLarge = false;
+    bool loopbackOnly = false;    // the no-network gate holds for every connection of this transfer
+    bool refusedByGate = false;   // a connection to an outside address was refused
     std::atomic<bool> abortRequested{false};
     bool completed = false;  // client thread only
 };
@@ -167,6 +172,62 @@ FailureKind KindOf(CURLcode rc) {
     }
 }
 
+// ---- The no-network gate
+
+constexpr const char* kGateMessage = "no network: only loopback addresses are reached (setting network_enabled)";
+
+bool IsLoopbackIPv4(const in_addr& a) { return (ntohl(a.s_addr) >> 24) == 127; }
+
+bool IsLoopbackIPv6(const in6_addr& a) {
+    if (IN6_IS_ADDR_LOOPBACK(&a)) return true;
+    if (!IN6_IS_ADDR_V4MAPPED(&a)) return false;
+    in_addr v4{};
+    std::memcpy(&v4, a.s6_addr + 12, sizeof v4);
+    return IsLoopbackIPv4(v4);
+}
+
+// A host name as curl's URL parser gives it: "localhost" or a loopback address literal.
+bool IsLoopbackHost(std::string host) {
+    if (EqualsIgnoreCase(host, "localhost")) return true;
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+        if (host.find('%') != std::string::npos) return false;  // a zone id names an interface
+        in6_addr v6{};
+        return ::inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IsLoopbackIPv6(v6);
+    }
+    in_addr v4{};
+    return ::inet_pton(AF_INET, host.c_str(), &v4) == 1 && IsLoopbackIPv4(v4);
+}
+
+// Every connection of a gated transfer opens here: one to an address outside the loopback
+// ranges (a redirect's, say) is refused before it is made.
+curl_socket_t OpenGatedSocket(void* user, curlsocktype, curl_sockaddr* address) {
+    auto* t = static_cast<Client::Transfer*>(user);
+    bool loopback = false;
+    if (address->family == AF_INET && address->addrlen >= sizeof(sockaddr_in)) {
+        loopback = IsLoopbackIPv4(reinterpret_cast<const sockaddr_in*>(&address->addr)->sin_addr);
+    } else if (address->family == AF_INET6 && address->addrlen >= sizeof(sockaddr_in6)) {
+        loopback = IsLoopbackIPv6(reinterpret_cast<const sockaddr_in6*>(&address->addr)->sin6_addr);
+    }
+    if (!loopback) {
+        t->refusedByGate = true;
+        return CURL_SOCKET_BAD;
+    }
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+// A gated transfer looks up loopback names only: a redirect to an outside name is refused before
+// its lookup starts.
+int StartGatedLookup(void*, void*, void* user) {
+    auto* t = static_cast<Client::Transfer*>(user);
+    char* url = nullptr;
+    if (t->easy && curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url &&
+        Client::IsLoopbackUri(url))
+        return 0;
+    t->refusedByGate = true;
+    return 1;
+}
+
 void Append(curl_slist*& list, const std::string& line) {
     if (auto* next = curl_slist_append(list, line.c_str())) list = next;
 }
@@ -181,17 +242,26 @@ bool Configure(Client::Transfer& t) {
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    const bool secure = r.uri.size() >= 8 && EqualsIgnoreCase(std::string_view(r.uri).substr(0, 8), "https://");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+    if (t.loopbackOnly) {
+        curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &OpenGatedSocket);
+        curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, &t);
+        curl_easy_setopt(e, CURLOPT_RESOLVER_START_FUNCTION, &StartGatedLookup);
+        curl_easy_setopt(e, CURLOPT_RESOLVER_START_DATA, &t);
+        curl_easy_setopt(e, CURLOPT_PROXY, "");  // a proxy on this machine would relay anywhere
+    }
     // TLS: 1.2 at least; the server's chain and name are verified.
     curl_easy_setopt(e, CURLOPT_SSLVERSION, t.tls.tls12Minimum ? CURL_SSLVERSION_TLSv1_2 : CURL_SSLVERSION_DEFAULT);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, t.tls.verifyPeer ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, t.tls.verifyHost ? 2L : 0L);
+    if (!t.tls.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, t.tls.caFile.c_str());
 
     if (r.method == "GET" || r.method.empty()) {
         curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
@@ -258,6 +328,7 @@ Result Finish(Client::Transfer& t, CURLcode rc) {
         return result;
     }
     if (rc == CURLE_OK) rc = CURLE_GOT_NOTHING;
+    if (t.refusedByGate) return {FailureKind::NameResolutionFailure, kGateMessage, nullptr};
     result.failure = KindOf(rc);
     if (t.tooLarge) result.errorMessage = "The response body is too large.";
     else result.errorMessage = t.errorBuffer[0] ? std::string(t.errorBuffer) : std::string(curl_easy_strerror(rc));
@@ -414,47 +485,30 @@ bool Client::externalNetworkAllowed() {
 void Client::SetExternalNetworkAllowed(bool allowed) { ExternalNetworkFlag().store(allowed ? 1 : 0); }
 
 bool Client::IsLoopbackUri(std::string_view uri) {
-    std::size_t scheme = uri.find("://");
-    if (scheme == std::string_view::npos) return false;
-    std::string_view rest = uri.substr(scheme + 3);
-    std::size_t end = rest.find_first_of("/?#");
-    std::string_view authority = rest.substr(0, end);
-    if (std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority = authority.substr(at + 1);
-    std::string_view host;
-    if (!authority.empty() && authority.front() == '[') {
-        std::size_t close = authority.find(']');
-        if (close == std::string_view::npos) return false;
-        host = authority.substr(1, close - 1);
-        return host == "::1";
+    // Read with curl's own parser and the flags a transfer's address is read with, so that the
+    // host checked here is the host the transfer would reach.
+    CURLU* url = curl_url();
+    if (!url) return false;
+    bool loopback = false;
+    char* host = nullptr;
+    const std::string text(uri);
+    if (curl_url_set(url, CURLUPART_URL, text.c_str(), CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+        curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK && host) {
+        loopback = IsLoopbackHost(host);
     }
-    host = authority.substr(0, authority.find(':'));
-    if (EqualsIgnoreCase(host, "localhost")) return true;
-    if (host.substr(0, 4) != "127.") return false;
-    // Four decimal parts, the first 127.
-    int parts = 0;
-    std::size_t start = 0;
-    while (start <= host.size()) {
-        std::size_t dot = host.find('.', start);
-        std::string_view part = host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-        if (part.empty() || part.size() > 3) return false;
-        for (char c : part) {
-            if (c < '0' || c > '9') return false;
-        }
-        if (std::stoi(std::string(part)) > 255) return false;
-        parts++;
-        if (dot == std::string_view::npos) break;
-        start = dot + 1;
-    }
-    return parts == 4;
+    curl_free(host);
+    curl_url_cleanup(url);
+    return loopback;
 }
 
 Client::TransferHandle Client::Start(Request request, Done done) {
     auto t = std::make_shared<Transfer>();
-    if (!externalNetworkAllowed() && !IsLoopbackUri(request.uri)) {
+    t->loopbackOnly = !externalNetworkAllowed();
+    if (t->loopbackOnly && !IsLoopbackUri(request.uri)) {  // refused before any name is resolved
         t->request = std::move(request);
         Result result;
         result.failure = FailureKind::NameResolutionFailure;
-        result.errorMessage = "no network: only loopback addresses are reached (setting network_enabled)";
+        result.errorMessage = kGateMessage;
         if (done) done(std::move(result));
         return t;
     }

@@ -3,7 +3,8 @@
 // outcome, and must only store what it is given and signal the main thread (CompletionEvent).
 //
 // Every connection uses TLS 1.2 or later and verifies the server's certificate chain and name
-// (TlsPolicy, set once for the process). Redirects are followed (http and https only). Error
+// (TlsPolicy, set once for the process). Redirects are followed (http and https only; from an
+// https address only to https, so a secure request never continues in plain text). Error
 // statuses (anything outside 2xx after redirects, 304 included) come back as FailureKind::
 // ProtocolError with the response attached. Nothing here enforces a time limit: callers abort.
 // Only platform/ includes curl. Depends on: platform/http/http_date.
@@ -104,6 +105,9 @@ struct TlsPolicy {
     bool tls12Minimum = true;
     bool verifyPeer = true;
     bool verifyHost = true;
+    // A PEM file of the certificate authorities trusted in place of the system's; empty: the
+    // system's. It never weakens verification, it only names whom to trust.
+    std::string caFile;
 };
 
 // A manual-reset event: set once by a worker, tested by the main thread with a zero wait.
@@ -138,13 +142,16 @@ public:
     // The process's client, started on first use.
     static Client& Shared();
 
-    // Whether transfers may leave this machine. While not, a transfer to any host but the
-    // loopback addresses (127.0.0.0/8, ::1, localhost) fails at once with NameResolutionFailure,
-    // as on a device without network. The default comes from the setting "network_enabled"
+    // Whether transfers may leave this machine. While not, a transfer whose host (as curl's URL
+    // parser reads it) is not "localhost" or a loopback literal (127.0.0.0/8, ::1) fails at once
+    // with NameResolutionFailure, before any name is resolved, as on a device without network; and
+    // every connection the transfer opens, a redirect's included, is checked: a lookup only starts
+    // for a loopback host, a socket only opens to the loopback ranges, no proxy is used; otherwise
+    // the transfer fails the same way. The default comes from the setting "network_enabled"
     // (false), read at first use.
     static bool externalNetworkAllowed();
     static void SetExternalNetworkAllowed(bool allowed);
-    // True when the address names a loopback host.
+    // True when the address's host, read by curl's URL parser, is "localhost" or a loopback literal.
     static bool IsLoopbackUri(std::string_view uri);
 
     // Applies to every transfer started afterwards. The default is the required policy; there is

@@ -1,6 +1,8 @@
 #include "platform/prefs/player_prefs.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -14,14 +16,12 @@
 
 #include "platform/app/application.h"
 #include "platform/core/log.h"
+#include "platform/threads/worker_pool.h"
 
 namespace platform {
 namespace fs = std::filesystem;
 
 namespace {
-
-// A preference file larger than this is not a preference file.
-constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
 
 bool WriteAll(const std::string& path, const std::string& data) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -41,9 +41,31 @@ bool WriteAll(const std::string& path, const std::string& data) {
     return ::close(fd) == 0 && ok;
 }
 
+// Writes `text` to a temporary file and renames it over `path`; answers why it failed, or "".
+std::string WriteFile(const std::string& path, const std::string& text) {
+    std::error_code ec;
+    fs::path target(path);
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    std::string tmp = path + ".tmp";
+    if (!WriteAll(tmp, text)) {
+        const std::string reason = "cannot write " + tmp + " (" + std::strerror(errno) + ")";
+        fs::remove(tmp, ec);
+        return reason;
+    }
+    fs::rename(tmp, target, ec);
+    if (ec) {
+        const std::string reason = "cannot replace " + path + " (" + ec.message() + ")";
+        fs::remove(tmp, ec);
+        return reason;
+    }
+    return {};
+}
+
 }  // namespace
 
 PrefStore::PrefStore(std::string path) : path_(std::move(path)) { Load(); }
+
+PrefStore::~PrefStore() { WaitForWrite(); }
 
 void PrefStore::Load() {
     std::error_code ec;
@@ -121,7 +143,7 @@ void PrefStore::DeleteAll() {
     values_.clear();
 }
 
-bool PrefStore::Save() {
+std::string PrefStore::Text() const {
     nlohmann::ordered_json doc = nlohmann::ordered_json::object();
     for (const auto& [key, value] : values_) {
         if (auto* i = std::get_if<int>(&value)) {
@@ -131,34 +153,74 @@ bool PrefStore::Save() {
         }
     }
     // Invalid UTF-8 in a string is written replaced rather than failing the whole save.
-    std::string text = doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    return doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
 
-    std::error_code ec;
-    fs::path target(path_);
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    std::string tmp = path_ + ".tmp";
-    if (!WriteAll(tmp, text)) {
-        Log("PlayerPrefs: cannot write " + tmp + "; preferences not saved.");
-        fs::remove(tmp, ec);
-        return false;
-    }
-    fs::rename(tmp, target, ec);
-    if (ec) {
-        Log("PlayerPrefs: cannot replace " + path_ + " (" + ec.message() + "); preferences not saved.");
-        fs::remove(tmp, ec);
+bool PrefStore::Save() {
+    WaitForWrite();  // that older snapshot must not land after this one
+    const std::string reason = WriteFile(path_, Text());
+    std::lock_guard lock(writer_->mutex);
+    writer_->failed = !reason.empty();
+    if (!reason.empty()) {
+        Log("PlayerPrefs: " + reason + "; preferences not saved.");
+        dirty_ = true;
         return false;
     }
     dirty_ = false;
     return true;
 }
 
+void PrefStore::SaveInBackground(WorkerPool& pool) {
+    if (!dirty_) return;
+    {
+        std::lock_guard lock(writer_->mutex);
+        if (writer_->inFlight) return;
+        writer_->inFlight = true;
+    }
+    dirty_ = false;
+    auto work = [writer = writer_, path = path_, text = Text()] {
+        const std::string reason = WriteFile(path, text);
+        {
+            std::lock_guard lock(writer->mutex);
+            if (!reason.empty() && !writer->failed)
+                Log("PlayerPrefs: " + reason + "; preferences not saved (the next change tries again).");
+            writer->failed = !reason.empty();
+            writer->inFlight = false;
+        }
+        writer->finished.notify_all();
+    };
+    if (!pool.Submit(std::move(work))) {
+        std::lock_guard lock(writer_->mutex);
+        writer_->inFlight = false;
+        dirty_ = true;
+    }
+}
+
+void PrefStore::WaitForWrite() {
+    std::unique_lock lock(writer_->mutex);
+    writer_->finished.wait(lock, [this] { return !writer_->inFlight; });
+}
+
+bool PrefStore::dirty() const {
+    if (dirty_) return true;
+    std::lock_guard lock(writer_->mutex);
+    return writer_->inFlight || writer_->failed;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Service and facade
 
-PrefsService::PrefsService(Engine& engine) : engine_(engine) {}
+PrefsService::PrefsService(Engine& engine) : engine_(engine) {
+    endOfFrame_ = engine_.AddStageHook(Stage::EndOfFrame, [this] {
+        if (store_) store_->SaveInBackground(WorkerPool::Shared());
+    });
+}
 
 PrefsService::~PrefsService() {
-    if (store_ && store_->dirty()) store_->Save();
+    engine_.RemoveStageHook(endOfFrame_);
+    if (!store_) return;
+    store_->WaitForWrite();
+    if (store_->dirty()) store_->Save();
 }
 
 PrefStore& PrefsService::store() {

@@ -101,6 +101,8 @@ void Mesh::Clear() {
     uv.clear();
     uv2.clear();
     colors.clear();
+    boneWeights.clear();
+    bindposes.clear();
     submeshes_.assign(1, {});
     blendShapes_.clear();
     bounds_ = Bounds();

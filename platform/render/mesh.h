@@ -15,6 +15,14 @@
 
 namespace platform {
 
+// The skinning of one vertex: up to four bones (indices into the mesh's bind poses) and their
+// weights.
+struct BoneWeight {
+    int boneIndex0 = 0, boneIndex1 = 0, boneIndex2 = 0, boneIndex3 = 0;
+    float weight0 = 0, weight1 = 0, weight2 = 0, weight3 = 0;
+    bool operator==(const BoneWeight&) const = default;
+};
+
 class Mesh {
 public:
     std::string name;
@@ -25,6 +33,9 @@ public:
     std::vector<Vector2> uv;
     std::vector<Vector2> uv2;
     std::vector<Color> colors;
+    // Skinning: one weight per vertex (or none) and the bind pose of each bone.
+    std::vector<BoneWeight> boneWeights;
+    std::vector<Matrix4x4> bindposes;
 
     int vertexCount() const { return static_cast<int>(vertices.size()); }
 

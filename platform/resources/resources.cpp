@@ -50,16 +50,17 @@ std::string Join(const std::vector<std::string>& segments) {
     return out;
 }
 
-std::optional<Bytes> ReadFile(const fs::path& file, std::string_view path) {
+std::optional<Bytes> ReadFile(const fs::path& file, std::string_view path,
+                              std::uintmax_t maxBytes = Resources::kMaxFileSize) {
     std::error_code ec;
     auto size = fs::file_size(file, ec);
     if (ec) {
         Log("Resources: cannot read '" + std::string(path) + "': " + ec.message() + ".");
         return std::nullopt;
     }
-    if (size > Resources::kMaxFileSize) {
-        Log("Resources: '" + std::string(path) + "' is larger than the " +
-            std::to_string(Resources::kMaxFileSize) + " bytes a load reads; not loaded.");
+    if (size > maxBytes) {
+        Log("Resources: '" + std::string(path) + "' is larger than the " + std::to_string(maxBytes) +
+            " bytes a load reads; not loaded.");
         return std::nullopt;
     }
     std::ifstream in(file, std::ios::binary);
@@ -242,14 +243,14 @@ std::optional<Bytes> Resources::LoadBytes(std::string_view path) {
     return ReadFile(*file, path);
 }
 
-std::optional<std::string> Resources::LoadText(std::string_view path) {
+std::optional<std::string> Resources::LoadText(std::string_view path, std::uintmax_t maxBytes) {
     if (!CheckPath(path)) return std::nullopt;
     auto file = Resolve(path, ".txt");
     if (!file) {
         LogMissing(path);
         return std::nullopt;
     }
-    auto bytes = ReadFile(*file, path);
+    auto bytes = ReadFile(*file, path, maxBytes);
     if (!bytes) return std::nullopt;
     return ToText(*bytes);
 }

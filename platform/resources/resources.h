@@ -82,7 +82,8 @@ public:
     static bool Exists(std::string_view path);
 
     // ---- Loads
-    static std::optional<std::string> LoadText(std::string_view path);
+    // A file larger than `maxBytes` logs one line and answers none.
+    static std::optional<std::string> LoadText(std::string_view path, std::uintmax_t maxBytes = kMaxFileSize);
     static std::optional<Bytes> LoadBytes(std::string_view path);
     // Starts a background read; never answers null. Completes in a later frame of the current
     // engine (at once when no engine exists).

@@ -1,21 +1,64 @@
 #include "platform/sdk/sdk_log.h"
 
-#include <fstream>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
 
 namespace platform::sdk {
 namespace {
 
-// A long session keeps only the newest calls in memory; the file has them all.
-constexpr std::size_t kMaxKept = 20000;
+struct LogFile {
+    std::string path;
+    std::FILE* file = nullptr;
+    std::uintmax_t size = 0;
+    std::uintmax_t maxBytes = SdkLog::kMaxFileBytes;
 
-std::vector<SdkCall>& Store() {
-    static std::vector<SdkCall> calls;
+    void Close() {
+        if (file) std::fclose(file);
+        file = nullptr;
+    }
+    // Opens the file for appending (once); false when it cannot be opened.
+    bool Open() {
+        if (file) return true;
+        if (path.empty()) return false;
+        file = std::fopen(path.c_str(), "a");
+        if (!file) return false;
+        std::error_code ec;
+        size = std::filesystem::file_size(path, ec);
+        if (ec) size = 0;
+        return true;
+    }
+    // The current file becomes the older one (replacing it) and a new file starts.
+    void Rotate() {
+        Close();
+        std::error_code ec;
+        std::filesystem::rename(path, path + ".1", ec);
+        Open();
+        if (file && size > 0) {  // the rename failed: start over rather than grow
+            std::fclose(file);
+            file = std::fopen(path.c_str(), "w");
+            size = 0;
+        }
+    }
+    void Append(const std::string& line) {
+        if (!Open()) return;
+        if (size > 0 && size + line.size() > maxBytes) {
+            Rotate();
+            if (!file) return;
+        }
+        if (std::fwrite(line.data(), 1, line.size(), file) == line.size()) size += line.size();
+        std::fflush(file);
+    }
+};
+
+std::deque<SdkCall>& Store() {
+    static std::deque<SdkCall> calls;
     return calls;
 }
 
-std::string& FilePath() {
-    static std::string path;
-    return path;
+LogFile& File() {
+    static LogFile file;
+    return file;
 }
 
 }  // namespace
@@ -41,22 +84,21 @@ std::mutex& SdkLog::Mutex() {
 
 void SdkLog::Record(SdkCall call) {
     std::lock_guard lock(Mutex());
-    if (!FilePath().empty()) {
-        std::ofstream out(FilePath(), std::ios::app);
-        if (out) {
-            out << call.service << ' ' << call.method;
-            for (const auto& [k, v] : call.args) out << ' ' << k << '=' << v;
-            out << '\n';
-        }
+    LogFile& file = File();
+    if (!file.path.empty()) {
+        std::string line = call.service + ' ' + call.method;
+        for (const auto& [k, v] : call.args) line += ' ' + k + '=' + v;
+        line += '\n';
+        file.Append(line);
     }
     auto& store = Store();
-    if (store.size() >= kMaxKept) store.erase(store.begin(), store.begin() + kMaxKept / 2);
+    while (store.size() >= kMaxKept) store.pop_front();
     store.push_back(std::move(call));
 }
 
 std::vector<SdkCall> SdkLog::Calls() {
     std::lock_guard lock(Mutex());
-    return Store();
+    return {Store().begin(), Store().end()};
 }
 
 std::vector<SdkCall> SdkLog::Calls(std::string_view service) {
@@ -73,9 +115,17 @@ void SdkLog::Clear() {
     Store().clear();
 }
 
-void SdkLog::SetFile(std::string path) {
+std::size_t SdkLog::KeptCount() {
     std::lock_guard lock(Mutex());
-    FilePath() = std::move(path);
+    return Store().size();
+}
+
+void SdkLog::SetFile(std::string path, std::uintmax_t maxBytes) {
+    std::lock_guard lock(Mutex());
+    LogFile& file = File();
+    file.Close();
+    file.path = std::move(path);
+    file.maxBytes = maxBytes;
 }
 
 }  // namespace platform::sdk

@@ -1,7 +1,10 @@
 // Stand-ins for the outside SDKs record every call they receive here, so tests can read what
 // was sent and the game can keep a local log of it (one line per call) instead of a network.
+// Memory keeps the newest calls (a bounded ring); the file is kept open and, once it would pass
+// its size bound, becomes "<file>.1" (replacing an older one) and a new file starts.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -21,13 +24,18 @@ struct SdkCall {
 
 class SdkLog {
 public:
+    static constexpr std::uintmax_t kMaxFileBytes = 1u << 20;
+    // At most this many calls stay in memory; older ones drop out first.
+    static constexpr std::size_t kMaxKept = 20000;
+
     static void Record(SdkCall call);
     static std::vector<SdkCall> Calls();
     // Calls of one service, in order.
     static std::vector<SdkCall> Calls(std::string_view service);
     static void Clear();
+    static std::size_t KeptCount();
     // Also append each call as one line to this file (empty: no file). The game sets it.
-    static void SetFile(std::string path);
+    static void SetFile(std::string path, std::uintmax_t maxBytes = kMaxFileBytes);
 
 private:
     static std::mutex& Mutex();

@@ -4,12 +4,13 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
+#include "platform/resources/resources.h"
 
 namespace platform {
 namespace {
@@ -37,21 +38,28 @@ Settings::Settings() : environment_(ProcessEnvironment) {}
 Settings& Settings::Global() {
     static Settings settings = [] {
         Settings s;
-        s.LoadFile(std::string(TR_ASSET_DIR) + "/Settings.json");
+        s.LoadFile((Resources::Root() / "Settings.json").string());
         return s;
     }();
     return settings;
 }
 
 bool Settings::LoadFile(const std::string& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxFileBytes) {
+        Log("Settings: " + path + " is larger than " + std::to_string(kMaxFileBytes) + " bytes; using defaults.");
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if (ec || !in) {
         Log("Settings: cannot read " + path + "; using defaults.");
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return LoadText(text.str(), path);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return LoadText(text, path);
 }
 
 bool Settings::LoadText(std::string_view json, std::string_view origin) {

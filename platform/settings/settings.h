@@ -1,5 +1,5 @@
 // Settings: the deployment and game settings (addresses, keys, ids, the store page...).
-// They live in one JSON object, assets/Settings.json; every value can be overridden by an
+// They live in one JSON object, Settings.json in the asset folder in use; every value can be overridden by an
 // environment variable named "TR_" + the key in upper case, dashes and dots as underscores
 // ("config_host" -> TR_CONFIG_HOST). A key ending in "_secret", "_key", "_password" or "_token"
 // is secret: its value is never written to the log (Describe masks it).
@@ -23,12 +23,15 @@ public:
 
     Settings();
 
-    // The process's settings: TR_ASSET_DIR "/Settings.json" with the process environment,
-    // loaded on first use.
+    // A settings file larger than this is refused.
+    static constexpr std::uintmax_t kMaxFileBytes = 4u << 20;
+
+    // The process's settings: "Settings.json" of the asset folder in use (Resources::Root(), so
+    // set the folder first) with the process environment, loaded on first use.
     static Settings& Global();
 
-    // Reads a JSON object of settings. A missing or malformed file logs one line and keeps
-    // the values already held. Values may be strings, numbers or booleans; others are skipped.
+    // Reads a JSON object of settings. A missing, malformed or too large file logs one line and
+    // keeps the values already held. Values may be strings, numbers or booleans; others are skipped.
     bool LoadFile(const std::string& path);
     bool LoadText(std::string_view json, std::string_view origin = "settings");
     void SetEnvironment(Environment environment);

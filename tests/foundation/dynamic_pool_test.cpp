@@ -6,7 +6,12 @@
 #include "foundation/dynamic_pool.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/render/renderer.h"
 #include "platform/testing/test_engine.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 
 using platform::SceneObject;
 using platform::testing::TestEngine;
@@ -164,4 +169,49 @@ TEST(DynamicIndexedPool, ANegativeIndexAnswersNone) {
     EXPECT_EQ(pool.Get(-1), nullptr);
     EXPECT_EQ(pool.Count(), 0);
     EXPECT_TRUE(log.Contains("negative index"));
+}
+
+TEST(ObjectCopier, PooledUIRowKeepsItsTextImagesButtonsAndRenderers) {
+    TestEngine t;
+    SceneObject* list = t->CreateObject("List");
+    SceneObject* row = t->CreateObject("Row", list);
+    auto* rect = row->AddComponent<platform::ui::RectTransform>();
+    rect->SetSizeDelta({320, 48});
+    auto* background = row->AddComponent<platform::ui::Image>();
+    auto sprite = std::make_shared<platform::Sprite>();
+    background->SetSprite(sprite);
+    background->SetColor({0.2f, 0.4f, 0.6f, 1});
+    auto* button = row->AddComponent<platform::ui::Button>();
+    button->targetGraphic = background;
+    button->SetInteractable(false);
+    SceneObject* labelObject = t->CreateObject("Label", row);
+    auto* label = labelObject->AddComponent<platform::ui::Text>();
+    label->SetText("Rank 3");
+    label->SetFontSize(22);
+    SceneObject* badge = t->CreateObject("Badge", row);
+    badge->AddComponent<platform::MeshFilter>()->SetSharedMesh(std::make_shared<platform::Mesh>());
+    auto material = std::make_shared<platform::Material>();
+    badge->AddComponent<platform::MeshRenderer>()->SetSharedMaterial(material);
+
+    DynamicPool<platform::ui::Button> pool(button, list);
+    platform::ui::Button* copyButton = pool.Get();
+    ASSERT_NE(copyButton, button);
+    SceneObject& copy = copyButton->sceneObject();
+    auto* copyImage = copy.GetComponent<platform::ui::Image>();
+    ASSERT_NE(copyImage, nullptr);
+    EXPECT_EQ(copyImage->sprite(), sprite);
+    EXPECT_EQ(copyImage->color().b, 0.6f);
+    // The copy's button tints the copy's own background, not the template's.
+    EXPECT_EQ(copyButton->targetGraphic.get(), copyImage);
+    EXPECT_FALSE(copyButton->interactable());
+    EXPECT_EQ(copy.GetComponent<platform::ui::RectTransform>()->sizeDelta().x, 320);
+    auto* copyLabel = copy.GetChild(0)->GetComponent<platform::ui::Text>();
+    ASSERT_NE(copyLabel, nullptr);
+    EXPECT_EQ(copyLabel->text(), "Rank 3");
+    EXPECT_EQ(copyLabel->fontSize(), 22);
+    SceneObject* copyBadge = copy.GetChild(1);
+    ASSERT_NE(copyBadge->GetComponent<platform::MeshFilter>(), nullptr);
+    EXPECT_NE(copyBadge->GetComponent<platform::MeshFilter>()->sharedMesh(), nullptr);
+    ASSERT_NE(copyBadge->GetComponent<platform::MeshRenderer>(), nullptr);
+    EXPECT_EQ(copyBadge->GetComponent<platform::MeshRenderer>()->sharedMaterial(), material);
 }

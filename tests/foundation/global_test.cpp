@@ -4,6 +4,7 @@
 
 #include "foundation/global.h"
 #include "platform/app/application.h"
+#include "platform/sdk/sdk_log.h"
 #include "platform/testing/test_engine.h"
 #include "platform/ui/canvas_group.h"
 
@@ -147,4 +148,18 @@ TEST_F(GlobalTest, FadeInRisesWithRealTimeWhilePaused) {
     EXPECT_FLOAT_EQ(seen[3], 1.0f);
     t.Step();
     EXPECT_EQ(global->routines().runningCount(), before);
+}
+
+TEST(GlobalShare, ARequestShowsWhatItHolds) {
+    platform::sdk::SdkLog::Clear();
+    Global::Share("menu", "", "Beat my score", "/tmp/shot.png");
+    Global::Share().SetSubject("Tumbo").AddFile("a.png").AddFile("b.png").Share();
+    Global::Share().Share();  // empty: an empty sheet
+    const auto calls = platform::sdk::SdkLog::Calls("share-sheet");
+    ASSERT_EQ(calls.size(), 3u);
+    using Args = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(calls[0].args, (Args{{"file", "/tmp/shot.png"}, {"text", "Beat my score"}}));
+    EXPECT_EQ(calls[1].args, (Args{{"file", "a.png"}, {"file", "b.png"}, {"subject", "Tumbo"}}));
+    EXPECT_TRUE(calls[2].args.empty());
+    platform::sdk::SdkLog::Clear();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -11,10 +12,12 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include "foundation/quibix_io.h"
+#include "platform/core/log.h"
 #include "platform/crypto/crypto.h"
 #include "platform/threads/semaphore.h"
 #include "platform/threads/worker_pool.h"
@@ -512,4 +515,88 @@ TEST_F(PersistTest, KilledWhileSavingNeverLosesACompletedRecord) {
         EXPECT_EQ(loaded->filler, MakeRecord(loaded->counter).filler);
         next = loaded->counter + 1;
     }
+}
+
+// ---- Read bounds -------------------------------------------------------------------------------
+
+TEST_P(PersistBothModes, AFileLargerThanItsBoundIsRefusedLikeADamagedOne) {
+    const bool enc = GetParam();
+    Write(old_, 7, enc);
+    // A sparse 1 GiB current file: refused before a byte of it is read, and the backup loads.
+    const int fd = ::open(dat_.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{1} << 30), 0);
+    ::close(fd);
+    platform::LogCapture log;
+    auto loaded = Persist::LoadRecordOrBackup<Record>(dat_, tmp_, old_, ReadRecord, enc, 64 * 1024);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->counter, 7u);
+    EXPECT_TRUE(log.Contains(dat_)) << "the refusal names the file";
+
+    // The bound is the file's size: a file of exactly that size loads, one byte less refuses it.
+    Write(dat_, 45, enc);  // a longer record than the backup's, by more than a cipher block
+    const auto size = static_cast<std::size_t>(std::filesystem::file_size(dat_));
+    EXPECT_EQ(Persist::LoadRecordOrBackup<Record>(dat_, tmp_, old_, ReadRecord, enc, size)->counter, 45u);
+    EXPECT_EQ(Persist::LoadRecordOrBackup<Record>(dat_, tmp_, old_, ReadRecord, enc, size - 1)->counter, 7u);
+    EXPECT_TRUE(Persist::ReadAllBytes(dat_, enc, size));
+    EXPECT_FALSE(Persist::ReadAllBytes(dat_, enc, size - 1));
+}
+
+TEST_P(PersistBothModes, AStreamLongerThanItsBoundFailsWhateverTheReaderSays) {
+    const bool enc = GetParam();
+    Bytes image = Encode(MakeRecord(3));
+    if (enc) image = *Persist::EncryptBytes(image);
+    const std::string text(image.begin(), image.end());
+    const auto read = [&](std::size_t bound) {
+        Record r;
+        return Persist::LoadDataFromStream(std::make_unique<std::istringstream>(text),
+                                           [&](std::istream& in) { return ReadRecord(in, r); }, enc, bound);
+    };
+    EXPECT_TRUE(read(text.size()));
+    EXPECT_FALSE(read(text.size() - 1));
+    // A plain reader that stops inside the bound passes; one that reads on past it fails.
+    EXPECT_FALSE(Persist::LoadDataFromStream(std::make_unique<std::istringstream>(std::string(100, 'x')),
+                                             [](std::istream& in) { return in.ignore(1000).gcount() > 0; }, false, 99));
+    EXPECT_TRUE(Persist::LoadDataFromStream(std::make_unique<std::istringstream>(std::string(100, 'x')),
+                                            [](std::istream& in) { return in.ignore(50).gcount() == 50; }, false, 99));
+}
+
+// ---- Write failures ----------------------------------------------------------------------------
+
+TEST_F(PersistTest, AFailedSaveIsLoggedOnceAndReportedUntilASaveSucceeds) {
+    ASSERT_TRUE(Persist::SaveDataWithBackupSync(dat_, tmp_, old_, Writer(MakeRecord(1)), true));
+    EXPECT_FALSE(Persist::LastWriteFailure(dat_));
+    std::filesystem::create_directory(tmp_);  // the temporary file cannot be created
+    platform::LogCapture log;
+
+    EXPECT_FALSE(Persist::SaveDataWithBackupSync(dat_, tmp_, old_, Writer(MakeRecord(2)), true));
+    const auto failure = Persist::LastWriteFailure(dat_);
+    ASSERT_TRUE(failure);
+    EXPECT_NE(failure->find(tmp_), std::string::npos) << *failure;
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("folder " + dir_.path()), std::string::npos) << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find(std::strerror(EISDIR)), std::string::npos) << log.lines()[0];
+
+    // A background save fails silently for its caller; the failure stays known, logged once.
+    EXPECT_TRUE(Persist::SaveDataWithBackup(dat_, tmp_, old_, Writer(MakeRecord(3)), true));
+    Persist::FinishPendingWrites();
+    EXPECT_TRUE(Persist::LastWriteFailure(dat_));
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(CounterIn(dat_, true), 1u) << "the disk keeps the previous save";
+
+    // The next save tries again and, once the folder takes it, clears the failure.
+    std::filesystem::remove(tmp_);
+    EXPECT_TRUE(Persist::SaveDataWithBackup(dat_, tmp_, old_, Writer(MakeRecord(4)), true));
+    Persist::FinishPendingWrites();
+    EXPECT_FALSE(Persist::LastWriteFailure(dat_));
+    EXPECT_EQ(CounterIn(dat_, true), 4u);
+    EXPECT_FALSE(Persist::LastWriteFailure(dir_ / "never-saved.dat"));
+}
+
+TEST_F(PersistTest, KeepAsideMovesTheFileOutOfTheRotation) {
+    Write(dat_, 5, false);
+    EXPECT_TRUE(Persist::KeepAside(dat_));
+    EXPECT_FALSE(File::Exists(dat_));
+    EXPECT_EQ(CounterIn(dat_ + ".bad", false), 5u);
+    EXPECT_FALSE(Persist::KeepAside(dat_)) << "nothing left to move";
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/game_service_sign_in.h"
 #include "platform/core/scene_object.h"
 #include "platform/testing/test_engine.h"
 
@@ -14,6 +15,11 @@ TEST(QuibixCloudSave, IsAPlaceholderThatClaimsNoSuccess) {
     ASSERT_NE(save, nullptr);
     EXPECT_EQ(save->owner(), global);
     EXPECT_TRUE(QuibixCloudSave::active());
+    // It listens to the game service's sign-in, once however often it is created.
+    EXPECT_TRUE(QuibixCloudSave::listening());
+    EXPECT_FALSE(GameServiceSignIn::SignedInEvent.empty());
+    QuibixCloudSave::Create(*t->CreateObject("Other"));
+    GameServiceSignIn::SignedInEvent.Invoke(true);
 
     EXPECT_TRUE(QuibixCloudSave::AddFileHandler("progress", [](const auto&) {}));
     EXPECT_FALSE(QuibixCloudSave::AddFileHandler("progress", [](const auto&) {})) << "one handler per name";
@@ -26,4 +32,5 @@ TEST(QuibixCloudSave, IsAPlaceholderThatClaimsNoSuccess) {
     QuibixCloudSave::FetchFiles();
     QuibixCloudSave::OnSignin(true);
     QuibixCloudSave::ResetStaticsForTests();
+    EXPECT_TRUE(GameServiceSignIn::SignedInEvent.empty());
 }

@@ -6,6 +6,8 @@
 
 #include "foundation/quibix_math_helpers.h"
 #include "platform/math/random.h"
+#include "platform/physics/physics_world.h"
+#include "platform/testing/test_engine.h"
 
 namespace {
 
@@ -164,3 +166,22 @@ TEST(BitMask, GrowsOnDemandAndNeverShrinks) {
 }
 
 }  // namespace
+
+TEST(Parabola, TakesTheEngineGravityAtFirstUse) {
+    {
+        platform::testing::TestEngine engine;
+        platform::Physics::SetGravity({0, -20, 0});
+        Parabola::ForgetGravity();
+        Parabola p(0);
+        EXPECT_EQ(Parabola::gravity, -20);
+        p.SetAngle(0.5f);
+        p.SetSpeed(10);
+        EXPECT_NEAR(p.maximumHeight(), std::pow(std::sin(0.5f) * 10, 2) / -40, 1e-5f);
+        platform::Physics::SetGravity({0, -5, 0});  // read once: later changes are not seen
+        EXPECT_EQ(Parabola::SolveMaximumHeight(0.5f, 10), p.maximumHeight());
+    }
+    Parabola::ForgetGravity();
+    Parabola::gravity = -9.81f;
+    Parabola withoutEngine;
+    EXPECT_EQ(Parabola::gravity, -9.81f);
+}

@@ -121,6 +121,16 @@ TEST_F(TranslationTables, MissingAndMalformedTablesAreSkipped) {
     EXPECT_FALSE(Translation::Has("b"));
 }
 
+TEST_F(TranslationTables, ATableLargerThan4MiBIsSkipped) {
+    Write("Game/Translation/fr.json", R"({"b": "root"})");
+    const std::string pad(Translation::kMaxTableBytes, ' ');
+    Write("Common/Translation/fr.json", R"({"b": "common")" + pad + "}");
+    LogCapture log;
+    Device("fr_FR");
+    EXPECT_EQ(Translation::Get("b"), "root");
+    EXPECT_TRUE(log.Contains("Common/Translation/fr")) << "the refusal names the table";
+}
+
 TEST_F(TranslationTables, StrResolvesOnlyPrefixedKeys) {
     Write("Common/Translation/en.json", R"({"popup.yes": "Yes"})");
     EXPECT_EQ(Translation::Str("t9n:popup.yes"), "Yes");

@@ -101,3 +101,17 @@ TEST_F(MissionsProgressFile, DamagedCopiesFallBackToTheNextOne) {
     Create(kRanks);
     EXPECT_EQ(Persist::ReadAllBytes(DataFile("user-missions.dat"), true), good);
 }
+
+TEST_F(MissionsProgressFile, ACopyLargerThanTheHostsBoundIsRefusedAsDamaged) {
+    const Bytes good = MissionsSystem::SerialiseUser(Sample("good-old"));
+    Put(".dat", MissionsSystem::SerialiseUser(Sample("big-dat-" + std::string(40, 'b'))));
+    Put(".old", good);
+    const auto bound = std::filesystem::file_size(DataFile("user-missions.old"));
+    ASSERT_GT(std::filesystem::file_size(DataFile("user-missions.dat")), bound);
+    const std::size_t savedBound = MissionsSystem::maxProgressFileBytes;
+    MissionsSystem::maxProgressFileBytes = bound;
+    ResetEngineState();
+    Create(kRanks);
+    MissionsSystem::maxProgressFileBytes = savedBound;
+    EXPECT_EQ(User().uuid_, "good-old");
+}

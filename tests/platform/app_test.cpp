@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/app/application.h"
@@ -118,4 +120,55 @@ TEST(Application, QuitAsksTheEngine) {
     Application::Quit();
     EXPECT_TRUE(t->quitRequested());
     EXPECT_EQ(quits, 1);
+}
+
+TEST(Application, ReachabilityComesFromTheInterfacesUnlessASettingOrTheFrontEndDecides) {
+    using Iface = AppInfo::NetworkInterface;
+    using R = platform::NetworkReachability;
+    struct Case {
+        const char* label;
+        std::vector<Iface> interfaces;
+        R expected;
+    };
+    const Case cases[] = {
+        {"none listed", {}, R::NotReachable},
+        {"loopback only", {{"lo", true, true, true}}, R::NotReachable},
+        {"an interface down", {{"lo", true, true, true}, {"eth0", false, false, true}}, R::NotReachable},
+        {"up without an address", {{"wlan0", true, false, false}}, R::NotReachable},
+        {"up with an address", {{"lo", true, true, true}, {"eth0", true, false, true}}, R::ReachableViaLocalAreaNetwork},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AppInfo::ReachabilityOf(c.interfaces), c.expected) << c.label;
+
+    const auto listed = AppInfo::ListNetworkInterfaces();
+    const bool hasLoopback = std::any_of(listed.begin(), listed.end(), [](const Iface& i) { return i.loopback; });
+    EXPECT_TRUE(hasLoopback) << "every machine lists its loopback interface";
+
+    // The setting (here through its environment variable) and then the front end decide.
+    const char* saved = std::getenv("TR_NETWORK_REACHABILITY");
+    const std::string restore = saved ? saved : "";
+    TestEngine t;
+    auto& app = t->Service<AppInfo>();
+    const std::pair<const char*, R> modes[] = {
+        {"none", R::NotReachable}, {"carrier", R::ReachableViaCarrierDataNetwork}, {"lan", R::ReachableViaLocalAreaNetwork},
+        {"interfaces", AppInfo::ReachabilityOf(listed)}};
+    for (const auto& [mode, expected] : modes) {
+        ::setenv("TR_NETWORK_REACHABILITY", mode, 1);
+        EXPECT_EQ(Application::internetReachability(), expected) << mode;
+    }
+    app.SetInternetReachability(R::ReachableViaCarrierDataNetwork);
+    ::setenv("TR_NETWORK_REACHABILITY", "none", 1);
+    EXPECT_EQ(Application::internetReachability(), R::ReachableViaCarrierDataNetwork) << "the front end's value wins";
+    if (saved) ::setenv("TR_NETWORK_REACHABILITY", restore.c_str(), 1);
+    else ::unsetenv("TR_NETWORK_REACHABILITY");
+}
+
+TEST(Application, OnlyHttpAndHttpsAddressesAreWebAddresses) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://example.invalid/a?b#c", true}, {"http://127.0.0.1:8080", true}, {"HtTpS://x", true},
+        {"https://", false},                     {"https:///path", false},        {"http:/x", false},
+        {"file:///etc/passwd", false},           {"market://details?id=x", false}, {"javascript:alert(1)", false},
+        {"mailto:a@b", false},                   {"https://a b", false},          {"https://a\r\nb", false},
+        {"", false},                             {" https://x", false},
+    };
+    for (const auto& [url, ok] : cases) EXPECT_EQ(Application::IsWebAddress(url), ok) << url;
 }

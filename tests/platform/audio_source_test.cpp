@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -26,8 +27,10 @@ void Put16(std::vector<std::uint8_t>& b, std::uint16_t v) {
     b.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 
-// A PCM WAV file of `frames` sample frames.
-std::vector<std::uint8_t> Wav(int channels, int rate, int bits, std::uint32_t frames, bool withList = false) {
+// A WAV file of `frames` sample frames of encoding `format` (1: integer PCM), silent or holding
+// `values` (one per sample, little-endian in bits / 8 bytes).
+std::vector<std::uint8_t> Wav(int channels, int rate, int bits, std::uint32_t frames, bool withList = false,
+                              int format = 1, const std::vector<std::uint32_t>& values = {}) {
     std::uint32_t dataSize = frames * channels * (bits / 8);
     std::vector<std::uint8_t> b = {'R', 'I', 'F', 'F'};
     Put32(b, 36 + dataSize);
@@ -39,7 +42,7 @@ std::vector<std::uint8_t> Wav(int channels, int rate, int bits, std::uint32_t fr
     }
     b.insert(b.end(), {'f', 'm', 't', ' '});
     Put32(b, 16);
-    Put16(b, 1);
+    Put16(b, static_cast<std::uint16_t>(format));
     Put16(b, static_cast<std::uint16_t>(channels));
     Put32(b, static_cast<std::uint32_t>(rate));
     Put32(b, static_cast<std::uint32_t>(rate * channels * bits / 8));
@@ -47,7 +50,11 @@ std::vector<std::uint8_t> Wav(int channels, int rate, int bits, std::uint32_t fr
     Put16(b, static_cast<std::uint16_t>(bits));
     b.insert(b.end(), {'d', 'a', 't', 'a'});
     Put32(b, dataSize);
+    const std::size_t data = b.size();
     b.resize(b.size() + dataSize, 0);
+    for (std::size_t i = 0; i < values.size() && (i + 1) * (bits / 8) <= dataSize; ++i) {
+        for (int k = 0; k < bits / 8; ++k) b[data + i * (bits / 8) + k] = static_cast<std::uint8_t>(values[i] >> (8 * k));
+    }
     return b;
 }
 
@@ -180,6 +187,36 @@ TEST(AudioClip, RefusesBrokenWavFiles) {
     ASSERT_TRUE(partial);
     EXPECT_EQ(partial->samples(), 25);
     EXPECT_TRUE(log.Contains("'nodata' is not a usable WAV file"));
+}
+
+TEST(AudioClipSamples, DecodesPcmAndFloat) {
+    std::uint32_t half;
+    const float halfValue = 0.5f;
+    std::memcpy(&half, &halfValue, 4);
+    struct Case {
+        int format, bits;
+        std::vector<std::uint32_t> values;
+        std::vector<float> expected;
+    };
+    const Case cases[] = {
+        {1, 8, {0, 128, 255}, {-1, 0, 127 / 128.0f}},
+        {1, 16, {0x8000, 0, 0x4000, 0xFFFF}, {-1, 0, 0.5f, -1 / 32768.0f}},
+        {1, 24, {0x800000, 0x400000}, {-1, 0.5f}},
+        {3, 32, {half}, {0.5f}},
+        {2, 16, {1, 2}, {}},  // an encoding not decoded: silent, length kept
+    };
+    for (const Case& c : cases) {
+        auto clip = AudioClip::FromWav(Wav(1, 8000, c.bits, static_cast<std::uint32_t>(c.values.size()), false, c.format, c.values), "x", "test");
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip->samples(), static_cast<int>(c.values.size()));
+        ASSERT_EQ(clip->data().size(), c.expected.size()) << c.bits;
+        for (std::size_t i = 0; i < c.expected.size(); ++i) EXPECT_FLOAT_EQ(clip->data()[i], c.expected[i]) << c.bits;
+    }
+    auto clip = AudioClip::Create("x", 4, 2, 8000);
+    EXPECT_FALSE(clip->SetData(std::vector<float>(7)));
+    EXPECT_TRUE(clip->SetData(std::vector<float>(8, 0.25f)));
+    EXPECT_EQ(clip->Sample(3, 1), 0.25f);
+    EXPECT_EQ(clip->Sample(4, 0), 0);
 }
 
 TEST(AudioClip, LoadsFromTheAssetsByPath) {

@@ -9,6 +9,7 @@
 #include "platform/prefs/player_prefs.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/test_engine.h"
+#include "platform/threads/worker_pool.h"
 
 using platform::LogCapture;
 using platform::PlayerPrefs;
@@ -124,4 +125,56 @@ TEST(PlayerPrefs, FacadeUsesTheDataFolderAndSavesWhenTheEngineGoes) {
     t->Service<platform::AppInfo>().SetPersistentDataPath(dir.path());
     EXPECT_EQ(PlayerPrefs::GetInt("sessions"), 1);
     EXPECT_EQ(PlayerPrefs::GetString("costume_zelka"), "yes");
+}
+
+TEST(PrefStore, AFileLargerThan1MiBIsKeptAsideAndTheStoreStartsEmpty) {
+    TempFolder dir;
+    const std::string path = dir.File("prefs.json");
+    std::string big = "{\"sessions\": 4, \"pad\": \"" + std::string(PrefStore::kMaxFileBytes, 'x') + "\"}";
+    std::ofstream(path) << big;
+    LogCapture log;
+    PrefStore prefs(path);
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_FALSE(prefs.HasKey("sessions"));
+    EXPECT_EQ(std::filesystem::file_size(path + ".bad"), big.size());
+}
+
+TEST(PrefStore, BackgroundWritesLogAFailureOnceAndTheNextChangeTriesAgain) {
+    TempFolder dir;
+    std::ofstream(dir.File("blocker")) << "a file where a folder should be";
+    PrefStore prefs(dir.File("blocker/prefs.json"));
+    platform::WorkerPool pool(1);
+    LogCapture log;
+    for (int age : {30, 31}) {
+        prefs.SetInt("age", age);
+        prefs.SaveInBackground(pool);
+        prefs.WaitForWrite();
+        EXPECT_TRUE(prefs.dirty()) << "the change is not on disk";
+    }
+    EXPECT_EQ(log.lines().size(), 1u);
+    prefs.SaveInBackground(pool);  // nothing changed since: no new attempt
+    prefs.WaitForWrite();
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST(PlayerPrefs, AChangeReachesTheFileAtTheEndOfItsFrameWithoutAQuit) {
+    TempFolder dir;
+    TestEngine t;
+    t->Service<platform::AppInfo>().SetPersistentDataPath(dir.path());
+    auto& store = t->Service<platform::PrefsService>().store();
+    PlayerPrefs::SetInt("age", 30);
+    PlayerPrefs::SetInt("sessions", 2);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("prefs.json"))) << "not before the frame ends";
+    t.Step();
+    store.WaitForWrite();
+    EXPECT_FALSE(store.dirty());
+    // What a killed session leaves on disk: a new store reads it.
+    PrefStore after(dir.File("prefs.json"));
+    EXPECT_EQ(after.GetInt("age"), 30);
+    EXPECT_EQ(after.GetInt("sessions"), 2);
+
+    PlayerPrefs::SetInt("sessions", 3);
+    t.Step();
+    store.WaitForWrite();
+    EXPECT_EQ(PrefStore(dir.File("prefs.json")).GetInt("sessions"), 3);
 }

@@ -97,6 +97,18 @@ TEST(Settings, MalformedOrMissingFileKeepsWhatIsHeld) {
     EXPECT_EQ(s.GetString("a"), "kept");
 }
 
+TEST(Settings, AFileLargerThan4MiBIsRefusedAndKeepsWhatIsHeld) {
+    platform::testing::TempFolder dir;
+    std::ofstream(dir.File("s.json")) << R"({"a": "from the file", "pad": ")"
+                                      << std::string(Settings::kMaxFileBytes, 'x') << R"("})";
+    Settings s = WithEnvironment({});
+    s.Set("a", "kept");
+    LogCapture log;
+    EXPECT_FALSE(s.LoadFile(dir.File("s.json")));
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(s.GetString("a"), "kept");
+}
+
 TEST(Settings, PackagedFileHoldsTheGameIdentity) {
     Settings s = WithEnvironment({});
     ASSERT_TRUE(s.LoadFile(std::string(TR_ASSET_DIR) + "/Settings.json"));

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/crypto/crypto.h"
@@ -337,6 +338,94 @@ TEST(QuibixCompressionTest, StreamsAndDictionariesRoundTrip) {
     std::istringstream packed2(out2.str());
     auto back2 = QuibixCompression::Decompress(packed2);
     EXPECT_EQ(std::string(back2.begin(), back2.end()), text);
+}
+
+TEST_F(ContainerTest, LoadsFromAStreamThatCannotSeek) {
+    // Reads forward only: tellg and seekg fail, so the container is read in chunks.
+    class ForwardOnly : public std::streambuf {
+    public:
+        explicit ForwardOnly(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {
+            char* p = reinterpret_cast<char*>(bytes_.data());
+            setg(p, p, p + bytes_.size());
+        }
+
+    private:
+        std::vector<std::uint8_t> bytes_;
+    };
+    std::vector<std::uint8_t> big(100000);
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>((i * 7919) >> 5);
+    source.payload = big;
+    ForwardOnly buffer(*source.SaveDataToMemory());
+    std::istream in(&buffer);
+    ASSERT_EQ(in.tellg(), std::istream::pos_type(-1));
+    HostReplay loaded;
+    EXPECT_TRUE(loaded.LoadData(in, false));
+    EXPECT_EQ(loaded.payload, big);
+}
+
+// Frames of libzstd at the container's level through a context of their own.
+std::vector<std::uint8_t> FreshFrame(const std::vector<std::uint8_t>& data) {
+    std::vector<std::uint8_t> out(ZSTD_compressBound(data.size()));
+    out.resize(ZSTD_compress(out.data(), out.size(), data.data(), data.size(), QuibixCompression::COMPRESSION_LEVEL));
+    return out;
+}
+
+TEST(QuibixCompressionTest, ReusedContextsMakeTheFramesOfAFreshOne) {
+    std::vector<std::uint8_t> large(200000), small{1, 2, 3, 1, 2, 3, 1, 2, 3}, none;
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::uint8_t>((i % 251) ^ (i / 4096));
+    const auto compress = [](const std::vector<std::uint8_t>& d) {
+        return *QuibixCompression::Compress(d, 0, static_cast<std::int64_t>(d.size()));
+    };
+    const auto freshLarge = FreshFrame(large), freshSmall = FreshFrame(small), freshNone = FreshFrame(none);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(compress(large), freshLarge);
+        EXPECT_EQ(compress(small), freshSmall);
+        EXPECT_EQ(compress(none), freshNone);
+        EXPECT_EQ(compress(large), freshLarge);
+    }
+    // A failed call (no room for the frame) and a dictionary between saves change nothing.
+    std::vector<std::uint8_t> tiny(4);
+    EXPECT_FALSE(QuibixCompression::CompressTo(large, tiny).has_value());
+    EXPECT_EQ(compress(large), freshLarge);
+    const std::vector<std::uint8_t> dict(large.begin(), large.begin() + 512);
+    EXPECT_EQ(QuibixCompression::DecompressBytes(QuibixCompression::CompressWithDictionary(small, dict), dict), small);
+    EXPECT_EQ(compress(small), freshSmall);
+    // Released contexts come back; another thread has contexts of its own.
+    QuibixCompression::ReleaseThreadContexts();
+    EXPECT_EQ(compress(large), freshLarge);
+    std::vector<std::uint8_t> fromThread;
+    std::thread([&] { fromThread = compress(large); }).join();
+    EXPECT_EQ(fromThread, freshLarge);
+}
+
+TEST(QuibixCompressionTest, TheDecompressionBufferIsLentToOneBodyAtATime) {
+    std::vector<std::uint8_t> a(5000), b(3000);
+    for (std::size_t i = 0; i < a.size(); ++i) a[i] = static_cast<std::uint8_t>(i * 13);
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(i / 7);
+    const auto frameA = FreshFrame(a), frameB = FreshFrame(b);
+    const auto bytesOf = [](const QuibixCompression::Decompressed& d) {
+        return std::vector<std::uint8_t>(d.bytes().begin(), d.bytes().end());
+    };
+    const std::uint8_t* lent = nullptr;
+    {
+        const auto outer = QuibixCompression::DecompressReused(frameA);
+        lent = outer.bytes().data();
+        const auto nested = QuibixCompression::DecompressReused(frameB);  // while lent: its own buffer
+        EXPECT_NE(nested.bytes().data(), lent);
+        EXPECT_EQ(bytesOf(nested), b);
+        EXPECT_EQ(bytesOf(outer), a);
+        QuibixCompression::ReleaseThreadContexts();  // leaves the lent buffer alone
+        EXPECT_EQ(bytesOf(outer), a);
+    }
+    {
+        const auto again = QuibixCompression::DecompressReused(frameB);  // smaller: the same buffer
+        EXPECT_EQ(again.bytes().data(), lent);
+        EXPECT_EQ(bytesOf(again), b);
+    }
+    // A frame that fails its checks lends nothing.
+    const std::vector<std::uint8_t> cut(frameA.begin(), frameA.end() - 3);
+    EXPECT_THROW(QuibixCompression::DecompressReused(cut), ReplayError);
+    EXPECT_EQ(QuibixCompression::DecompressReused(frameA).bytes().data(), lent);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Effect, pickup and generic recorders: strict Advance, blocks, saturation and errors.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,7 +45,7 @@ TEST(FxRecordingSystemTest, BothCallbacksRunWhenSet) {
 
 TEST(FxRecordingSystemTest, BlockRoundTripsAndDropsTinyVelocities) {
     FxRecordingSystem fx(FxRecordingSystem::Result{});
-    const Quaternion rot{0.1f, 0.2f, 0.3f, -0.927362f};  // stored negated: (-0.1, -0.2, -0.3) saturates
+    const Quaternion rot{0.1f, 0.2f, 0.3f, -0.927362f};  // stored negated, as (-0.1, -0.2, -0.3)
     const Quaternion pos{0.1f, 0.2f, 0.3f, 0.927362f};
     fx.AddFxItem(7, 0.25f, {1, 2, 3}, pos, {0, 0.000001f, 0});
     fx.AddFxItem(255, 1.5f, {-4, 5, 6}, rot, {0.5f, 0.25f, 0});
@@ -62,16 +63,67 @@ TEST(FxRecordingSystemTest, BlockRoundTripsAndDropsTinyVelocities) {
     ExpectNear(loaded.items[0].rotation, pos, 1e-4f);
     ExpectNear(loaded.items[0].velocity, {}, 0);
     EXPECT_EQ(loaded.items[1].type, 255);
-    ExpectNear(loaded.items[1].velocity, {0.5f, 0.25f, 0}, 1e-4f);
-    // Negative components do not fit the unsigned words: they saturate at 0 rather than wrap.
-    ExpectNear(loaded.items[1].rotation, {0, 0, 0, 1}, 1e-4f);
+    ExpectNear(loaded.items[1].velocity, {0.5f, 0.25f, 0}, 0);
+    // The same rotation: q and -q turn alike.
+    ExpectNear(loaded.items[1].rotation, {-0.1f, -0.2f, -0.3f, 0.927362f}, 1e-4f);
+}
+
+TEST(FxRecordingSystemTest, NegativeRotationAndVelocityPlayBackAsRecorded) {
+    const float h = std::sqrt(0.5f);
+    const Quaternion turned{0, 0, -h, h};  // -90 degrees about z
+    FxRecordingSystem fx(FxRecordingSystem::Result{});
+    fx.AddFxItem(3, 0.5f, {10, -2, 7}, turned, {-3, 12, 0.5f});
+    ByteWriter w;
+    fx.Write(w);
+
+    std::vector<FxRecordingSystem::FxItem> played;
+    FxRecordingSystem playback([&](int type, Vector3 p, Quaternion q, Vector3 v) { played.push_back({0, type, p, q, v}); });
+    ByteReader r(w.bytes());
+    playback.Read(r);
+    playback.Reset();
+    playback.Advance(1.0f);
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].type, 3);
+    ExpectNear(played[0].position, {10, -2, 7}, 0);
+    ExpectNear(played[0].rotation, turned, 1e-4f);
+    ExpectNear(played[0].velocity, {-3, 12, 0.5f}, 0);
+}
+
+TEST(FxRecordingSystemTest, VersionOneBlocksStillRead) {
+    // Version 1 kept rotation and velocity as unsigned words of [0, 1).
+    ByteWriter old;
+    old.WriteInt16(1);
+    old.WriteUInt16(1);
+    old.WriteFloat(0.75f);  // the single time stamp
+    old.WriteByte(9);
+    for (float c : {1.0f, 2.0f, 3.0f}) old.WriteFloat(c);
+    for (std::uint16_t word : {0, 0, 32768}) old.WriteUInt16(word);  // z = 0.5
+    old.WriteBool(true);
+    for (std::uint16_t word : {16384, 0, 49152}) old.WriteUInt16(word);  // (0.25, 0, 0.75)
+    FxRecordingSystem loaded(FxRecordingSystem::Result{});
+    ByteReader r(old.bytes());
+    loaded.Read(r);
+    EXPECT_EQ(r.remaining(), 0u);
+    ASSERT_EQ(loaded.items.size(), 1u);
+    EXPECT_EQ(loaded.items[0].type, 9);
+    EXPECT_NEAR(loaded.items[0].timestamp, 0.75f, 1e-6f);
+    ExpectNear(loaded.items[0].position, {1, 2, 3}, 0);
+    ExpectNear(loaded.items[0].rotation, {0, 0, 0.5f, std::sqrt(0.75f)}, 1e-6f);
+    ExpectNear(loaded.items[0].velocity, {0.25f, 0, 0.75f}, 0);
+
+    // A version that is neither fails rather than reading another layout.
+    ByteWriter future;
+    future.WriteInt16(3);
+    future.WriteUInt16(0);
+    ByteReader f(future.bytes());
+    EXPECT_THROW(loaded.Read(f), ReplayError);
 }
 
 TEST(FxRecordingSystemTest, EmptyBlockIsFourBytesAndKeepsItems) {
     FxRecordingSystem empty(FxRecordingSystem::Result{});
     ByteWriter w;
     empty.Write(w);
-    EXPECT_EQ(w.bytes(), (std::vector<std::uint8_t>{1, 0, 0, 0}));
+    EXPECT_EQ(w.bytes(), (std::vector<std::uint8_t>{2, 0, 0, 0}));
     FxRecordingSystem loaded(FxRecordingSystem::Result{});
     loaded.AddFxItem(3, 0, {}, {});
     ByteReader r(w.bytes());

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/translation.h"
 #include "replay/base_replay.h"
 #include "replay/ragdoll_recording_stream.h"
 #include "replay/rigidbody_recording_stream.h"
@@ -142,7 +143,12 @@ TEST_F(HostReplayTest, VersionChecksOfTheHostSetTheError) {
     SceneReplay fresh;
     EXPECT_FALSE(fresh.LoadDataFromMemory(*bytes, true));
     EXPECT_EQ(fresh.GetError(), BaseReplay::Error::OlderVersion);
+    // Without a table that holds it, the message is the key itself.
+    Translation::ResetForTests();
+    Translation::SetPatchSourcesForTests([](CloudConfig::Callback done) { done(nullptr); }, {});
     EXPECT_EQ(fresh.GetErrorMsg(), "onlinereplays.OlderVersion");
+    Translation::ResetForTests();
+    Translation::SetPatchSourcesForTests({}, {});
 
     // A replay without frames cannot be saved: its timestamp block cannot be encoded.
     SceneReplay empty;

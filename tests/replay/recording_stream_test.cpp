@@ -263,5 +263,34 @@ TEST_F(RecordingStreamTest, TurningRecordingOffDirectlyLeavesTheStretchOpen) {
     EXPECT_EQ(stream->frames.size(), 2u);  // the documented broken invariant
 }
 
+TEST(FrameList, ABlockFromAReadComesBeforeFramesAddedOneByOne) {
+    using Frame = BaseRecordingStream::Frame;
+    struct Counted : Frame {
+        int value = 0;
+    };
+    const auto valueAt = [](const BaseRecordingStream::FrameList& list, std::size_t i) {
+        return static_cast<const Counted&>(*list.at(i)).value;
+    };
+    BaseRecordingStream::FrameList list;
+    auto first = std::make_unique<Counted>();
+    first->value = 99;
+    list.push_back(std::move(first));
+    list.Assign<Counted>(3, [](std::size_t i, Counted& c) { c.value = 10 + static_cast<int>(i); });  // replaces it
+    auto added = std::make_unique<Counted>();
+    added->value = 20;
+    list.push_back(std::move(added));
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(valueAt(list, 0), 10);
+    EXPECT_EQ(valueAt(list, 2), 12);
+    EXPECT_EQ(valueAt(list, 3), 20);
+    EXPECT_EQ(static_cast<const Counted&>(*list.back()).value, 20);
+    EXPECT_THROW(list.at(4), std::out_of_range);
+    BaseRecordingStream::FrameList moved = std::move(list);
+    EXPECT_EQ(valueAt(moved, 1), 11);
+    moved.clear();
+    EXPECT_TRUE(moved.empty());
+    EXPECT_THROW(moved.at(0), std::out_of_range);
+}
+
 }  // namespace
 }  // namespace replay

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/global.h"
+#include "foundation/translation.h"
+#include "platform/testing/test_engine.h"
 #include "replay/base_recording_stream.h"
 #include "replay/base_replay.h"
 #include "replay/replay_error.h"
@@ -242,9 +245,36 @@ TEST_F(ReplayDriverTest, ErrorMessagesComeFromTranslation) {
     EXPECT_EQ(replay.GetErrorMsg(), "text:onlinereplays.OlderVersion");
     EXPECT_EQ(replay.GetError(), BaseReplay::Error::OlderVersion);
     ReplayHooks::SetTranslator(nullptr);
+    Translation::ResetForTests();
+    Translation::SetPatchSourcesForTests([](CloudConfig::Callback done) { done(nullptr); }, {});
     replay.lastError = BaseReplay::Error::RulesHashError;
-    EXPECT_EQ(replay.GetErrorMsg(), "onlinereplays.RulesHashError");
+    EXPECT_EQ(replay.GetErrorMsg(), "onlinereplays.RulesHashError");  // no table holds it
+    Translation::ResetForTests();
+    Translation::SetPatchSourcesForTests({}, {});
     EXPECT_EQ(replay.TimeSinceLastFrame(), 0.0f);
+}
+
+// A host's application object that loads the shared online texts, as the game's does.
+class OnlineTextsGlobal : public Global {
+public:
+    std::optional<std::vector<std::string>> GetAdditionalCommonTranslationFiles() override {
+        return std::vector<std::string>{"Online"};
+    }
+};
+
+TEST_F(ReplayDriverTest, UnsetTranslatorReadsThePackagedTexts) {
+    platform::testing::TestEngine engine;
+    Global::ResetStaticsForTests();
+    Translation::ResetForTests();
+    Translation::SetPatchSourcesForTests([](CloudConfig::Callback done) { done(nullptr); }, {});
+    engine->CreateObject("Global")->AddComponent<OnlineTextsGlobal>();
+    replay.lastError = BaseReplay::Error::OlderVersion;
+    EXPECT_EQ(replay.GetErrorMsg(), "This replay was recorded with an older version of the game.");
+    replay.lastError = BaseReplay::Error::None;
+    EXPECT_EQ(replay.GetErrorMsg(), "No error.");
+    Translation::ResetForTests();
+    Translation::SetPatchSourcesForTests({}, {});
+    Global::ResetStaticsForTests();
 }
 
 TEST_F(ReplayDriverTest, TimestampBlockRoundTripsAndKeepsEarlierStamps) {

@@ -188,6 +188,54 @@ TEST(ReplayRotAndAngVel, OutOfRangeValuesSaturateInsteadOfSpillingIntoNeighbours
     ExpectNear(av, {1, 0, 0}, 0);
 }
 
+TEST(ReplayRotAndAngVel, EveryFieldDecodesAsTheFormulaSays) {
+    // Each 12-bit value once in every field; the one-block and the bulk readers give the formula's
+    // floats to the bit.
+    const Vector3 lo{-3, 0.5f, -1e-3f}, hi{7, 2, 1e3f};
+    ByteWriter w;
+    const auto field = [](std::uint32_t f, int k) { return (f * (2 * k + 1) + 977 * k) & 4095; };
+    for (std::uint32_t f = 0; f < 4096; ++f) {
+        const std::uint32_t words[3] = {field(f, 0) | (field(f, 1) << 12), field(f, 2) | (field(f, 3) << 12),
+                                        field(f, 4) | (field(f, 5) << 12)};
+        for (std::uint32_t word : words) {
+            for (int b = 0; b < 3; ++b) w.WriteByte(static_cast<std::uint8_t>(word >> (8 * b)));
+        }
+    }
+    const auto expect = [&](std::uint32_t f, Quaternion q, Vector3 av) {
+        const float x = (static_cast<float>(field(f, 0)) - 2048.0f) / 2047.0f;
+        const float y = (static_cast<float>(field(f, 1)) - 2048.0f) / 2047.0f;
+        const float z = (static_cast<float>(field(f, 2)) - 2048.0f) / 2047.0f;
+        const float ww = 1.0f - x * x - y * y - z * z;
+        const Quaternion wantQ{x, y, z, ww < 0.0f ? 0.0f : std::sqrt(ww)};
+        const Vector3 wantAv{lo.x + (hi.x - lo.x) * (static_cast<float>(field(f, 3)) / 4095.0f),
+                             lo.y + (hi.y - lo.y) * (static_cast<float>(field(f, 4)) / 4095.0f),
+                             lo.z + (hi.z - lo.z) * (static_cast<float>(field(f, 5)) / 4095.0f)};
+        ASSERT_TRUE(q.x == wantQ.x && q.y == wantQ.y && q.z == wantQ.z && q.w == wantQ.w) << f;
+        ASSERT_TRUE(av.x == wantAv.x && av.y == wantAv.y && av.z == wantAv.z) << f;
+    };
+    ByteReader one(w.bytes());
+    for (std::uint32_t f = 0; f < 4096; ++f) {
+        Quaternion q;
+        Vector3 av;
+        RF::DecodeRotAndAngVel(one, q, av, lo, hi);
+        expect(f, q, av);
+    }
+    ByteReader bulk(w.bytes());
+    std::size_t seen = 0;
+    RF::DecodeRotAndAngVels(bulk, 4096, lo, hi, [&](std::size_t i, Quaternion q, Vector3 av) {
+        expect(static_cast<std::uint32_t>(i), q, av);
+        ++seen;
+    });
+    EXPECT_EQ(seen, 4096u);
+    EXPECT_EQ(bulk.remaining(), 0u);
+    // The bulk reader checks the whole run before decoding any of it.
+    ByteReader cut(std::span<const std::uint8_t>(w.bytes()).first(20));
+    EXPECT_THROW(RF::DecodeRotAndAngVels(cut, 3, lo, hi, [&](std::size_t, Quaternion, Vector3) { ++seen; }),
+                 ReplayError);
+    EXPECT_EQ(seen, 4096u);
+    EXPECT_EQ(cut.position(), 0u);
+}
+
 TEST(ReplayQuaternion, CompressedFormsRebuildW) {
     const Quaternion q = Quaternion::Euler(10, 250, 5);
     ByteWriter w;
@@ -224,6 +272,41 @@ TEST(ReplayFixedPoint, GoldenWordsAndSaturation) {
     EXPECT_EQ(SaturateToInt(1e30, INT32_MIN, INT32_MAX), INT32_MAX);
     EXPECT_EQ(SaturateToInt(-1e30, INT32_MIN, INT32_MAX), INT32_MIN);
     EXPECT_EQ(SaturateToInt(-2.9, -100, 100), -2);
+}
+
+TEST(ReplayFixedPoint, SaturationMatchesTruncatingFirst) {
+    // Truncate toward zero, then clamp: the definition, against the bounds the encodings use.
+    const auto reference = [](double v, std::int32_t lo, std::int32_t hi) {
+        if (std::isnan(v)) return 0;
+        const double t = std::trunc(v);
+        return t <= lo ? lo : (t >= hi ? hi : static_cast<std::int32_t>(t));
+    };
+    const double values[] = {0.0, -0.0, 0.4, 0.999, 1.0, -0.7, -1.0, -1.3, 4094.6, 4095.0, 4095.2, 65534.99,
+                             65535.0, 65535.5, -32767.5, -32768.0, -32768.9, 32766.9, 32767.0, 1e300, -1e300,
+                             std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN(), 5e-324};
+    const std::pair<std::int32_t, std::int32_t> bounds[] = {
+        {0, 65535}, {0, 4095}, {0, 15}, {-32768, 32767}, {-100, -5}, {INT32_MIN, INT32_MAX}};
+    for (auto [lo, hi] : bounds) {
+        for (double v : values) {
+            EXPECT_EQ(SaturateToInt(v, lo, hi), reference(v, lo, hi)) << v << " in " << lo << ".." << hi;
+        }
+    }
+}
+
+TEST(ReplayVector3, MinMaxKeepsTheFirstOfEqualValuesAndSkipsNaN) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Vector3 lo{0.0f, nan, 1.0f}, hi{-0.0f, nan, 1.0f};
+    RF::MinMax(lo, hi, {-0.0f, 2.0f, nan});
+    EXPECT_FALSE(std::signbit(lo.x));  // +0 stays ahead of -0 ...
+    EXPECT_TRUE(std::signbit(hi.x));   // ... and -0 ahead of +0
+    EXPECT_EQ(lo.y, 2.0f);             // a NaN bound takes the value
+    EXPECT_EQ(hi.y, 2.0f);
+    EXPECT_EQ(lo.z, 1.0f);  // a NaN value changes nothing
+    EXPECT_EQ(hi.z, 1.0f);
+    RF::MinMax(lo, hi, {-3.0f, 5.0f, 0.5f});
+    EXPECT_EQ(lo, (Vector3{-3.0f, 2.0f, 0.5f}));
+    EXPECT_EQ(hi, (Vector3{-0.0f, 5.0f, 1.0f}));
 }
 
 TEST(ReplayVector3, MinMaxFormRoundTripsAndSaturatesAtTheMaximum) {

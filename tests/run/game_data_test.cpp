@@ -237,15 +237,48 @@ TEST_F(GameDataTest, DamagedEncryptionFallsBackToTheTemporaryFile) {
     EXPECT_EQ(GameData::current->coinsCollected, 42);
 }
 
-TEST_F(GameDataTest, WithNoReadableFileTheGameStartsFreshAndKeepsTheFiles) {
+TEST_F(GameDataTest, WithNoReadableFileTheGameStartsFreshAndKeepsTheCurrentFileAside) {
     WriteFile(Dat(), Version01(1, 1, 0, 9));
     WriteFile(Old(), {1, 2, 3});
+    const Bytes unreadable = *Persist::ReadAllBytes(Dat(), false);
     EXPECT_FALSE(GameData::Load());
     EXPECT_TRUE(GameData::IsLoaded());
     EXPECT_TRUE(GameData::IsNewSaveGame());
     EXPECT_EQ(GameData::current->Serialise(), GameData().Serialise());
-    EXPECT_TRUE(std::filesystem::exists(Dat())) << "nothing is written until the next save";
-    EXPECT_TRUE(std::filesystem::exists(Old()));
+    EXPECT_FALSE(std::filesystem::exists(Dat()));
+    EXPECT_TRUE(std::filesystem::exists(Old())) << "nothing is written until the next save";
+    // Saves that follow rotate the fresh record in and never touch the file kept aside.
+    ASSERT_TRUE(GameData::Save(true));
+    ASSERT_TRUE(GameData::Save(true));
+    EXPECT_EQ(Persist::ReadAllBytes(Dat() + ".bad", false), unreadable);
+}
+
+TEST_F(GameDataTest, ASaveFileLargerThan64KiBIsRefusedAsDamaged) {
+    WriteFile(Old(), Version01(6, 60));
+    Bytes big = Version01(7, 70);
+    big.resize(GameData::MAX_FILE_BYTES, 0);  // encrypted, it passes the bound
+    WriteFile(Dat(), big);
+    ASSERT_TRUE(GameData::Load());
+    EXPECT_EQ(GameData::current->runsCompleted, 6);
+}
+
+TEST_F(GameDataTest, AFailedSaveIsKnownUntilASaveReachesTheDisk) {
+    GameData::Load();
+    EXPECT_FALSE(GameData::LastSaveFailure());
+    std::filesystem::create_directories(Tmp());  // the temporary file cannot be created
+    GameData::CompleteRun(10);
+    EXPECT_TRUE(GameData::Save(false)) << "a background save raises nothing and is accepted";
+    GameData::Flush();
+    const auto failure = GameData::LastSaveFailure();
+    ASSERT_TRUE(failure);
+    EXPECT_NE(failure->find(Tmp()), std::string::npos) << *failure;
+    std::filesystem::remove(Tmp());
+    EXPECT_TRUE(GameData::Save(false));
+    GameData::Flush();
+    EXPECT_FALSE(GameData::LastSaveFailure());
+    GameData::ResetForTests();
+    GameData::Load();
+    EXPECT_EQ(GameData::GetNumberOfRunsCompleted(), 1);
 }
 
 TEST_F(GameDataTest, CostumeBitsStayInsideTheSavedSet) {

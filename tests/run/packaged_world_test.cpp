@@ -345,8 +345,11 @@ TEST_F(PackagedWorldTest, AHundredRunsLeaveNoObjectAndNoMemoryBehind) {
         return n;
     };
     auto outsidePools = [&] {
-        return t->objectCount() - count(count, builder->sceneObject()) -
-               count(count, PickupSpawner::instance->sceneObject());
+        std::set<const SceneObject*> owners;
+        for (ObjectPool* p : t->FindComponents<ObjectPool>(true)) owners.insert(&p->sceneObject());
+        std::size_t pooled = 0;
+        for (const SceneObject* o : owners) pooled += count(count, *o);
+        return t->objectCount() - pooled;
     };
     std::size_t objects = 0;
     std::size_t bytes = 0;
@@ -363,16 +366,14 @@ TEST_F(PackagedWorldTest, AHundredRunsLeaveNoObjectAndNoMemoryBehind) {
         manager->RagdollApexReached(rocket());
         manager->ResetWorld();
         t.Step(1);
-        // The stand-ins of the outside services and the screens' request lists record by design.
+        // The stand-ins of the outside services record every call by design.
         platform::sdk::SdkLog::Clear();
-        PersistentUIScreen::requests.clear();
-        PersistentUIScreen::requests.shrink_to_fit();
         ASSERT_FALSE(ObstacleManager::obstaclePool->HasCheckouts()) << run;
         ASSERT_FALSE(ObstacleManager::sectionPool->HasCheckouts()) << run;
         ASSERT_TRUE(builder->pool.empty());
         if (run == 2) objects = outsidePools();
         if (run == 10) bytes = AllocatedBytes();
-        if (run > 2) ASSERT_EQ(outsidePools(), objects) << run;
+        if (run > 2) EXPECT_EQ(outsidePools(), objects) << run;
     }
     EXPECT_LE(ObstacleManager::sectionPool->GetPoolSize(), 20);
     // The heap too, but for the few instances a growing pool may still add.

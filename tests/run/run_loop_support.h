@@ -76,4 +76,25 @@ struct RunLoopFixture : RunFixture {
     }
 };
 
+// The scene "Main" loaded, with its game manager and the rocket on the pad.
+struct MainSceneFixture : RunLoopFixture {
+    GameManager* manager = nullptr;
+    void SetUp() override {
+        RunLoopFixture::SetUp();
+        ASSERT_TRUE(platform::SceneManager::Current().LoadScene("Main"));
+        t.Step(2);
+        manager = GameManager::instance.get();
+        ASSERT_TRUE(manager);
+        ASSERT_TRUE(manager->currentRocket);
+    }
+    RocketController* rocket() { return manager->currentRocket.get(); }
+    // Starts a run and steps until the rocket flies.
+    void Launch() {
+        manager->StartGame();
+        for (int i = 0; i < 120 && rocket()->activeState != RocketState::Flying; ++i) t.Step(1);
+        ASSERT_EQ(rocket()->activeState, RocketState::Flying);
+        ASSERT_TRUE(manager->gamePlaying);
+    }
+};
+
 }  // namespace run_test

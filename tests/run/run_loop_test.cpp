@@ -1,36 +1,20 @@
 // The run loop on the scene "Main": starting a run, the crash, hits and armour, the booking at
 // the ragdoll's highest point.
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/audio/audio_source.h"
 #include "platform/math/random.h"
 #include "platform/physics/physics_world.h"
 #include "platform/prefs/player_prefs.h"
+#include "platform/sdk/sdk_log.h"
 
 #include "run_loop_support.h"
 
-using run_test::RunLoopFixture;
 
 namespace {
 
-struct RunLoopTest : RunLoopFixture {
-    GameManager* manager = nullptr;
-    void SetUp() override {
-        RunLoopFixture::SetUp();
-        ASSERT_TRUE(platform::SceneManager::Current().LoadScene("Main"));
-        t.Step(2);
-        manager = GameManager::instance.get();
-        ASSERT_TRUE(manager);
-        ASSERT_TRUE(manager->currentRocket);
-    }
-    RocketController* rocket() { return manager->currentRocket.get(); }
-    // Starts a run and steps until the rocket flies.
-    void Launch() {
-        manager->StartGame();
-        for (int i = 0; i < 120 && rocket()->activeState != RocketState::Flying; ++i) t.Step(1);
-        ASSERT_EQ(rocket()->activeState, RocketState::Flying);
-        ASSERT_TRUE(manager->gamePlaying);
-    }
+struct RunLoopTest : run_test::MainSceneFixture {
     void Book(float height) {
         rocket()->greatestHeight = height;
         manager->RagdollApexReached(rocket());
@@ -41,12 +25,18 @@ TEST_F(RunLoopTest, AFirstLaunchOpensTheCharacterChoice) {
     EXPECT_TRUE(UIScreenManager::IsOnScreen<CharacterSelectScreen>());
     EXPECT_EQ(rocket()->activeState, RocketState::Launchpad);
     EXPECT_FALSE(manager->gamePlaying);
+    // The first launch reports its start-up as every later one does.
+    std::vector<std::string> events;
+    for (const auto& call : platform::sdk::SdkLog::Calls("engine-analytics")) events.push_back(call.Arg("event"));
+    EXPECT_NE(std::find(events.begin(), events.end(), "Startup"), events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), "LogOnline"), events.end());
 }
 
 TEST_F(RunLoopTest, TheFlightBeginsOnceTheEngineSoundHasFadedIn) {
     manager->StartGame();
     EXPECT_TRUE(UIScreenManager::IsOnScreen<GameScreen>());
-    EXPECT_EQ(GameScreen::instance->launches, 1);
+    ASSERT_TRUE(GameScreen::instance);
+    EXPECT_FLOAT_EQ(GameScreen::instance->fuelGauge->amount, 1.0f);
     EXPECT_EQ(RocketCameraController::instance->state, RocketCameraController::State::Launch);
     EXPECT_EQ(rocket()->activeState, RocketState::Launchpad);
     t.Step(10);
@@ -65,7 +55,7 @@ TEST_F(RunLoopTest, StartingAgainAbandonsTheOldStart) {
     manager->StartGame();
     for (int i = 0; i < 60 && rocket()->activeState != RocketState::Flying; ++i) t.Step(1);
     ASSERT_EQ(rocket()->activeState, RocketState::Flying);
-    EXPECT_EQ(GameScreen::instance->launches, 2);
+    EXPECT_TRUE(UIScreenManager::IsOnScreen<GameScreen>());
     // The abandoned start's second step would fill the tank again.
     float fuel = rocket()->fuel;
     for (int i = 0; i < 30; ++i) {
@@ -196,8 +186,11 @@ TEST_F(RunLoopTest, ArmourRankZeroSurvivesOneHit) {
     r->TakeDamage(r->sceneObject().position() + platform::Vector3(2, 1, 0));
     EXPECT_EQ(r->armour, 1);
     EXPECT_FLOAT_EQ(r->armourPercent(), 0.0f);
-    ASSERT_EQ(GameScreen::instance->brokenArmourBoxes.size(), 1u);
-    EXPECT_EQ(GameScreen::instance->brokenArmourBoxes[0], 1);
+    // Rank 0 shows one armour box; the chip plays on it, never past it.
+    GameScreen* screen = GameScreen::instance.get();
+    ASSERT_TRUE(screen && screen->armourChunk);
+    EXPECT_TRUE(screen->armourChunk->sceneObject().activeSelf());
+    EXPECT_EQ(screen->armourChunk->sceneObject().position(), screen->armourBoxes.at(0)->position());
     EXPECT_EQ(AudioManager::CountPlayed(AudioManager::SoundType::HitMetal), 1);
     EXPECT_EQ(RocketCameraController::instance->shakes.size(), 1u);
     r->TakeDamage(r->sceneObject().position());

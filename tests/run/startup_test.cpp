@@ -6,6 +6,7 @@
 #include "platform/prefs/player_prefs.h"
 #include "platform/scenes/scene_manager.h"
 #include "platform/sdk/sdk_log.h"
+#include "platform/settings/settings.h"
 #include "platform/testing/test_engine.h"
 #include "run/game_components.h"
 #include "run/game_manager.h"
@@ -16,8 +17,11 @@
 #include "run/splash.h"
 #include "run/tumbo_rocket_global.h"
 #include "services/ad_configuration.h"
+#include "services/interstitial_ad.h"
 #include "services/ad_mediation.h"
 #include "services/age_entry.h"
+#include "services/download_cache.h"
+#include "services/quibix_messages.h"
 #include "services/quibix_attribution.h"
 #include "services/quibix_crash_reporter.h"
 
@@ -79,6 +83,8 @@ TEST_F(StartupTest, TheCreationHookWiresTheServicesInOrderAndASecondCreateDoesNo
     EXPECT_GE(index("game-analytics", "Initialize"), 0);
     EXPECT_EQ(platform::PlayerPrefs::GetInt("sessions", -1), 0);
     EXPECT_EQ(AdConfiguration::maximumSeconds, 90);
+    EXPECT_EQ(InterstitialAd::adUnitId, platform::Settings::Global().GetString("ad_interstitial_unit_id"));
+    EXPECT_EQ(InterstitialAd::adUnitId.size(), 16u) << "a unit id from the settings like the others";
 
     std::size_t objects = t->objectCount();
     TumboRocketGlobal::Create();
@@ -154,4 +160,22 @@ TEST_F(StartupTest, TheLogoGetsItsColourSpriteAndMaskMaterial) {
     ASSERT_NE(image->material(), nullptr);
     EXPECT_EQ(image->material()->GetTexture("_MaskTex"), loader->alpha);
     EXPECT_TRUE(image->enabled());
+}
+
+TEST_F(StartupTest, TheUpdateNoticeShowsItsPackagedIcon) {
+    std::shared_ptr<QuibixMessages::Notification> notice;
+    const auto token = QuibixMessages::notificationAdded().Add([&](QuibixMessages::NotificationPtr n) { notice = n; });
+    TumboRocketGlobal::OnVersionCheckResult(CloudConfig::VersionCheckResult::UpdateRequired);
+    QuibixMessages::notificationAdded().Remove(token);
+    ASSERT_TRUE(notice);
+    std::shared_ptr<platform::Sprite> icon;
+    bool answered = false;
+    DownloadCache::LoadSpriteFromResources(notice->icon.url, [&](std::shared_ptr<platform::Sprite> s) {
+        answered = true;
+        icon = std::move(s);
+    });
+    for (int i = 0; i < 10 && !answered; ++i) t.Step();
+    ASSERT_TRUE(icon) << notice->icon.url;
+    EXPECT_EQ(icon->texture()->width(), 64);
+    QuibixMessages::RemoveNotification("UPDATE_REQUIRED");
 }

@@ -33,6 +33,8 @@ TEST_F(AdConfigurationTest, RatingRoundsFromTheRemoteTextAndAnEmptyValueKeepsThe
     EXPECT_EQ(AdConfiguration::ratePopUpRounds, (std::vector<int>{3, 10, 25}));
     EXPECT_FALSE(AdConfiguration::banners);  // a key without a value keeps the field
     EXPECT_EQ(AdConfiguration::ParseRounds("4,,x,7"), (std::vector<int>{4, 7}));
+    EXPECT_EQ(AdConfiguration::ParseRounds("3, 10, 25"), (std::vector<int>{3, 10, 25}));
+    EXPECT_EQ(AdConfiguration::ParseRounds(" 3 ,\t10 , 1 0"), (std::vector<int>{3, 10}));
 }
 
 TEST_F(AdConfigurationTest, BackgroundTimeIsNotCounted) {

@@ -142,6 +142,18 @@ TEST_F(CloudConfigTest, ADocumentIsUsedOnlyWhenItVerifiesAndIsAnObject) {
     EXPECT_FALSE(CloudConfig(Signed("[1,2]")).valid) << "not an object";
     EXPECT_FALSE(CloudConfig(Signed("{oops")).valid);
     EXPECT_EQ(CloudConfig(Signed("{\"updateRequired\":\"http://u\",\"updateRequired2\":3}")).updateRequiredUri, std::nullopt);
+
+    // Addresses that are not http or https are dropped; the update flags stay.
+    CloudConfig outside(Signed("{\"uri\":\"file:///etc/passwd\",\"translationPatchConfig\":\"res:Common/Translation/en\","
+                               "\"missionsConfig\":\"HTTPS://m\",\"bundleRoot\":\"ftp://b/\",\"updateRequired\":\"true\","
+                               "\"imageShareText\":\"file: is fine in a text\"}"));
+    ASSERT_TRUE(outside.valid);
+    EXPECT_EQ(outside.uri, std::nullopt);
+    EXPECT_EQ(outside.translationPatchConfigUri, std::nullopt);
+    EXPECT_EQ(outside.bundleRootUri, std::nullopt);
+    EXPECT_EQ(outside.missionsConfigUri, "HTTPS://m");
+    EXPECT_EQ(outside.updateRequiredUri, "true");
+    EXPECT_EQ(outside.imageShareText, "file: is fine in a text");
 }
 
 TEST_F(CloudConfigTest, AFreshConfigurationIsAnsweredFromMemoryThenRevalidated) {

@@ -246,6 +246,19 @@ TEST_F(DownloadCacheTest, MetadataReadingIsTolerant) {
     EXPECT_EQ(ft.length, 1) << "low 32 bits";
 }
 
+TEST_F(DownloadCacheTest, ARecordFileLargerThan64KiBIsReadAsNone) {
+    const std::string folder = t.dataPath() + "/bounded/";
+    fs::create_directories(folder);
+    const std::string pad(DownloadCache::CacheFileInfo::kMaxFileBytes, ' ');
+    std::ofstream(folder + "big.data") << "x";
+    std::ofstream(folder + "big.info") << "{\"uri\":\"u\",\"etag\":\"e\"}" << pad;
+    std::ofstream(folder + "fits.data") << "x";
+    std::ofstream(folder + "fits.info") << "{\"uri\":\"u\",\"etag\":\"e\"}";
+    DownloadCache cache("bounded", false, -1, false);
+    EXPECT_EQ(cache.GetFileInfo("big", false)->etag, "");
+    EXPECT_EQ(cache.GetFileInfo("fits", false)->etag, "e");
+}
+
 TEST_F(DownloadCacheTest, EntryNamesAreTheMd5OfTheAddress) {
     EXPECT_EQ(DownloadCache::GetHashFromUri("https://example.com/a b?x=\xc3\xa9"), "b2d5048490fce49279bcd53171ca3a1c");
     DownloadCache a("one", false, -1, false), b("two", true, 5, true);

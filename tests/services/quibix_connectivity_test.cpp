@@ -85,6 +85,12 @@ TEST_F(ConnectivityTest, CsvRowsSplitAtLineFeedsAndCommasWithoutQuoting) {
     EXPECT_EQ(QuibixCSV::ParseRows("header only"), Rows{});
 }
 
+TEST_F(ConnectivityTest, SheetAddressesInsertTheIdsOnce) {
+    // An id holding a placeholder is inserted as it is, never expanded again.
+    EXPECT_EQ(QuibixCSV::ExportUri("a{0}b", "{1}"), server.base() + "/spreadsheets/d/a{0}b/export?format=csv&id=a{0}b&gid={1}");
+    EXPECT_EQ(QuibixCSV::ExportUri("{1}", "p"), server.base() + "/spreadsheets/d/{1}/export?format=csv&id={1}&gid=p");
+}
+
 TEST_F(ConnectivityTest, SyncDownloadsTheSheetExportAndDeliversEachRow) {
     server.On("/spreadsheets/d/doc1/export", [](const HttpRequest&) { return HttpReply::Text("a,b\n1,2\n3,4\n", "text/csv"); });
     server.Start();

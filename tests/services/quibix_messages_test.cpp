@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/application.h"
 #include "platform/testing/test_engine.h"
 #include "services/quibix_messages.h"
 
@@ -254,4 +255,31 @@ TEST_F(MessagesTest, TheStoreKeepsOneNotificationPerIdAndRaisesRemoveInOrder) {
     QM::RemoveNotification("never");
     QM::RemoveNotification(second);
     EXPECT_EQ(order, (std::vector<std::string>{"own:3", "removed:2"}));
+}
+
+TEST_F(MessagesTest, OpenLinkOpensOnlyWebAddresses) {
+    auto& info = t->Service<platform::AppInfo>();
+    struct Case {
+        Json data;
+        const char* opened;  // nullptr: nothing opened
+    };
+    const Case cases[] = {
+        {{{"url-android", "https://example.invalid/a"}, {"url", "https://example.invalid/b"}}, "https://example.invalid/a"},
+        {{{"url", "HTTP://example.invalid/b"}}, "HTTP://example.invalid/b"},
+        {{{"url", "file:///etc/passwd"}}, nullptr},
+        {{{"url", "javascript:alert(1)"}}, nullptr},
+        {{{"url", "market://details?id=x"}}, nullptr},
+        {{{"url", "https:///no-host"}}, nullptr},
+        {{{"url", "https://example.invalid/a b"}}, nullptr},
+        {{{"url", "https://example.invalid/\nforged"}}, nullptr},
+        {{{"url", 7}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        info.ClearOpenedUrls();
+        QM::Action action;
+        action.data = c.data;
+        QM::Action::OpenLink(action, true);
+        if (c.opened) EXPECT_EQ(info.openedUrls(), (std::vector<std::string>{c.opened})) << c.data.dump();
+        else EXPECT_TRUE(info.openedUrls().empty()) << c.data.dump();
+    }
 }

@@ -4,6 +4,7 @@
 #include "tests/ui_toolkit/nav_test_support.h"
 #include "platform/ui/button.h"
 #include "ui_toolkit/gamepad.h"
+#include "ui_toolkit/popup_dialog.h"
 #include "ui_toolkit/quibix_standalone_input_module.h"
 
 using navtest::UIScene;
@@ -182,3 +183,32 @@ TEST_F(GamepadTest, HiddenCodeCompletesAfterEightReleasedDirections) {
 }
 
 }  // namespace
+
+TEST(GamepadPopupLink, APopupUsesTheLayersStackOnceTheLayerStarts) {
+    Global::ResetStaticsForTests();
+    Gamepad::ResetStaticsForTests();
+    {
+        UIScene s;
+        auto* first = s.Make<Button>("First", {0, 0});
+        auto* popupObject = s.t->CreateObject("Popup");
+        auto* popup = popupObject->AddComponent<PopupDialog>();
+        popup->firstSelected = first;
+        popupObject->SetActive(false);
+        // Before the layer starts a popup has no stack to use.
+        popup->Show();
+        EXPECT_EQ(Gamepad::GetFirstButtonForNavigation(), nullptr);
+        popup->Dismiss();
+        s.t->CreateObject("Global")->AddComponent<Global>();
+        ASSERT_TRUE(Gamepad::Create());
+        popup->Show();
+        EXPECT_EQ(Gamepad::instance->firstSelectedButtonForNavigation.get(), first);
+        EXPECT_EQ(Gamepad::instance->firstSelectedButtonForNavigationStack.size(), 1u);
+        popup->Dismiss();
+        EXPECT_EQ(Gamepad::instance->firstSelectedButtonForNavigation.get(), nullptr);
+        EXPECT_TRUE(Gamepad::instance->firstSelectedButtonForNavigationStack.empty());
+        EXPECT_FALSE(popupObject->activeSelf());
+    }
+    PopupDialog::numberOfActivePopups = 0;
+    Gamepad::ResetStaticsForTests();
+    Global::ResetStaticsForTests();
+}

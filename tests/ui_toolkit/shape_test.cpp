@@ -7,7 +7,9 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "foundation/object_copier.h"
 #include "ui_toolkit/ui_shapes.h"
+#include "ui_toolkit/ui_shapes_components.h"
 #include "canvas_test_support.h"
 
 using platform::Color;
@@ -230,3 +232,17 @@ TEST_F(ShapeFixture, ColourCycleSwingsOnGlobalRealTime) {
 }
 
 }  // namespace
+
+TEST_F(ShapeFixture, ACopiedRowKeepsItsShapes) {
+    RegisterUIShapesComponents();  // registers the shapes' copiers with their loaders
+    auto* rect = Make<UIRoundedRect>({200, 40});
+    rect->SetCornerRadii({4, 8, 12, 16});
+    rect->SetBorderSize(3);
+    rect->SetColor({0, 1, 0, 1});
+    SceneObject* copy = ObjectCopier::Duplicate(rect->sceneObject(), rect->sceneObject().parent());
+    auto* copied = copy->GetComponent<UIRoundedRect>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->cornerRadii(), (std::array<float, 4>{4, 8, 12, 16}));
+    EXPECT_EQ(copied->borderSize(), 3);
+    EXPECT_EQ(copied->color().g, 1);
+}

@@ -2,7 +2,9 @@
 #include <vector>
 
 #include "platform/core/time.h"
+#include "foundation/object_copier.h"
 #include "ui_toolkit/tween_set.h"
+#include "ui_toolkit/tweens.h"
 #include "tween_test_support.h"
 
 using platform::SceneObject;
@@ -180,4 +182,19 @@ TEST_F(TweenSetTest, TriggerHonoursItsCooldownInGameTime) {
         trigger->Fire();
         EXPECT_EQ(t->time == 0.0f, c.fires) << "at " << c.at << " (time was " << before << ")";
     }
+}
+
+TEST_F(TweenSetTest, ACopiedPanelKeepsItsTweensAndTheSetPointsAtTheCopies) {
+    RegisterTweenComponents();  // registers the tweens' copiers with their loaders
+    TweenSet* set = MakeSet({0.5f, 2});
+    SceneObject* copy = ObjectCopier::Duplicate(*panel, nullptr);
+    auto* copiedSet = copy->GetComponent<TweenSet>();
+    ASSERT_NE(copiedSet, nullptr);
+    ASSERT_EQ(copiedSet->tweens.size(), 2u);
+    EXPECT_EQ(copiedSet->tweens[1].get(), copy->GetChild(1));
+    EXPECT_NE(copiedSet->tweens[1].get(), set->tweens[1].get());
+    auto* scale = copy->GetChild(1)->GetComponent<TweenScale>();
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(scale->duration, 2);
+    EXPECT_FALSE(scale->playOnAwake);
 }

@@ -9,8 +9,6 @@
 #include <utility>
 #include <vector>
 
-namespace missions {
-
 template <typename... Args>
 class AtomicEvent {
 public:
@@ -52,4 +50,3 @@ private:
     std::atomic<Token> next_{0};
 };
 
-}  // namespace missions
