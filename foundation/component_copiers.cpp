@@ -201,6 +201,8 @@ void RegisterRenderCopiers() {
         CopyRenderer(from, to);
         to.sharedMesh = from.sharedMesh;
         to.updateWhenOffscreen = from.updateWhenOffscreen;
+        const int shapes = from.sharedMesh ? from.sharedMesh->blendShapeCount() : 0;
+        for (int i = 0; i < shapes; ++i) to.SetBlendShapeWeight(i, from.GetBlendShapeWeight(i));
     });
     ObjectCopier::Register<SpriteRenderer>([](const SpriteRenderer& from, SpriteRenderer& to) {
         CopyRenderer(from, to);

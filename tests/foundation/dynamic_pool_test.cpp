@@ -215,3 +215,19 @@ TEST(ObjectCopier, PooledUIRowKeepsItsTextImagesButtonsAndRenderers) {
     ASSERT_NE(copyBadge->GetComponent<platform::MeshRenderer>(), nullptr);
     EXPECT_EQ(copyBadge->GetComponent<platform::MeshRenderer>()->sharedMaterial(), material);
 }
+
+TEST(ObjectCopier, ASkinnedRendererCopyKeepsItsMeshAndBlendShapeWeights) {
+    TestEngine t;
+    SceneObject* wing = t->CreateObject("Wing");
+    auto* skinned = wing->AddComponent<platform::SkinnedMeshRenderer>();
+    skinned->sharedMesh = std::make_shared<platform::Mesh>();
+    skinned->sharedMesh->vertices = {{0, 0, 0}};
+    skinned->sharedMesh->AddBlendShape("Flap", {{0, 1, 0}});
+    skinned->SetBlendShapeWeight(0, 40);
+    SceneObject* copy = ObjectCopier::Duplicate(*wing, nullptr);
+    ASSERT_NE(copy, nullptr);
+    auto* copied = copy->GetComponent<platform::SkinnedMeshRenderer>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->sharedMesh, skinned->sharedMesh);
+    EXPECT_FLOAT_EQ(copied->GetBlendShapeWeight(0), 40);
+}
