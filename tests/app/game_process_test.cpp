@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,8 +26,8 @@
 #include "platform/settings/settings.h"
 #include "platform/testing/temp_folder.h"
 #include "run/game_data.h"
+#include "support/game_spawn.h"
 
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -44,28 +43,12 @@ namespace {
 class GameProcess {
 public:
     GameProcess(const std::string& home, std::vector<std::string> args, const std::string& output) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string_view entry(*e);
-            if (entry.starts_with("XDG_DATA_HOME=") || entry.starts_with("XDG_CACHE_HOME=") ||
-                entry.starts_with("TR_ASSETS="))
-                continue;
-            env.emplace_back(entry);
-        }
-        env.push_back("XDG_DATA_HOME=" + home + "/data");
-        env.push_back("XDG_CACHE_HOME=" + home + "/cache");
-        args.insert(args.begin(), TR_GAME_EXECUTABLE);
-        std::vector<char*> argv, envp;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&pid_, TR_GAME_EXECUTABLE, &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) return;
+        pid_ = test_support::SpawnProgram(TR_GAME_EXECUTABLE, args,
+                                          {{"XDG_DATA_HOME", home + "/data"}, {"XDG_CACHE_HOME", home + "/cache"}},
+                                          fd, true, {"TR_ASSETS"});
+        ::close(fd);
     }
     ~GameProcess() {
         if (pid_ > 0 && !reaped_) {

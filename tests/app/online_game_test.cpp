@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,8 +18,8 @@
 
 #include "platform/testing/temp_folder.h"
 #include "support/game_server.h"
+#include "support/game_spawn.h"
 
-extern char** environ;
 
 using test_support::Document;
 using test_support::GameServer;
@@ -37,33 +36,12 @@ struct GameRun {
 // Runs the game with the environment's settings overridden, collecting its standard output.
 GameRun RunGame(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
                 std::chrono::seconds limit) {
-    std::vector<std::string> envText;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const auto eq = entry.find('=');
-        if (env.count(entry.substr(0, eq)) == 0) envText.push_back(entry);
-    }
-    for (const auto& [name, value] : env) envText.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (auto& e : envText) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argText = {TR_GAME_EXECUTABLE};
-    argText.insert(argText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argText) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
     int pipeFds[2];
     GameRun run;
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = test_support::SpawnProgram(TR_GAME_EXECUTABLE, args, env, pipeFds[1], false);
     ::close(pipeFds[1]);
-    if (rc != 0) {
+    if (pid < 0) {
         ::close(pipeFds[0]);
         return run;
     }
