@@ -12,6 +12,7 @@
 #include "foundation/android/context.h"
 #include "foundation/persist.h"
 #include "platform/crypto/crypto.h"
+#include "platform/resources/async_operation.h"
 #include "platform/resources/resources.h"
 #include "platform/threads/worker_pool.h"
 
@@ -312,9 +313,10 @@ std::shared_ptr<platform::Semaphore> BundleCache::PopulateFromPackDataAsync(Byte
 
 platform::Routine BundleCache::PopulateFromResources(std::string packPath) {
     auto request = platform::Resources::LoadBytesAsync(packPath);
-    co_await platform::WaitUntil([request] { return request->isDone(); });
+    co_await platform::WaitForOperation{request};
     Bytes pack = request->found() ? request->bytes() : Bytes{};
     request.reset();
     auto done = PopulateFromPackDataAsync(std::move(pack));
-    co_await platform::WaitUntil([done] { return done->TryWait(); });
+    platform::Semaphore* written = done.get();  // kept alive by `done`
+    co_await platform::WaitUntil([written] { return written->TryWait(); });
 }
