@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <fstream>
 
 #include "foundation/persist.h"
@@ -195,4 +197,40 @@ TEST_F(BundleCacheTest, APackFillsTheFolderUnlessItIsShorterThanItsSizes) {
     auto data = cache->LoadDataSync("b2");
     ASSERT_TRUE(data);
     EXPECT_EQ(std::string(data->begin(), data->end()), contents[2]);
+}
+
+TEST_F(BundleCacheTest, APauseAbortsTheDownloadsAndReportsFalseOnceAfterTheLast) {
+    // The server holds every answer until the test lets go, so the pause meets them in flight.
+    std::mutex mutex;
+    std::condition_variable released;
+    bool open = false;
+    std::string items;
+    for (int i = 0; i < 3; ++i) {
+        contents.push_back(Content(i, 10));
+        std::string name = "b" + std::to_string(i);
+        server.Get("/bundles/" + name, [&, body = contents.back()](const httplib::Request&, httplib::Response& res) {
+            std::unique_lock lock(mutex);
+            released.wait_for(lock, std::chrono::seconds(10), [&] { return open; });
+            res.set_content(body, "application/octet-stream");
+        });
+        items += std::string(i ? "," : "") + R"({"name":")" + name + R"(","size":10,"md5":")" + Md5Of(contents.back()) +
+                 R"(","crc":0})";
+    }
+    server.Start();
+    ASSERT_EQ(cache->SetConfig(R"({"items":[)" + items + "]}", Base()), std::nullopt);
+    int calls = 0;
+    bool result = true;
+    cache->DownloadAll([&](bool ok) { ++calls, result = ok; });
+    ASSERT_EQ(cache->currentReq().size(), 3u);
+    cache->PauseDownload();
+    ASSERT_TRUE(PumpUntil([&] { return cache->currentReq().empty(); }));
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+    }
+    released.notify_all();
+    Frame();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(cache->IsReady());
 }
