@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "foundation/persist.h"
+#include "platform/resources/resources.h"
 #include "services/bundle_cache.h"
 #include "services/online_test_support.h"
 #include "support/test_server.h"
@@ -233,4 +234,24 @@ TEST_F(BundleCacheTest, APauseAbortsTheDownloadsAndReportsFalseOnceAfterTheLast)
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(result);
     EXPECT_FALSE(cache->IsReady());
+}
+
+TEST_F(BundleCacheTest, APackagedPackPopulatesTheFolder) {
+    // A one-item list whose pack is the packaged default loading picture.
+    auto picture = platform::Resources::LoadBytes("Common/DefaultLoadingScreen.jpg");
+    ASSERT_TRUE(picture);
+    const std::string md5 = BundleCache::CalcMD5String(*picture);
+    ASSERT_EQ(cache->SetConfig(R"({"items":[{"name":"p","size":)" + std::to_string(picture->size()) + R"(,"md5":")" + md5 +
+                                   R"(","crc":0}]})",
+                               Base()),
+              std::nullopt);
+    auto routine = platform::StartRoutine(*global, cache->PopulateFromResources("Common/DefaultLoadingScreen.jpg"));
+    ASSERT_TRUE(PumpUntil([&] { return !routine.IsRunning(); }));
+    EXPECT_TRUE(cache->lastPopulateSucceeded());
+    cache->Scan();
+    EXPECT_TRUE(cache->IsReady());
+
+    auto missing = platform::StartRoutine(*global, cache->PopulateFromResources("Common/NoSuchPack"));
+    ASSERT_TRUE(PumpUntil([&] { return !missing.IsRunning(); }));
+    EXPECT_FALSE(cache->lastPopulateSucceeded()) << "no pack: nothing to write";
 }
