@@ -442,6 +442,7 @@ protected:
     }
 
     std::streamsize xsputn(const char* s, std::streamsize n) override {
+        if (n <= 0) return 0;  // an empty write may come with no buffer at all
         if (!canWrite_ || fd_ < 0 || !GiveBackInput()) return 0;
         if (!pbase()) setp(out_.data(), out_.data() + out_.size());
         if (n <= epptr() - pptr()) {

@@ -111,13 +111,14 @@ platform::Routine AdConfiguration::TryShowInterstitial() {
 platform::Routine AdConfiguration::WaitForInterstitial() { co_return; }
 
 std::string AdConfiguration::GetAdsDebugText() {
+    // Parts of the span, not totals: 1 h 2 min 3 s shows m2::s3.
+    const std::int64_t seconds = timeSinceAdMicros / 1000000;
     std::string text;
-    text += "Ads eligible: " + std::string(IsEligibleForAds() ? "yes" : "no (age restricted)") + "\n";
-    text += "Banners: " + std::string(banners ? "on" : "off") + "\n";
-    text += "Games since ad: " + std::to_string(gamesSinceAd) + " / " +
-            std::to_string(firstTimePlayerAds ? maximumGamesFirstTime : maximumGames) + "\n";
-    text += "Seconds since ad: " + std::to_string(timeSinceAdMicros / 1000000) + " / " +
-            std::to_string(firstTimePlayerAds ? maximumSecondsFirstTime : maximumSeconds) + "\n";
+    text += "runs = " + std::to_string(maximumGames) + "(" + std::to_string(maximumGamesFirstTime) + ")\n";
+    text += "gamesSinceAd = " + std::to_string(gamesSinceAd) + "\n";
+    text += "time = " + std::to_string(maximumSeconds) + "(" + std::to_string(maximumSecondsFirstTime) + ")\n";
+    text += "timeSinceAd = m" + std::to_string(seconds / 60 % 60) + "::s" + std::to_string(seconds % 60) + "\n";
+    text += std::string("showAdNow = ") + (bAdNext ? "True" : "False");
     return text;
 }
 

@@ -2,6 +2,9 @@
 
 #include "platform/core/scene_object.h"
 #include "platform/ui/text.h"
+#include "run/game_manager.h"
+#include "services/ad_configuration.h"
+#include "services/ad_mediation.h"
 
 platform::Ref<AdsDebugger> AdsDebugger::instance;
 std::function<std::string()> AdsDebugger::getText;
@@ -17,6 +20,16 @@ void AdsDebugger::Activate() {
 void AdsDebugger::DeActivate() {
     debugMode = false;
     if (AdsDebugger* d = instance.get()) d->Init();
+}
+
+void AdsDebugger::TryPlayInterstitial() {
+    AdConfiguration::ProcessInterstitial(true, true);
+    if (AdsDebugger* d = instance.get()) platform::StartRoutine(*d, AdConfiguration::TryShowInterstitial());
+}
+
+void AdsDebugger::TryPlayRewarded() {
+    GameManager::MuteGame();
+    AdMediation::ShowRewardedVideo([](auto&&...) {}, [] { GameManager::UnmuteGame(); }, "test-reward", "test", 1);
 }
 
 void AdsDebugger::OnCreate() {

@@ -33,6 +33,10 @@ public:
     // Switch the mode for the rest of the process and apply it to an existing overlay.
     static void Activate();
     static void DeActivate();
+    // The test buttons: one interstitial bookkeeping step and try; a rewarded test video with the
+    // game muted until it closes.
+    static void TryPlayInterstitial();
+    static void TryPlayRewarded();
 
     void OnCreate() override;
     void OnEnabled() override;

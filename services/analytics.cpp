@@ -359,6 +359,71 @@ void Analytics::PopupOfferDismissed(const std::string& offer, const std::string&
                                       KVP("template", templateId)});
 }
 
+namespace {
+void Flag(const char* name) { Analytics::_LogEvent(name, {Analytics::KVP(name, true)}); }
+const char* Answer(bool accepted) { return accepted ? "Accepted" : "Declined"; }
+}  // namespace
+
+std::string Analytics::DefaultDateTimeText(std::int64_t utcMicros) {
+    std::int64_t seconds = utcMicros / kMicrosPerSecond - (utcMicros % kMicrosPerSecond < 0 ? 1 : 0);
+    std::int64_t days = seconds / 86400 - (seconds % 86400 < 0 ? 1 : 0);
+    const std::int64_t inDay = seconds - days * 86400;
+    // Civil date from the day count (the inverse of platform::DaysFromCivil).
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const std::int64_t doe = days - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
+    const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t year = yoe + era * 400 + (month <= 2);
+    char text[40];
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", static_cast<int>(month), static_cast<int>(day),
+                  static_cast<int>(year), static_cast<int>(inDay / 3600), static_cast<int>(inDay / 60 % 60),
+                  static_cast<int>(inDay % 60));
+    return text;
+}
+
+void Analytics::StartRun() {
+    _LogEvent("start_run", {KVP("type", "start a new run" + DefaultDateTimeText(platform::Time::utcNowMicros()))});
+}
+void Analytics::ScreenshotRace() { Flag("camera_button_race_screen"); }
+void Analytics::ScreenshotCrash() { Flag("camera_button_crash_screen"); }
+void Analytics::ScreenshotTakePhoto() { Flag("camera_button_take_photo"); }
+void Analytics::ScreenshotSharePhoto() { Flag("camera_button_share_photo"); }
+void Analytics::ScreenshotBack() { Flag("camera_button_back"); }
+void Analytics::RaceGhost() { Flag("RaceGhost"); }
+void Analytics::WatchReplay() { Flag("WatchReplay"); }
+
+void Analytics::RewardAdSuccessDorvanWantsThis(const std::string& id) {
+    _LogEvent("rewardadconversion", {KVP("type", "reward"), KVP("id", id)});
+}
+void Analytics::CoinsForProductEvent(const std::string& action, const std::string& product, std::int32_t cost) {
+    _LogEvent("CoinsForProduct", {KVP("action", action), KVP("product", product), KVP("cost", cost)});
+}
+void Analytics::Upgrade(const std::string& id, const std::string& method, std::int32_t increase) {
+    _LogEvent("Upgrade", {KVP("type", method), KVP("id", id), KVP("increase", increase)});
+}
+void Analytics::SocialEvent(const std::string& network, const std::string& action) {
+    _LogEvent("SocialEvent", {KVP("network", network), KVP("action", action)});
+}
+void Analytics::xPromoResponded(bool accepted, const std::string& GameNameStr) {
+    _LogEvent("xPromo", {KVP("game", GameNameStr), KVP("result", Answer(accepted))});
+}
+void Analytics::QuibixScreenBanner(const std::string& bannerName, bool accepted) {
+    _LogEvent("QuibixScreenBanner", {KVP("game", bannerName), KVP("result", Answer(accepted))});
+}
+void Analytics::GameOverBannerDisplayed(const std::string& bannerName) {
+    _LogEvent("GameOverBanner_shown", {KVP("banner", bannerName)});
+}
+void Analytics::GameOverBanner(const std::string& bannerName, bool accepted) {
+    _LogEvent("GameOverBanner", {KVP("banner", bannerName), KVP("result", Answer(accepted))});
+}
+void Analytics::NotificationOffer(const std::string& bannerName, bool accepted) {
+    _LogEvent("NotificationOffer", {KVP("offer", bannerName), KVP("result", Answer(accepted))});
+}
+
 void Analytics::ResetForTests() {
     State& s = S();
     if (s.pauseToken) GameManager::onApplicationPause.Remove(s.pauseToken);

@@ -78,6 +78,28 @@ public:
     static void PopupOfferDismissed(const std::string& offer, const std::string& label, bool accepted,
                                     std::int32_t timeInSeconds, std::int32_t templateId);
 
+    // ---- Events no code of the game raises; public for a host
+    // "type" = "start a new run" followed by the UTC date and time as "MM/dd/yyyy HH:mm:ss".
+    static void StartRun();
+    static void ScreenshotRace();
+    static void ScreenshotCrash();
+    static void ScreenshotTakePhoto();
+    static void ScreenshotSharePhoto();
+    static void ScreenshotBack();
+    static void RaceGhost();
+    static void WatchReplay();
+    static void RewardAdSuccessDorvanWantsThis(const std::string& id);
+    static void CoinsForProductEvent(const std::string& action, const std::string& product, std::int32_t cost);
+    static void Upgrade(const std::string& id, const std::string& method, std::int32_t increase);
+    static void SocialEvent(const std::string& network, const std::string& action);
+    static void xPromoResponded(bool accepted, const std::string& GameNameStr);
+    static void QuibixScreenBanner(const std::string& bannerName, bool accepted);
+    static void GameOverBannerDisplayed(const std::string& bannerName);
+    static void GameOverBanner(const std::string& bannerName, bool accepted);
+    static void NotificationOffer(const std::string& bannerName, bool accepted);
+    // The device's default date-time text of a UTC time: "MM/dd/yyyy HH:mm:ss".
+    static std::string DefaultDateTimeText(std::int64_t utcMicros);
+
     // Clears the facade's state (tests).
     static void ResetForTests();
 };

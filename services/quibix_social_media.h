@@ -3,6 +3,14 @@
 // "social_instagram_url", "social_discord_url", "privacy_url").
 #pragma once
 
+#include <functional>
+
+#include "platform/math/vector.h"
+
+namespace platform {
+class SceneObject;
+}
+
 class QuibixSocialMedia {
 public:
     enum class Network : int { Facebook = 0, Twitter = 1, Instagram = 2, Discord = 3 };
@@ -24,6 +32,10 @@ public:
     static void StartRecording(bool /*enableMic*/) {}
     static void StopRecording() {}
     static void Discard() {}
+    // Show nothing and never call the callback.
+    static void ShowUI(platform::SceneObject* /*anchor*/, std::function<void()> /*callback*/) {}
+    static void ShowUI(platform::Vector2 /*anchorPos*/, platform::Vector2 /*anchorSize*/,
+                       std::function<void()> /*callback*/) {}
 };
 
 // The store's in-app review is not offered.

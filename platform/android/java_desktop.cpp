@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/android/java_bridge.h"
+#include "platform/android/java_notifier.h"
 #include "platform/app/application.h"
 #include "platform/core/log.h"
 #include "platform/settings/settings.h"
@@ -255,6 +256,7 @@ void InstallDesktopClasses(JavaBridge& bridge) {
     InstallFileAndIntent(bridge);
     InstallActivity(bridge);
     InstallConstants(bridge);
+    InstallJavaNotifier(bridge);
 }
 
 }  // namespace platform::android

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/prefs/player_prefs.h"
 #include "platform/sdk/sdk_log.h"
 #include "platform/testing/test_engine.h"
@@ -156,4 +158,47 @@ TEST_F(AnalyticsTest, ExceptionsGoToTheCrashReporter) {
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].method, "LogNonFatal");
     EXPECT_EQ(reports[0].Arg("message"), "bad stream");
+}
+
+TEST_F(AnalyticsTest, TheHostOnlyEventsCarryTheirPairsInOrder) {
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        std::function<void()> raise;
+        std::string event;
+        Pairs pairs;
+    } cases[] = {
+        {[] { Analytics::ScreenshotRace(); }, "camera_button_race_screen", {{"camera_button_race_screen", "b:true"}}},
+        {[] { Analytics::ScreenshotCrash(); }, "camera_button_crash_screen", {{"camera_button_crash_screen", "b:true"}}},
+        {[] { Analytics::ScreenshotTakePhoto(); }, "camera_button_take_photo", {{"camera_button_take_photo", "b:true"}}},
+        {[] { Analytics::ScreenshotSharePhoto(); }, "camera_button_share_photo", {{"camera_button_share_photo", "b:true"}}},
+        {[] { Analytics::ScreenshotBack(); }, "camera_button_back", {{"camera_button_back", "b:true"}}},
+        {[] { Analytics::RaceGhost(); }, "RaceGhost", {{"RaceGhost", "b:true"}}},
+        {[] { Analytics::WatchReplay(); }, "WatchReplay", {{"WatchReplay", "b:true"}}},
+        {[] { Analytics::RewardAdSuccessDorvanWantsThis("r1"); }, "rewardadconversion", {{"type", "s:reward"}, {"id", "s:r1"}}},
+        {[] { Analytics::CoinsForProductEvent("buy", "hat", 250); }, "CoinsForProduct",
+         {{"action", "s:buy"}, {"product", "s:hat"}, {"cost", "i:250"}}},
+        {[] { Analytics::Upgrade("fuel", "coins", 2); }, "Upgrade", {{"type", "s:coins"}, {"id", "s:fuel"}, {"increase", "i:2"}}},
+        {[] { Analytics::SocialEvent("discord", "open"); }, "SocialEvent", {{"network", "s:discord"}, {"action", "s:open"}}},
+        {[] { Analytics::xPromoResponded(true, "Boostling"); }, "xPromo", {{"game", "s:Boostling"}, {"result", "s:Accepted"}}},
+        {[] { Analytics::QuibixScreenBanner("b", false); }, "QuibixScreenBanner", {{"game", "s:b"}, {"result", "s:Declined"}}},
+        {[] { Analytics::GameOverBannerDisplayed("g"); }, "GameOverBanner_shown", {{"banner", "s:g"}}},
+        {[] { Analytics::GameOverBanner("g", true); }, "GameOverBanner", {{"banner", "s:g"}, {"result", "s:Accepted"}}},
+        {[] { Analytics::NotificationOffer("n", false); }, "NotificationOffer", {{"offer", "s:n"}, {"result", "s:Declined"}}},
+        // The test engine's clock starts at 1 700 000 000 s: 14 November 2023, 22:13:20 UTC.
+        {[] { Analytics::StartRun(); }, "start_run", {{"type", "s:start a new run11/14/2023 22:13:20"}}},
+    };
+    for (const auto& c : cases) {
+        SdkLog::Clear();
+        c.raise();
+        auto calls = SdkLog::Calls("engine-analytics");
+        ASSERT_EQ(calls.size(), 1u) << c.event;
+        EXPECT_EQ(calls[0].Arg("event"), c.event);
+        Pairs pairs;
+        for (const auto& kv : calls[0].args) {
+            if (kv.first != "event") pairs.push_back(kv);
+        }
+        EXPECT_EQ(pairs, c.pairs) << c.event;
+    }
+    EXPECT_EQ(Analytics::DefaultDateTimeText(0), "01/01/1970 00:00:00");
+    EXPECT_EQ(Analytics::DefaultDateTimeText(951'782'400'000'000LL), "02/29/2000 00:00:00");
 }

@@ -5,6 +5,8 @@
 #include "platform/sdk/sdk_log.h"
 #include "platform/settings/settings.h"
 #include "platform/testing/test_engine.h"
+#include "platform/sdk/gaming_services.h"
+#include "services/gaming_services.h"
 #include "services/quibix_attribution.h"
 #include "services/quibix_crash_reporter.h"
 #include "services/quibix_social_media.h"
@@ -56,4 +58,26 @@ TEST_F(WrappersTest, SocialPagesOpenOnlyKnownNetworks) {
     EXPECT_FALSE(QuibixSocialMedia::Open(4));
     EXPECT_FALSE(QuibixSocialMedia::Open(-1));
     EXPECT_EQ(info.openedUrls(), (std::vector<std::string>{"https://discord.example/x"}));
+}
+
+TEST(GamingServicesTest, TheStartPassesTheEnvironmentAndSwallowsAFault) {
+    for (bool fail : {false, true}) {
+        platform::testing::TestEngine t;
+        platform::sdk::GamingServices::ResetForTests();
+        platform::sdk::SdkLog::Clear();
+        if (fail) platform::sdk::GamingServices::failNext = "no network";
+        auto* start = t->CreateObject("Services")->AddComponent<InitialiseGamingServices>();
+        start->environment = "staging";
+        t.Step(2);
+        EXPECT_TRUE(start->finished) << fail;
+        auto calls = platform::sdk::SdkLog::Calls("gaming-services");
+        ASSERT_EQ(calls.size(), 1u) << "not retried";
+        EXPECT_EQ(calls[0].Arg("environment"), "staging");
+        EXPECT_EQ(platform::sdk::GamingServices::initialized, !fail);
+    }
+    bool called = false;
+    ReplayManager::ShowUI(nullptr, [&] { called = true; });
+    ReplayManager::ShowUI(platform::Vector2(0, 0), platform::Vector2(1, 1), [&] { called = true; });
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(ReplayManager::IsStarting());
 }
