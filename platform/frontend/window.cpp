@@ -60,7 +60,8 @@ Window::~Window() {
     renderer_.reset();
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // SDL's video stays up to the end of the program: closing it unloads the GL driver, whose
+    // own allocations the leak checker of sanitized builds would then report as lost.
 }
 
 void Window::SyncScreen() {
