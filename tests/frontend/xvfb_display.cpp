@@ -1,7 +1,7 @@
 #include "xvfb_display.h"
 
 #include <signal.h>
-#include <sys/wait.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <SDL.h>
@@ -46,6 +46,9 @@ struct Server {
         }
         pid = ::fork();
         if (pid == 0) {
+            // The server ends with the test program, after every exit handler that may still
+            // talk to it.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             ::close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             ::execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
@@ -74,12 +77,6 @@ struct Server {
             return;
         }
         ok = true;
-    }
-    ~Server() {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
     }
 };
 
