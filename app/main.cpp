@@ -5,6 +5,8 @@
 // --seed S (the pilot's and the game's random seed), --age N (the age the headless player enters
 // when the age prompt asks; default 30), --scene NAME (start in that scene of the build list, such
 // as "Showcase", with the application object the splash would make).
+// --window: plays in a portrait window (540 x 960, resizable) with sound, mouse, touch and keys,
+// in real time until the window closes (or --frames N frames); with --scene too.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -22,6 +24,7 @@
 #include "platform/app/folder_lock.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/frontend/window.h"
 #include "platform/audio/audio_recorder.h"
 #include "platform/resources/resources.h"
 #include "platform/scenes/scene_manager.h"
@@ -53,6 +56,7 @@ struct Options {
     bool realtime = false;
     std::string assets;
     std::string scene;
+    bool window = false;
 };
 
 // Steers like a player: holds the left or the right half of the screen to chase a target tilt
@@ -114,12 +118,26 @@ int Usage(const char* message) {
     std::fprintf(stderr, "tumbo_rocket: %s\nusage: tumbo_rocket [--frames N] [--runs N] [--seed S] [--age N] [--assets DIR] [--scene NAME]\n",
                  message);
     std::fputs("       options of the sound: [--audio-out FILE]\n", stderr);
+    std::fputs("       in a window: [--window]\n", stderr);
     return 2;
+}
+
+// --window: frames of the wall clock's length until the window closes (or --frames N frames).
+void PlayInWindow(platform::Engine& engine, platform::frontend::Window& window, const Options& options) {
+    auto last = std::chrono::steady_clock::now();
+    for (long frame = 0; (!options.framesGiven || frame < options.frames) && !engine.quitRequested(); ++frame) {
+        if (!window.PumpEvents()) break;
+        const auto now = std::chrono::steady_clock::now();
+        const double elapsed = std::chrono::duration<double>(now - last).count();
+        last = now;
+        engine.Frame(std::clamp(elapsed, 1.0 / 240.0, 0.1));
+        window.Present();
+    }
 }
 
 // --scene: steps the named scene of the build list in place of the splash, with the application
 // object that the splash would make.
-int RunScene(platform::Engine& engine, const Options& options) {
+int RunScene(platform::Engine& engine, const Options& options, platform::frontend::Window* window) {
     TumboRocketGlobal::Create();
     auto& scenes = platform::SceneManager::Current();
     scenes.sceneLoaded.Add([](const platform::SceneInfo& scene) { std::printf("scene %s loaded\n", scene.name.c_str()); });
@@ -127,7 +145,8 @@ int RunScene(platform::Engine& engine, const Options& options) {
         std::fprintf(stderr, "tumbo_rocket: no scene '%s' in the build list\n", options.scene.c_str());
         return 1;
     }
-    for (long frame = 0; frame < options.frames && !engine.quitRequested(); ++frame) engine.Frame(1.0 / 60.0);
+    if (window) PlayInWindow(engine, *window, options);
+    else for (long frame = 0; frame < options.frames && !engine.quitRequested(); ++frame) engine.Frame(1.0 / 60.0);
     engine.Quit();
     Persist::FinishPendingWrites();
     std::printf("ran %lld frames\n", static_cast<long long>(engine.time().frameCount));
@@ -143,7 +162,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        if (arg == "--realtime") {
+        if (arg == "--window") {
+            options.window = true;
+        } else if (arg == "--realtime") {
             options.realtime = true;
         } else if (arg == "--frames") {
             const char* v = next();
@@ -202,7 +223,17 @@ int main(int argc, char** argv) {
         recorder = std::make_unique<platform::AudioRecorder>(engine, options.audioOut);
         if (!recorder->ok()) return Usage(("cannot write " + options.audioOut).c_str());
     }
-    if (!options.scene.empty()) return RunScene(engine, options);
+    std::unique_ptr<platform::frontend::Window> window;
+    if (options.window) {
+        window = std::make_unique<platform::frontend::Window>(engine);
+        if (!window->ok()) {
+            std::fprintf(stderr, "tumbo_rocket: %s\n", window->error().c_str());
+            return 5;
+        }
+        std::printf("playing in a %dx%d window\n", window->width(), window->height());
+        std::fflush(stdout);
+    }
+    if (!options.scene.empty()) return RunScene(engine, options, window.get());
     auto& scenes = platform::SceneManager::Current();
     scenes.sceneLoaded.Add([](const platform::SceneInfo& scene) {
         std::printf("scene %s (build index %d) loaded\n", scene.name.c_str(), scene.buildIndex);
@@ -242,7 +273,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double frameTime = 1.0 / 60.0;
-    if (options.runs == 0) {
+    if (window) {
+        PlayInWindow(engine, *window, options);
+    } else if (options.runs == 0) {
         for (long frame = 0; frame < options.frames && !engine.quitRequested(); ++frame) engine.Frame(frameTime);
     } else {
         // Runs: from the launch pad through flight and crash to the ragdoll's highest point and

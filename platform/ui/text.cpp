@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/text_layout.h"
+
 namespace platform::ui {
 
 void Text::SetText(std::string value) {
@@ -20,6 +22,7 @@ void Text::SetFontSize(int size) {
 }
 
 float Text::preferredWidth() const {
+    if (TextLayout::FontAvailable(fontStyle)) return TextLayout::PreferredWidth(text_, TextSettings::Of(*this));
     std::size_t longest = 0, current = 0;
     for (unsigned char ch : text_) {
         if (ch == '\n') {
@@ -34,6 +37,7 @@ float Text::preferredWidth() const {
 }
 
 float Text::preferredHeight() const {
+    if (TextLayout::FontAvailable(fontStyle)) return TextLayout::PreferredHeight(text_, TextSettings::Of(*this));
     if (text_.empty()) return 0;
     int lines = 1 + static_cast<int>(std::count(text_.begin(), text_.end(), '\n'));
     return static_cast<float>(lines) * fontSize_ * lineSpacing;

@@ -1,6 +1,8 @@
 // Text: a graphic that shows a string. The front end lays out and draws the glyphs; the model
-// keeps the text and its settings and builds no mesh. Preferred sizes are estimates for layout:
-// each character is half the font size wide, each line the font size × lineSpacing high.
+// keeps the text and its settings and builds no mesh. Preferred sizes come from the same font
+// metrics as the drawn glyphs (TextLayout), so layouts match headless and in the window; when
+// the font cannot be read they are estimates: each character half the font size wide, each
+// line the font size × lineSpacing high.
 // Depends on: ui (graphic, layout anchors).
 #pragma once
 

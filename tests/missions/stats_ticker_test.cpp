@@ -63,7 +63,8 @@ TEST_F(Ticker, LineRepeatsTheFeedWithItsGaps) {
     auto* t = Make(100, 10, 20, 40);
     EXPECT_FALSE(t->templateText->owner()->activeSelf());
     EXPECT_FALSE(t->templateValueText->owner()->activeSelf());
-    EXPECT_EQ(Line(*t), (std::vector<std::string>{"A", "1", "B", "2", "A", "1"}));
+    // As many as the font's widths let into the 100 units, and one beyond.
+    EXPECT_EQ(Line(*t), (std::vector<std::string>{"A", "1", "B", "2", "A"}));
     const auto checkLine = [&] {
         const std::vector<std::string> feed{"A", "1", "B", "2"};
         for (std::size_t j = 0; j < t->activeStatsTexts.size(); ++j) {

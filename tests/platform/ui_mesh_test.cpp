@@ -13,6 +13,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "platform/ui/text_layout.h"
 #include "platform/ui/ui_service.h"
 #include "platform/ui/vertex_helper.h"
 
@@ -164,14 +165,15 @@ TEST_F(MeshFixture, PreserveAspectFitsTheSpriteInsideTheRect) {
     EXPECT_EQ(image->meshVertices()[2].position, Vector3(50, 25, 0));
 }
 
-TEST_F(MeshFixture, TextBuildsNoMeshAndEstimatesItsSize) {
+TEST_F(MeshFixture, TextBuildsNoMeshAndMeasuresWithTheFont) {
     auto* text = Make<Text>({100, 100});
     text->SetText("abcd\nab");
     text->SetFontSize(20);
     t.Step();
     EXPECT_TRUE(text->meshVertices().empty());
-    EXPECT_FLOAT_EQ(text->preferredWidth(), 40);
-    EXPECT_FLOAT_EQ(text->preferredHeight(), 40);
+    ASSERT_TRUE(TextLayout::FontAvailable(FontStyle::Normal));
+    EXPECT_FLOAT_EQ(text->preferredWidth(), TextLayout::PreferredWidth("abcd", TextSettings::Of(*text)));
+    EXPECT_FLOAT_EQ(text->preferredHeight(), 2 * TextLayout::PreferredHeight("a", TextSettings::Of(*text)));
 }
 
 TEST(VertexHelper, RejectsTrianglesThatNameNoVertex) {

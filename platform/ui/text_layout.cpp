@@ -1,0 +1,291 @@
+#include "platform/ui/text_layout.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/core/log.h"
+
+namespace platform::ui {
+namespace {
+
+struct FontFile {
+    bool tried = false;
+    FT_Face face = nullptr;
+};
+
+struct Fonts {
+    FT_Library library = nullptr;
+    std::array<FontFile, 4> files;
+    Fonts() {
+        if (FT_Init_FreeType(&library) != 0) {
+            library = nullptr;
+            Log("TextLayout: FreeType could not start");
+        }
+    }
+    ~Fonts() {
+        for (auto& f : files) {
+            if (f.face) FT_Done_Face(f.face);
+        }
+        if (library) FT_Done_FreeType(library);
+    }
+    FT_Face Get(FontStyle style) {
+        FontFile& f = files[static_cast<int>(style)];
+        if (!f.tried) {
+            f.tried = true;
+            const std::string path = TextLayout::FontPath(style);
+            if (library && (path.empty() || FT_New_Face(library, path.c_str(), 0, &f.face) != 0)) {
+                f.face = nullptr;
+                Log("TextLayout: cannot read the font '" + path + "'");
+            }
+        }
+        return f.face;
+    }
+};
+
+Fonts& TheFonts() {
+    static Fonts fonts;
+    return fonts;
+}
+
+const char* StyleFile(FontStyle style) {
+    switch (style) {
+        case FontStyle::Bold: return "DejaVuSans-Bold.ttf";
+        case FontStyle::Italic: return "DejaVuSans-Oblique.ttf";
+        case FontStyle::BoldAndItalic: return "DejaVuSans-BoldOblique.ttf";
+        case FontStyle::Normal: break;
+    }
+    return "DejaVuSans.ttf";
+}
+
+// The length of a rich-text tag starting at `at` ('<'), or 0 when it is not one.
+std::size_t TagLength(std::string_view text, std::size_t at) {
+    static constexpr std::array<std::string_view, 5> kNames = {"b", "i", "color", "size", "material"};
+    const std::size_t end = text.find('>', at);
+    if (end == std::string_view::npos) return 0;
+    std::string_view body = text.substr(at + 1, end - at - 1);
+    const bool closing = !body.empty() && body.front() == '/';
+    if (closing) body.remove_prefix(1);
+    for (std::string_view name : kNames) {
+        if (body == name) return end - at + 1;
+        if (!closing && body.size() > name.size() + 1 && body.starts_with(name) && body[name.size()] == '=') return end - at + 1;
+    }
+    return 0;
+}
+
+struct Metrics {
+    FT_Face face = nullptr;
+    float scale = 0;  // local units per font unit
+    float ascent = 0;
+    float lineHeight = 0;
+
+    float Advance(unsigned glyph) const {
+        FT_Fixed advance = 0;
+        if (FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE, &advance) != 0) return 0;
+        return static_cast<float>(advance) * scale;
+    }
+};
+
+struct LineGlyphs {
+    std::vector<PlacedGlyph> glyphs;  // x relative to the line's start
+    float width = 0;
+};
+
+bool IsBlank(std::uint32_t c) { return c == ' ' || c == '\t'; }
+
+// The width of a line without its trailing blanks.
+float VisibleWidth(const LineGlyphs& line, const Metrics& m) {
+    for (auto it = line.glyphs.rbegin(); it != line.glyphs.rend(); ++it) {
+        if (!IsBlank(it->codepoint)) return it->x + m.Advance(it->glyphIndex);
+    }
+    return 0;
+}
+
+// `brokeWord` tells whether a word had to break inside.
+std::vector<LineGlyphs> BreakLines(const std::vector<std::uint32_t>& codepoints, const Metrics& m, float maxWidth,
+                                   bool* brokeWord = nullptr) {
+    std::vector<LineGlyphs> lines(1);
+    if (brokeWord) *brokeWord = false;
+    for (std::uint32_t c : codepoints) {
+        if (c == '\n') {
+            lines.emplace_back();
+            continue;
+        }
+        PlacedGlyph g;
+        g.codepoint = c;
+        g.glyphIndex = FT_Get_Char_Index(m.face, c);
+        const float advance = m.Advance(g.glyphIndex);
+        LineGlyphs* line = &lines.back();
+        if (maxWidth > 0 && !IsBlank(c) && !line->glyphs.empty() && line->width + advance > maxWidth + 1e-3f) {
+            // Break after the last blank of the line, else before this glyph.
+            std::size_t cut = line->glyphs.size();
+            for (std::size_t i = line->glyphs.size(); i-- > 0;) {
+                if (IsBlank(line->glyphs[i].codepoint)) {
+                    cut = i + 1;
+                    break;
+                }
+            }
+            if (cut == line->glyphs.size() && brokeWord) *brokeWord = true;
+            LineGlyphs next;
+            for (std::size_t i = cut; i < line->glyphs.size(); ++i) {
+                PlacedGlyph moved = line->glyphs[i];
+                moved.x = next.width;
+                next.width += m.Advance(moved.glyphIndex);
+                next.glyphs.push_back(moved);
+            }
+            line->glyphs.resize(cut);
+            lines.push_back(std::move(next));
+            line = &lines.back();
+        }
+        g.x = line->width;
+        line->width += advance;
+        line->glyphs.push_back(g);
+    }
+    return lines;
+}
+
+Metrics MetricsFor(FontStyle style, int fontSize, float lineSpacing) {
+    Metrics m;
+    m.face = TextLayout::Face(style) ? static_cast<FT_Face>(TextLayout::Face(style)) : nullptr;
+    if (!m.face || m.face->units_per_EM == 0) return {};
+    m.scale = static_cast<float>(fontSize) / static_cast<float>(m.face->units_per_EM);
+    m.ascent = static_cast<float>(m.face->ascender) * m.scale;
+    m.lineHeight = static_cast<float>(m.face->height) * m.scale * lineSpacing;
+    return m;
+}
+
+bool Fits(const std::vector<LineGlyphs>& lines, const Metrics& m, const Rect& rect, bool wrap) {
+    if (static_cast<float>(lines.size()) * m.lineHeight > rect.height + 1e-3f) return false;
+    if (!wrap) return true;
+    for (const auto& line : lines) {
+        if (VisibleWidth(line, m) > rect.width + 1e-3f) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TextSettings TextSettings::Of(const Text& text) {
+    TextSettings s;
+    s.fontSize = text.fontSize();
+    s.style = text.fontStyle;
+    s.lineSpacing = text.lineSpacing;
+    s.richText = text.supportRichText;
+    s.alignment = text.alignment();
+    s.horizontalOverflow = text.horizontalOverflow;
+    s.verticalOverflow = text.verticalOverflow;
+    s.bestFit = text.resizeTextForBestFit;
+    s.bestFitMin = text.resizeTextMinSize;
+    s.bestFitMax = text.resizeTextMaxSize;
+    return s;
+}
+
+std::string TextLayout::FontPath(FontStyle style) {
+    const char* env = std::getenv("TR_FONT_DIR");
+    std::string dir = env && *env ? env : TR_FONT_DIR;
+    return dir + "/" + StyleFile(style);
+}
+
+void* TextLayout::Face(FontStyle style) { return TheFonts().Get(style); }
+
+bool TextLayout::FontAvailable(FontStyle style) { return Face(style) != nullptr; }
+
+std::vector<std::uint32_t> TextLayout::Codepoints(std::string_view text, bool richText) {
+    std::vector<std::uint32_t> out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (richText && b == '<') {
+            if (std::size_t tag = TagLength(text, i)) {
+                i += tag;
+                continue;
+            }
+        }
+        int extra = b < 0x80 ? 0 : (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : -1;
+        std::uint32_t c = extra == 0 ? b : extra == 1 ? b & 0x1F : extra == 2 ? b & 0x0F : b & 0x07;
+        bool valid = extra >= 0 && i + static_cast<std::size_t>(extra) < text.size();
+        for (int k = 1; valid && k <= extra; ++k) {
+            const auto cb = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((cb & 0xC0) != 0x80) valid = false;
+            else c = (c << 6) | (cb & 0x3F);
+        }
+        if (!valid) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(c == '\r' ? ' ' : c);
+        i += 1 + static_cast<std::size_t>(extra);
+    }
+    return out;
+}
+
+TextLayoutResult TextLayout::Layout(std::string_view text, const TextSettings& settings, const Rect& rect) {
+    TextLayoutResult result;
+    result.style = settings.style;
+    const auto codepoints = Codepoints(text, settings.richText);
+    const bool wrap = settings.horizontalOverflow == HorizontalWrapMode::Wrap;
+    int size = settings.fontSize;
+    Metrics m = MetricsFor(settings.style, size, settings.lineSpacing);
+    if (!m.face) return result;
+    std::vector<LineGlyphs> lines = BreakLines(codepoints, m, wrap ? std::max(rect.width, 0.0f) : 0);
+    if (settings.bestFit) {
+        const int low = std::max(1, settings.bestFitMin);
+        for (size = std::max(low, settings.bestFitMax); size >= low; --size) {
+            m = MetricsFor(settings.style, size, settings.lineSpacing);
+            bool brokeWord = false;
+            lines = BreakLines(codepoints, m, wrap ? std::max(rect.width, 0.0f) : 0, &brokeWord);
+            if (size == low || (!brokeWord && Fits(lines, m, rect, wrap))) break;
+        }
+    }
+    result.fontSize = size;
+    if (settings.verticalOverflow == VerticalWrapMode::Truncate) {
+        std::size_t keep = 0;
+        while (keep < lines.size() && static_cast<float>(keep + 1) * m.lineHeight <= rect.height + 1e-3f) ++keep;
+        lines.resize(keep);
+    }
+    const int anchor = static_cast<int>(settings.alignment);
+    const int column = anchor % 3, row = anchor / 3;
+    const float total = static_cast<float>(lines.size()) * m.lineHeight;
+    const float top = row == 0 ? rect.y + rect.height
+                      : row == 1 ? rect.y + rect.height / 2 + total / 2
+                                 : rect.y + total;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const float width = VisibleWidth(lines[i], m);
+        const float left = column == 0 ? rect.x : column == 1 ? rect.x + (rect.width - width) / 2 : rect.x + rect.width - width;
+        const float lineTop = top - static_cast<float>(i) * m.lineHeight;
+        const float baseline = lineTop - m.ascent;
+        for (PlacedGlyph g : lines[i].glyphs) {
+            g.x += left;
+            g.baseline = baseline;
+            result.glyphs.push_back(g);
+        }
+        result.lines.push_back(Rect(left, lineTop - m.lineHeight, width, m.lineHeight));
+        result.width = std::max(result.width, width);
+    }
+    result.height = total;
+    return result;
+}
+
+float TextLayout::PreferredWidth(std::string_view text, const TextSettings& settings) {
+    TextSettings s = settings;
+    s.horizontalOverflow = HorizontalWrapMode::Overflow;
+    s.verticalOverflow = VerticalWrapMode::Overflow;
+    s.bestFit = false;
+    return Layout(text, s, Rect()).width;
+}
+
+float TextLayout::PreferredHeight(std::string_view text, const TextSettings& settings) {
+    TextSettings s = settings;
+    s.horizontalOverflow = HorizontalWrapMode::Overflow;
+    s.verticalOverflow = VerticalWrapMode::Overflow;
+    s.bestFit = false;
+    return text.empty() ? 0 : Layout(text, s, Rect()).height;
+}
+
+}  // namespace platform::ui

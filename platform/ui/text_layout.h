@@ -1,0 +1,75 @@
+// TextLayout: the glyph placement of a Text, from the packaged DejaVu fonts through FreeType.
+// The same layout serves the headless engine (preferred sizes, so layouts and tap rectangles
+// match) and the window front end, which draws the glyphs where it says.
+//
+// Metrics are the fonts' unhinted outlines scaled linearly, so a layout at one size is the
+// layout at another scaled. Rich-text tags (<b>, <i>, <color=...>, <size=...> and their ends)
+// are dropped when rich text is on. Lines break at '\n'; with horizontal wrapping, at the last
+// blank that fits, or inside a word longer than the width. With vertical truncation, lines
+// whose box would pass the rect's bottom are dropped. Best fit takes the largest size from
+// min to max at which the text fits the rect without breaking inside a word.
+// Fonts: "DejaVuSans" (and its Bold, Oblique, BoldOblique) from the folder TR_FONT_DIR, or the
+// environment variable "TR_FONT_DIR". A font that cannot be read leaves layouts empty.
+// Depends on: math, ui (text settings).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math/rect.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/text.h"
+
+namespace platform::ui {
+
+struct TextSettings {
+    int fontSize = 14;
+    FontStyle style = FontStyle::Normal;
+    float lineSpacing = 1;
+    bool richText = true;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+    VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+    bool bestFit = false;
+    int bestFitMin = 10;
+    int bestFitMax = 40;
+
+    static TextSettings Of(const Text& text);
+};
+
+struct PlacedGlyph {
+    std::uint32_t codepoint = 0;
+    unsigned glyphIndex = 0;  // the font's glyph index
+    float x = 0;              // pen position on the baseline, in the rect's local units
+    float baseline = 0;
+};
+
+struct TextLayoutResult {
+    int fontSize = 0;  // the size used (best fit may change it)
+    FontStyle style = FontStyle::Normal;
+    std::vector<PlacedGlyph> glyphs;
+    std::vector<Rect> lines;  // each line's box in the rect's local units
+    float width = 0;          // the widest line
+    float height = 0;         // the lines' total height
+};
+
+class TextLayout {
+public:
+    // Lays `text` out in `rect` (local units, y up).
+    static TextLayoutResult Layout(std::string_view text, const TextSettings& settings, const Rect& rect);
+    // Width and height of the text laid out without wrapping or truncation.
+    static float PreferredWidth(std::string_view text, const TextSettings& settings);
+    static float PreferredHeight(std::string_view text, const TextSettings& settings);
+    // The text without rich-text tags, as code points.
+    static std::vector<std::uint32_t> Codepoints(std::string_view text, bool richText);
+    // The font file of a style; empty when the font folder lacks it.
+    static std::string FontPath(FontStyle style);
+    // Whether the font of `style` could be read.
+    static bool FontAvailable(FontStyle style);
+    // The opaque FreeType face of a style (an FT_Face), for the front end's rasterizer.
+    static void* Face(FontStyle style);
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/ui/text_layout.h"
+
+using platform::Rect;
+using namespace platform::ui;
+
+namespace {
+
+TextSettings Settings(int size, TextAnchor alignment = TextAnchor::UpperLeft) {
+    TextSettings s;
+    s.fontSize = size;
+    s.alignment = alignment;
+    return s;
+}
+
+TEST(TextLayoutTest, MetricsComeFromTheFontAndScaleWithTheSize) {
+    ASSERT_TRUE(TextLayout::FontAvailable(FontStyle::Normal)) << TextLayout::FontPath(FontStyle::Normal);
+    const float w20 = TextLayout::PreferredWidth("Höhe", Settings(20));
+    const float w40 = TextLayout::PreferredWidth("Höhe", Settings(40));
+    EXPECT_GT(w20, 20);
+    EXPECT_NEAR(w40, 2 * w20, 1e-3f);
+    EXPECT_LT(TextLayout::PreferredWidth("iii", Settings(20)), TextLayout::PreferredWidth("WWW", Settings(20)));
+    EXPECT_NEAR(TextLayout::PreferredHeight("a\nb", Settings(20)), 2 * TextLayout::PreferredHeight("a", Settings(20)), 1e-3f);
+    EXPECT_EQ(TextLayout::PreferredHeight("", Settings(20)), 0);
+    EXPECT_GT(TextLayout::PreferredWidth("Bold", [] { auto s = Settings(20); s.style = FontStyle::Bold; return s; }()),
+              TextLayout::PreferredWidth("Bold", Settings(20)));
+}
+
+TEST(TextLayoutTest, WrapsAtBlanksAndInsideLongWordsAndAligns) {
+    const float word = TextLayout::PreferredWidth("Größe", Settings(20));
+    const Rect rect(0, 0, word * 1.5f, 200);
+    auto layout = TextLayout::Layout("Größe Größe Größe", Settings(20, TextAnchor::UpperRight), rect);
+    ASSERT_EQ(layout.lines.size(), 3u);
+    for (const Rect& line : layout.lines) {
+        EXPECT_NEAR(line.width, word, 1e-3f);  // the blank at the break does not count
+        EXPECT_NEAR(line.x + line.width, rect.width, 1e-3f);
+    }
+    EXPECT_NEAR(layout.lines[0].y + layout.lines[0].height, 200, 1e-3f);
+    EXPECT_GT(layout.lines[0].y, layout.lines[1].y);
+    // A word wider than the rect breaks inside it; overflow keeps one line.
+    auto narrow = TextLayout::Layout("Größe", Settings(20), Rect(0, 0, word / 2, 200));
+    EXPECT_GE(narrow.lines.size(), 2u);
+    auto overflow = Settings(20);
+    overflow.horizontalOverflow = HorizontalWrapMode::Overflow;
+    EXPECT_EQ(TextLayout::Layout("Größe Größe Größe", overflow, rect).lines.size(), 1u);
+    // Centred in the middle: the block's centre is the rect's.
+    auto middle = TextLayout::Layout("Größe", Settings(20, TextAnchor::MiddleCenter), Rect(0, 0, 300, 100));
+    ASSERT_EQ(middle.lines.size(), 1u);
+    EXPECT_NEAR(middle.lines[0].x + middle.lines[0].width / 2, 150, 1e-3f);
+    EXPECT_NEAR(middle.lines[0].y + middle.lines[0].height / 2, 50, 1e-3f);
+}
+
+TEST(TextLayoutTest, TruncationBestFitRichTextAndBadUtf8) {
+    const float line = TextLayout::PreferredHeight("a", Settings(20));
+    auto truncated = TextLayout::Layout("a\nb\nc", Settings(20), Rect(0, 0, 100, line * 2.5f));
+    EXPECT_EQ(truncated.lines.size(), 2u);
+    auto fit = Settings(40);
+    fit.bestFit = true;
+    fit.bestFitMin = 8;
+    fit.bestFitMax = 40;
+    const auto fitted = TextLayout::Layout("Punktestand", fit, Rect(0, 0, 60, 30));
+    EXPECT_LT(fitted.fontSize, 40);
+    EXPECT_GE(fitted.fontSize, 8);
+    EXPECT_EQ(fitted.lines.size(), 1u);
+    EXPECT_EQ(TextLayout::Codepoints("<b>ä</b><color=#ff0000>x</color> <x>", true),
+              (std::vector<std::uint32_t>{0xE4, 'x', ' ', '<', 'x', '>'}));
+    EXPECT_EQ(TextLayout::Codepoints("<b>", false).size(), 3u);
+    EXPECT_EQ(TextLayout::Codepoints("a\xC3", true), (std::vector<std::uint32_t>{'a', 0xFFFD}));
+    EXPECT_EQ(TextLayout::Codepoints("\xE2\x82\xAC\xFF", true), (std::vector<std::uint32_t>{0x20AC, 0xFFFD}));
+}
+
+}  // namespace
