@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -124,7 +125,7 @@ TEST(GameProcess, KilledAtRandomMomentsItNeverLosesACompletedSave) {
     // Most kills come early (start-up, first saves); every fifth start lives long enough to
     // complete runs, so that later kills find saves in flight.
     std::uniform_int_distribution<int> delayMs(20, 400);
-    std::uniform_int_distribution<int> longDelayMs(600, 1000);
+    std::uniform_int_distribution<int> longDelayMs(1500, 3000);
     int saved = -1;
     for (int i = 0; i < kills; ++i) {
         GameProcess game(home.path(), {"--runs", "100000", "--seed", std::to_string(i + 1)}, output);
@@ -143,8 +144,9 @@ TEST(GameProcess, KilledAtRandomMomentsItNeverLosesACompletedSave) {
     // A clean session goes on from the last save.
     GameProcess last(home.path(), {"--runs", "1"}, output);
     ASSERT_EQ(ExitCode(last.Wait()), 0) << ReadText(output);
-    EXPECT_EQ(RunsReported(ReadText(output)), saved + 1);
-    EXPECT_EQ(SavedRuns(folder), saved + 1);
+    const int before = std::max(saved, 0);  // -1: no start lived long enough to complete a run
+    EXPECT_EQ(RunsReported(ReadText(output)), before + 1);
+    EXPECT_EQ(SavedRuns(folder), before + 1);
 }
 
 TEST(GameProcess, ASecondGameOnTheSameDataFolderExitsWith4) {
