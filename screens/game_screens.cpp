@@ -1,7 +1,5 @@
 #include "screens/game_screens.h"
 
-#include "foundation/composite_format.h"
-#include "foundation/translation.h"
 #include "platform/core/time.h"
 #include "platform/prefs/player_prefs.h"
 #include "run/costume_database.h"
@@ -42,10 +40,4 @@ void GameOverScreen::OnFrame() {
         cardBestHeight = manager->bestHeight;
         if (RocketController* rocket = manager->currentRocket.get()) cardRunHeight = rocket->greatestHeight;
     }
-}
-
-std::string UpgradeScreen::FormatPriceInThousands(std::int64_t value) {
-    if (value < 10000) return std::to_string(value);
-    const float thousands = static_cast<float>(value) * 0.001f;
-    return FormatArg(thousands).ToText("", Translation::CultureInfo()) + "k";
 }

@@ -1,7 +1,7 @@
-// The game's screens. The character choice, the intro comic, the end-of-run card and the upgrade
-// and costume screens are still stand-ins as far as the run loop reaches them (the card's timer);
-// the main menu, the in-run display, the coin overlay, the fader, pause, settings and credits are
-// their own headers, included here for the run loop.
+// The game's screens. The character choice, the intro comic, the end-of-run card and the costume
+// screen are still stand-ins as far as the run loop reaches them (the card's timer); the main
+// menu, the upgrade screen, the in-run display, the coin overlay, the fader, pause, settings and
+// credits are their own headers, included here for the run loop.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include "screens/pause_screens.h"
 #include "screens/persistent_ui_screen.h"
 #include "screens/ui_screen_manager.h"
+#include "screens/upgrade_screen.h"
 
 class CharacterSelectScreen : public UIScreen {
 public:
@@ -44,13 +45,6 @@ public:
     std::int32_t cardBlingCoins = 0;
     float cardBestHeight = 0;
     float cardRunHeight = 0;
-};
-
-class UpgradeScreen : public UIScreen {
-public:
-    using UpgradeTab = ::UpgradeTab;
-    // Below 10000 the plain number, else thousands in the culture's general form and "k".
-    static std::string FormatPriceInThousands(std::int64_t value);
 };
 
 class CostumeScreen : public UIScreen {};
