@@ -1,6 +1,6 @@
-// The game's screens. The character choice, the intro comic, the end-of-run card and the costume
-// screen are still stand-ins as far as the run loop reaches them (the card's timer); the main
-// menu, the upgrade screen, the in-run display, the coin overlay, the fader, pause, settings and
+// The game's screens. The character choice, the intro comic and the end-of-run card are still
+// stand-ins as far as the run loop reaches them (the card's timer); the main menu, the upgrade
+// and costume screens, the in-run display, the coin overlay, the fader, pause, settings and
 // credits are their own headers, included here for the run loop.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include "platform/core/routine.h"
 #include "run/game_enums.h"
 #include "run/upgrade_system.h"
+#include "screens/costume_screen.h"
 #include "screens/fader.h"
 #include "screens/game_screen.h"
 #include "screens/menu_screen.h"
@@ -47,4 +48,3 @@ public:
     float cardRunHeight = 0;
 };
 
-class CostumeScreen : public UIScreen {};

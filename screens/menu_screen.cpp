@@ -21,6 +21,7 @@
 #include "screens/game_screens.h"
 #include "screens/notification_area.h"
 #include "screens/persistent_ui_screen.h"
+#include "screens/screen_helpers.h"
 #include "services/ad_mediation.h"
 #include "services/analytics.h"
 #include "services/quibix_messages.h"
@@ -30,13 +31,8 @@ using platform::ui::Text;
 
 namespace {
 
-void Wire(platform::Component* root, const char* path, std::function<void()> action) {
-    if (auto* button = QuibixExtensions::Get<Button>(root, path)) button->onClick.AddListener(std::move(action));
-}
-
-void SetActive(const platform::Ref<platform::SceneObject>& object, bool on) {
-    if (auto* o = object.get()) o->SetActive(on);
-}
+using screen_helpers::SetActive;
+using screen_helpers::Wire;
 
 // An empty text leaves the label as it was.
 void SetLabel(const platform::Ref<platform::SceneObject>& card, const std::string& text) {

@@ -18,6 +18,7 @@
 #include "screens/fader.h"
 #include "screens/menu_screen.h"
 #include "screens/persistent_ui_screen.h"
+#include "screens/screen_helpers.h"
 #include "services/ad_configuration.h"
 #include "services/ad_mediation.h"
 #include "services/analytics.h"
@@ -34,13 +35,8 @@ namespace {
 
 constexpr const char* kTabObjects[UpgradeScreen::kTabCount] = {"Tabs/Fuel", "Tabs/Thrust", "Tabs/Turn", "Tabs/Armour"};
 
-void Wire(platform::Component* root, const std::string& path, std::function<void()> action) {
-    if (auto* button = QuibixExtensions::Get<Button>(root, path)) button->onClick.AddListener(std::move(action));
-}
-
-void SetActive(const platform::Ref<platform::SceneObject>& object, bool on) {
-    if (auto* o = object.get()) o->SetActive(on);
-}
+using screen_helpers::SetActive;
+using screen_helpers::Wire;
 
 void Restart(BaseTween* tween) {
     if (tween) tween->ResetAndPlay(true);
