@@ -10,6 +10,7 @@
 #include "run/object_pool.h"
 #include "screens/game_screens.h"
 #include "screens/notification_area.h"
+#include "screens/rank_edit_screen.h"
 #include "screens/screen_widgets.h"
 #include "screens/tab_bar.h"
 
@@ -51,6 +52,7 @@ void RegisterScreenComponents() {
     ComponentRegistry::Register<MenuScreen>("MenuScreen");
     ComponentRegistry::Register<NotificationArea>("NotificationArea");
     ComponentRegistry::Register<NotificationStub>("NotificationStub");
+    ComponentRegistry::Register<RankEditScreen>("RankEditScreen");
     ComponentRegistry::Register<GameScreen>("GameScreen", [](GameScreen& s, TemplateContext& f) {
         ReadGradient(f, "fuelBarGradient", s.fuelBarGradient);
     });
