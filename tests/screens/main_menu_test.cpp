@@ -95,6 +95,16 @@ TEST_F(MenuTest, AnArmedBoostShowsTheActivatedCard) {
     EXPECT_FALSE(Shown("Offer/Activated/Armour"));
 }
 
+TEST_F(MenuTest, APaidVideoArmsTheOfferedBoostAndShowsItActivated) {
+    GameData::SetGreatestHeightReached(600);
+    Reopen();
+    ASSERT_FALSE(PowerupManager::GetRewardAdBoostStatus(Offer::Fuel));
+    menu()->GiveRewardFromAd();
+    EXPECT_TRUE(PowerupManager::GetRewardAdBoostStatus(Offer::Fuel));
+    EXPECT_FALSE(PowerupManager::GetRewardAdBoostStatus(Offer::Skip));
+    EXPECT_TRUE(Shown("Offer/Activated"));
+}
+
 TEST_F(MenuTest, UpgradesAndCostumesShowFromTheOnboardingDistance) {
     for (int height : {49, 50}) {
         GameData::SetGreatestHeightReached(height);
