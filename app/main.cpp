@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "foundation/persist.h"
+#include "foundation/quibix_extensions.h"
 #include "foundation/translation.h"
 #include "platform/app/application.h"
 #include "platform/app/folder_lock.h"
@@ -29,6 +30,7 @@
 #include "platform/resources/resources.h"
 #include "platform/scenes/scene_manager.h"
 #include "platform/sdk/sdk_log.h"
+#include "platform/ui/button.h"
 #include "platform/input/input.h"
 #include "platform/math/random.h"
 #include "run/audio_helpers.h"
@@ -296,8 +298,11 @@ int main(int argc, char** argv) {
                     if (cardDone) {
                         bookedBefore = manager->runsBooked;
                         pilot.NewRun();
-                        if (played == 0) manager->StartGame();
-                        else manager->RestartGame();
+                        // The first run starts from the menu's Play button, as a player's does.
+                        MenuScreen* menu = UIScreenManager::IsOnScreen<MenuScreen>() ? UIScreenManager::Get<MenuScreen>() : nullptr;
+                        auto* play = menu ? QuibixExtensions::Get<platform::ui::Button>(menu, "Navigation/PlayButton") : nullptr;
+                        if (played > 0) manager->RestartGame();
+                        else if (!(play && play->Press())) manager->StartGame();
                         inRun = true;
                     }
                 } else if (manager->runsBooked > bookedBefore) {

@@ -18,12 +18,6 @@ void CharacterSelectScreen::ChooseCharacter(bool isTavik) {
     platform::PlayerPrefs::Save();
 }
 
-void MenuScreen::OnEnabled() {
-    if (initialised_) return;
-    initialised_ = true;
-    updateLockShown = GameManager::gameVersionLocked;
-}
-
 void GameOverScreen::OnCreate() {
     UIScreen::OnCreate();
     instance = this;

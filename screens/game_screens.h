@@ -1,7 +1,7 @@
-// The game's screens. The character choice, the intro comic, the main menu, the end-of-run card
-// and the upgrade and costume screens are still stand-ins as far as the run loop reaches them
-// (the card's timer, the menu's update lock); the in-run display, the coin overlay, the fader,
-// pause, settings and credits are their own headers, included here for the run loop.
+// The game's screens. The character choice, the intro comic and the end-of-run card are still
+// stand-ins as far as the run loop reaches them (the card's timer); the main menu, the upgrade
+// and costume screens, the in-run display, the coin overlay, the fader, pause, settings and
+// credits are their own headers, included here for the run loop.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +12,14 @@
 #include "platform/core/routine.h"
 #include "run/game_enums.h"
 #include "run/upgrade_system.h"
+#include "screens/costume_screen.h"
 #include "screens/fader.h"
 #include "screens/game_screen.h"
+#include "screens/menu_screen.h"
 #include "screens/pause_screens.h"
 #include "screens/persistent_ui_screen.h"
 #include "screens/ui_screen_manager.h"
+#include "screens/upgrade_screen.h"
 
 class CharacterSelectScreen : public UIScreen {
 public:
@@ -26,18 +29,6 @@ public:
 };
 
 class MotionComicScreen : public UIScreen {};
-
-class MenuScreen : public UIScreen {
-public:
-    enum class RewardOfferType : std::int32_t { Fuel = 0, Skip = 1, Armour = 2, Count = 3 };
-    // Set at the first opening when the app version is locked.
-    bool updateLockShown = false;
-
-    void OnEnabled() override;
-
-private:
-    bool initialised_ = false;
-};
 
 class GameOverScreen : public UIScreen {
 public:
@@ -57,9 +48,3 @@ public:
     float cardRunHeight = 0;
 };
 
-class UpgradeScreen : public UIScreen {
-public:
-    using UpgradeTab = ::UpgradeTab;
-};
-
-class CostumeScreen : public UIScreen {};

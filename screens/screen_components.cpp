@@ -9,6 +9,8 @@
 #include "platform/ui/graphic.h"
 #include "run/object_pool.h"
 #include "screens/game_screens.h"
+#include "screens/notification_area.h"
+#include "screens/rank_edit_screen.h"
 #include "screens/screen_widgets.h"
 #include "screens/tab_bar.h"
 
@@ -48,6 +50,9 @@ void RegisterScreenComponents() {
     ComponentRegistry::Register<CharacterSelectScreen>("CharacterSelectScreen");
     ComponentRegistry::Register<MotionComicScreen>("MotionComicScreen");
     ComponentRegistry::Register<MenuScreen>("MenuScreen");
+    ComponentRegistry::Register<NotificationArea>("NotificationArea");
+    ComponentRegistry::Register<NotificationStub>("NotificationStub");
+    ComponentRegistry::Register<RankEditScreen>("RankEditScreen");
     ComponentRegistry::Register<GameScreen>("GameScreen", [](GameScreen& s, TemplateContext& f) {
         ReadGradient(f, "fuelBarGradient", s.fuelBarGradient);
     });
