@@ -131,6 +131,7 @@ struct PhysicsWorldImpl {
     std::vector<PendingEvent> events;
     bool allDirty = false;
     double simulationSeconds = 0;  // spent inside Bullet's stepSimulation
+    std::vector<BodyRecord*> writeOrder;  // WriteBack's list, kept to reuse its storage
 
     PhysicsWorldImpl() {
         filter.impl = this;
@@ -615,8 +616,8 @@ struct PhysicsWorldImpl {
     }
 
     void WriteBack() {
-        std::vector<BodyRecord*> order;
-        order.reserve(bodies.size());
+        std::vector<BodyRecord*>& order = writeOrder;
+        order.clear();
         for (auto& b : bodies) {
             if (!b->inWorld) continue;
             b->depth = Depth(&b->body->sceneObject());
