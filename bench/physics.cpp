@@ -1,11 +1,13 @@
-// Physics step cost: a scene like a run's (a 15-body jointed chain on a ground, 50 moving
-// kinematic boxes, 50 moving kinematic triggers) stepped through our physics world, beside the
-// same scene on Bullet directly. Compare the two times per step for the layer's overhead.
+// Physics step cost, the anchor scene: a scene like a run's (a 15-body jointed chain on a
+// ground, 50 moving kinematic boxes, 50 moving kinematic triggers, steps of 1/60 s) stepped
+// through our physics world, beside the same scene on Bullet directly. The program prints the
+// layer's ratio to Bullet alone against its target.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "platform/physics/physics_body.h"
 #include "platform/physics/physics_world.h"
 #include "platform/testing/test_engine.h"
+#include "ratio_report.h"
 
 namespace {
 
@@ -25,7 +28,7 @@ using namespace platform;
 constexpr int kLinks = 15;
 constexpr float kLink = 0.4f;
 constexpr int kMovers = 50;
-constexpr float kStep = 0.02f;
+constexpr float kStep = 1.0f / 60.0f;
 
 // Boxes sweep back and forth through a row of triggers above the chain, as the rocket passes
 // obstacles; the triggers sway a little, as obstacles do.
@@ -48,6 +51,7 @@ public:
 void BM_PhysicsWorldScene(benchmark::State& state) {
     testing::TestEngine engine(kStep);
     Engine& e = engine.engine();
+    e.time().fixedDeltaTime = kStep;  // one step a frame
     SceneObject* ground = e.CreateObject("ground");
     ground->SetPosition({0, -0.5f, 0});
     ground->AddComponent<BoxCollider>()->SetSize({60, 1, 60});
@@ -82,6 +86,7 @@ void BM_PhysicsWorldScene(benchmark::State& state) {
         }
     }
     int step = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         ++step;
         for (int i = 0; i < kMovers; ++i) {
@@ -90,6 +95,7 @@ void BM_PhysicsWorldScene(benchmark::State& state) {
         }
         engine.Step(1);
     }
+    bench::Record("layer", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / step);
     benchmark::DoNotOptimize(PhysicsWorld::Current().StateHash());
 }
 BENCHMARK(BM_PhysicsWorldScene)->Unit(benchmark::kMicrosecond);
@@ -161,6 +167,7 @@ void BM_BulletDirectScene(benchmark::State& state) {
     }
     int step = 0;
     long contacts = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         ++step;
         for (int i = 0; i < kMovers; ++i) {
@@ -173,6 +180,7 @@ void BM_BulletDirectScene(benchmark::State& state) {
             contacts += dispatcher.getManifoldByIndexInternal(m)->getNumContacts();
         }
     }
+    bench::Record("bullet", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / step);
     benchmark::DoNotOptimize(contacts);
     for (auto& j : joints) world.removeConstraint(j.get());
     for (auto& o : objects) world.removeCollisionObject(o.get());
@@ -181,4 +189,6 @@ BENCHMARK(BM_BulletDirectScene)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::RunAndReport(argc, argv, {{"anchor scene, physics layer over Bullet alone", "layer", "bullet", 1.2}});
+}

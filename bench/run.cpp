@@ -1,16 +1,20 @@
 // Whole headless runs: the scene "Main" played run after run (launch pad, flight, crash, the
 // ragdoll's highest point, the booking) with a pilot that swings from side to side, logic and
-// physics but no drawing; reported as simulated frames per second. Beside it, the same bodies
-// (a kinematic rocket capsule climbing and a seven-body jointed pilot) stepped on Bullet alone.
+// physics but no drawing; reported as simulated frames per second, and as the ratio of the whole
+// frame's time to the time spent inside Bullet's stepSimulation in the same runs. Beside it, the
+// same bodies (a kinematic rocket capsule climbing and a seven-body jointed pilot) stepped on
+// Bullet alone.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
 #include "foundation/persist.h"
 #include "platform/input/input.h"
+#include "platform/physics/physics_world.h"
 #include "platform/scenes/scene_manager.h"
 #include "platform/testing/test_engine.h"
 #include "platform/threads/worker_pool.h"
@@ -18,6 +22,7 @@
 #include "run/game_data.h"
 #include "run/game_manager.h"
 #include "screens/game_screens.h"
+#include "ratio_report.h"
 
 namespace {
 
@@ -44,6 +49,9 @@ void BM_HeadlessRuns(benchmark::State& state) {
     bool inRun = false;
     bool touching = false;
     int booked = 0;
+    auto& physics = platform::PhysicsWorld::Current();
+    const double simulatedBefore = physics.simulationSeconds();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         if (!inRun) {
             GameOverScreen* card = GameOverScreen::instance.get();
@@ -66,6 +74,9 @@ void BM_HeadlessRuns(benchmark::State& state) {
     }
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
     state.counters["runs"] = runs;
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    bench::Record("frames", elapsed);
+    bench::Record("stepSimulation", physics.simulationSeconds() - simulatedBefore);
     Persist::FinishPendingWrites();
     pool.WaitForIdle();
     Persist::UseWorkerPool(nullptr);
@@ -134,4 +145,7 @@ BENCHMARK(BM_RunBodiesOnBulletAlone)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::RunAndReport(argc, argv,
+                               {{"headless runs, the whole frame over Bullet's stepSimulation", "frames", "stepSimulation", 1.5}});
+}

@@ -49,9 +49,11 @@ public:
     // Lifecycle hooks.
     virtual void OnCreate() {}
     virtual void OnFirstFrame() {}
-    virtual void OnFrame() {}
-    virtual void OnLateFrame() {}
-    virtual void OnPhysicsStep() {}
+    // The base bodies of the three per-frame hooks mark the hook as absent, so the engine's
+    // walks stop visiting a component that does not override it.
+    virtual void OnFrame() { absentHooks_ |= kNoFrame; }
+    virtual void OnLateFrame() { absentHooks_ |= kNoLateFrame; }
+    virtual void OnPhysicsStep() { absentHooks_ |= kNoPhysicsStep; }
     virtual void OnEnabled() {}
     virtual void OnDisabled() {}
     virtual void OnDestroyed() {}
@@ -73,7 +75,10 @@ private:
     friend class SceneObject;
     friend class Engine;
 
+    static constexpr std::uint8_t kNoPhysicsStep = 1, kNoFrame = 2, kNoLateFrame = 4;
+
     SceneObject* object_ = nullptr;
+    std::uint8_t absentHooks_ = 0;
     bool enabled_ = true;
     bool created_ = false;      // OnCreate has run
     bool started_ = false;      // OnFirstFrame has run

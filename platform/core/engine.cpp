@@ -115,17 +115,42 @@ void Engine::PhysicsSteps() {
     }
 }
 
+bool Engine::RunsBefore(const Component* a, const Component* b) {
+    if (a->order_ != b->order_) return a->order_ < b->order_;
+    return a->creationIndex_ < b->creationIndex_;
+}
+
+void Engine::InsertOrdered(std::vector<Component*>& list, Component* component) {
+    list.insert(std::upper_bound(list.begin(), list.end(), component, RunsBefore), component);
+}
+
+// After a walk: drops the entries that turned null and files the components made meanwhile.
+void Engine::SettleHookList(HookList& list) {
+    if (list.holes) {
+        list.items.erase(std::remove(list.items.begin(), list.items.end(), nullptr), list.items.end());
+        list.holes = false;
+    }
+    for (Component* c : list.pending) InsertOrdered(list.items, c);
+    list.pending.clear();
+}
+
 void Engine::Walk(Hook hook) {
-    std::vector<Ref<Component>> snapshot;
-    snapshot.reserve(ordered_.size());
-    for (Component* c : ordered_) snapshot.emplace_back(c);
-    for (auto& ref : snapshot) {
-        Component* c = ref.get();
-        if (!c || !c->created_ || !c->isActiveAndEnabled()) continue;
+    HookList& list = hookLists_[static_cast<int>(hook)];
+    const std::uint8_t absent = hook == Hook::PhysicsStep ? Component::kNoPhysicsStep
+                                : hook == Hook::Frame     ? Component::kNoFrame
+                                                          : Component::kNoLateFrame;
+    auto live = [](const Component* c) {
+        return c->enabled_ && !c->destroyPending_ && c->object_->activeInHierarchy();
+    };
+    list.walking = true;
+    const std::size_t count = list.items.size();  // the list keeps its size during a walk
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = list.items[i];
+        if (!c || !c->created_ || !live(c)) continue;
         if (hook != Hook::LateFrame && !c->started_) {
             c->started_ = true;
             c->OnFirstFrame();
-            if (!ref.get() || !c->isActiveAndEnabled()) continue;
+            if (list.items[i] != c || !live(c)) continue;
         }
         if (hook == Hook::LateFrame && !c->started_) continue;
         switch (hook) {
@@ -133,34 +158,58 @@ void Engine::Walk(Hook hook) {
             case Hook::Frame: c->OnFrame(); break;
             case Hook::LateFrame: c->OnLateFrame(); break;
         }
+        // The base body ran: the component has no such hook, so later walks pass it by.
+        if (list.items[i] == c && (c->absentHooks_ & absent)) {
+            list.items[i] = nullptr;
+            list.holes = true;
+        }
     }
+    list.walking = false;
+    SettleHookList(list);
 }
 
 void Engine::RunStage(Stage stage) {
-    auto& hooks = stages_[static_cast<int>(stage)];
+    const int index = static_cast<int>(stage);
+    auto& hooks = stages_[index];
     if (hooks.empty()) return;
-    std::vector<HookId> ids;
-    ids.reserve(hooks.size());
-    for (auto& h : hooks) ids.push_back(h.id);
-    for (HookId id : ids) {
-        auto it = std::find_if(hooks.begin(), hooks.end(), [id](const StageHook& h) { return h.id == id; });
-        if (it == hooks.end()) continue;
-        auto fn = it->fn;  // a hook may remove itself while it runs
-        fn();
+    // Hooks added while the stage runs wait for its next run.
+    const std::size_t count = hooks.size();
+    stageDepth_[index]++;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (hooks[i].id == 0) continue;
+        std::function<void()>* fn = hooks[i].fn.get();
+        (*fn)();
+    }
+    if (--stageDepth_[index] == 0) {
+        hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [](const StageHook& h) { return h.id == 0; }),
+                    hooks.end());
     }
 }
 
 Engine::HookId Engine::AddStageHook(Stage stage, std::function<void()> hook) {
     HookId id = nextHookId_++;
-    stages_[static_cast<int>(stage)].push_back({id, std::move(hook)});
+    stages_[static_cast<int>(stage)].push_back({id, std::make_unique<std::function<void()>>(std::move(hook))});
     return id;
 }
 
 void Engine::RemoveStageHook(HookId id) {
-    for (auto& hooks : stages_) {
-        hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [id](const StageHook& h) { return h.id == id; }),
-                    hooks.end());
+    if (id == 0) return;
+    for (int i = 0; i < static_cast<int>(Stage::Count); ++i) {
+        auto& hooks = stages_[i];
+        if (stageDepth_[i] > 0) {
+            for (auto& h : hooks) {
+                if (h.id == id) h.id = 0;  // erased when the stage ends; it may be running now
+            }
+        } else {
+            hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [id](const StageHook& h) { return h.id == id; }),
+                        hooks.end());
+        }
     }
+}
+
+std::size_t Engine::NextServiceSlot() {
+    static std::size_t next = 0;
+    return next++;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -178,11 +227,14 @@ SceneObject* Engine::CreateObject(std::string name, SceneObject* parent) {
 void Engine::Register(Component* component) {
     component->creationIndex_ = nextCreationIndex_++;
     component->order_ = component->ExecutionOrder();
-    auto it = std::upper_bound(ordered_.begin(), ordered_.end(), component, [](const Component* a, const Component* b) {
-        if (a->order_ != b->order_) return a->order_ < b->order_;
-        return a->creationIndex_ < b->creationIndex_;
-    });
-    ordered_.insert(it, component);
+    InsertOrdered(ordered_, component);
+    for (HookList& list : hookLists_) {
+        if (list.walking) {
+            list.pending.push_back(component);
+        } else {
+            InsertOrdered(list.items, component);
+        }
+    }
     if (batchDepth_ > 0) {
         batchPending_.emplace_back(component);
         return;
@@ -193,6 +245,20 @@ void Engine::Register(Component* component) {
 void Engine::Unregister(Component* component) {
     auto it = std::find(ordered_.begin(), ordered_.end(), component);
     if (it != ordered_.end()) ordered_.erase(it);
+    for (HookList& list : hookLists_) {
+        list.pending.erase(std::remove(list.pending.begin(), list.pending.end(), component), list.pending.end());
+        auto& items = list.items;
+        if (list.walking) {
+            auto at = std::find(items.begin(), items.end(), component);
+            if (at != items.end()) {
+                *at = nullptr;
+                list.holes = true;
+            }
+        } else {
+            auto at = std::lower_bound(items.begin(), items.end(), component, RunsBefore);
+            if (at != items.end() && *at == component) items.erase(at);
+        }
+    }
 }
 
 Engine::HookScope::~HookScope() {

@@ -92,6 +92,8 @@ public:
         return out;
     }
     std::size_t objectCount() const { return objectCount_; }
+    // Counts changes to scene objects' transforms, parents and layers (see SceneObject::poseStamp).
+    std::uint64_t sceneChanges() const { return sceneChanges_; }
 
     // While a batch is open, components added to objects get their creation hooks only when the
     // batch closes, in the order they were added (a template's parents before its children).
@@ -129,18 +131,24 @@ public:
     // A service of type T made on first use and kept until the engine goes.
     template <typename T>
     T& Service() {
-        for (auto& s : services_) {
-            if (auto* t = dynamic_cast<T*>(s.get())) return *t;
-        }
+        if (T* found = FindService<T>()) return *found;
         auto service = std::make_unique<T>(*this);
         T& ref = *service;
         services_.push_back(std::move(service));
+        serviceSlot(ServiceSlotOf<T>()) = static_cast<void*>(&ref);
         return ref;
     }
+    // Services are never removed, so a type's first match is kept in a slot of its own; the
+    // search by dynamic_cast (which also finds a service by a base type) runs until one matches.
     template <typename T>
     T* FindService() const {
+        void*& slot = serviceSlot(ServiceSlotOf<T>());
+        if (slot) return static_cast<T*>(slot);
         for (auto& s : services_) {
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+            if (auto* t = dynamic_cast<T*>(s.get())) {
+                slot = static_cast<void*>(t);
+                return t;
+            }
         }
         return nullptr;
     }
@@ -150,6 +158,27 @@ private:
     friend class Component;
 
     enum class Hook { PhysicsStep, Frame, LateFrame };
+
+    // The components a hook walk visits, sorted by (order, creation index). During a walk the
+    // list is not reshaped: removed entries turn null and new components wait in `pending`,
+    // so a walk sees the list as it was when it began.
+    struct HookList {
+        std::vector<Component*> items;
+        std::vector<Component*> pending;
+        bool walking = false;
+        bool holes = false;
+    };
+
+    static std::size_t NextServiceSlot();
+    template <typename T>
+    static std::size_t ServiceSlotOf() {
+        static const std::size_t slot = NextServiceSlot();
+        return slot;
+    }
+    void*& serviceSlot(std::size_t slot) const {
+        if (slot >= serviceSlots_.size()) serviceSlots_.resize(slot + 1, nullptr);
+        return serviceSlots_[slot];
+    }
 
     // Hooks run outside a frame (from AddComponent, SetActive...) defer destruction until the
     // outermost such call returns, so no hook ever sees its own object deleted under it.
@@ -168,6 +197,9 @@ private:
     void Unregister(Component* component);
     void Awaken(Component* component);
     void Walk(Hook hook);
+    static bool RunsBefore(const Component* a, const Component* b);  // by (order, creation index)
+    static void InsertOrdered(std::vector<Component*>& list, Component* component);
+    static void SettleHookList(HookList& list);
     void RunStage(Stage stage);
     void ActivationChanged(SceneObject* object, bool nowActive);
     void DeliverDisable(Component* component);
@@ -192,18 +224,24 @@ private:
 
     std::vector<SceneObject*> roots_;
     std::size_t objectCount_ = 0;
+    std::uint64_t sceneChanges_ = 0;
     std::vector<Component*> ordered_;  // sorted by (order, creation index)
+    HookList hookLists_[3];            // indexed by Hook
     std::uint64_t nextCreationIndex_ = 1;
     std::vector<Ref<SceneObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
 
+    // The function lives on the heap so it stays put while it runs, even when hooks are added.
+    // A hook removed while its stage runs is marked (id 0) and erased when the stage ends.
     struct StageHook {
         HookId id;
-        std::function<void()> fn;
+        std::unique_ptr<std::function<void()>> fn;
     };
     std::vector<StageHook> stages_[static_cast<int>(Stage::Count)];
+    int stageDepth_[static_cast<int>(Stage::Count)]{};
     HookId nextHookId_ = 1;
     std::vector<std::unique_ptr<EngineService>> services_;
+    mutable std::vector<void*> serviceSlots_;  // a T* per type slot, once found
 
     Engine* previous_ = nullptr;
 };

@@ -22,12 +22,17 @@ public:
     static void Resume(const std::shared_ptr<RoutineState>& state);
 
 private:
-    bool Due(const RoutineState& s, Stage stage) const;
+    bool Due(const RoutineState& s, Stage stage);
     void Run(Stage stage);
 
     Engine& engine_;
     Engine::HookId hooks_[3]{};
-    std::vector<std::weak_ptr<RoutineState>> all_;
+    // Started routines in start order; a finished one is dropped at the start of the next pass.
+    std::vector<std::shared_ptr<RoutineState>> all_;
+    int depth_ = 0;
+    // The real clock, read once per pass and only when a routine waits on it.
+    double passRealSeconds_ = 0;
+    bool passRealRead_ = false;
 };
 
 namespace {
@@ -113,7 +118,7 @@ void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& state) {
     }
 }
 
-bool RoutineScheduler::Due(const RoutineState& s, Stage stage) const {
+bool RoutineScheduler::Due(const RoutineState& s, Stage stage) {
     const auto& t = engine_.time();
     bool laterFrame = t.frameCount > s.frame;
     switch (s.wait) {
@@ -122,8 +127,12 @@ bool RoutineScheduler::Due(const RoutineState& s, Stage stage) const {
         case WaitKind::NextFrame: return stage == Stage::AfterFrame && laterFrame;
         case WaitKind::Seconds: return stage == Stage::AfterFrame && laterFrame && t.time + kTimeTolerance >= s.until;
         case WaitKind::RealSeconds:
-            return stage == Stage::AfterFrame && laterFrame &&
-                   engine_.realtimeSinceStartup() + kTimeTolerance >= s.until;
+            if (stage != Stage::AfterFrame || !laterFrame) return false;
+            if (!passRealRead_) {
+                passRealSeconds_ = engine_.realtimeSinceStartup();
+                passRealRead_ = true;
+            }
+            return passRealSeconds_ + kTimeTolerance >= s.until;
         case WaitKind::Predicate: return stage == Stage::AfterFrame && laterFrame && (!s.predicate || s.predicate());
         case WaitKind::Routine:
             return stage == Stage::AfterFrame && (!s.child || s.child->finished);
@@ -133,17 +142,20 @@ bool RoutineScheduler::Due(const RoutineState& s, Stage stage) const {
 }
 
 void RoutineScheduler::Run(Stage stage) {
-    all_.erase(std::remove_if(all_.begin(), all_.end(), [](const auto& w) {
-                   auto s = w.lock();
-                   return !s || s->finished;
-               }),
-               all_.end());
-    std::vector<std::weak_ptr<RoutineState>> snapshot = all_;
-    for (auto& w : snapshot) {
-        auto s = w.lock();
-        if (!s || s->finished || s->running) continue;
-        if (Due(*s, stage)) Resume(s);
+    if (depth_ == 0) {
+        all_.erase(std::remove_if(all_.begin(), all_.end(), [](const auto& s) { return s->finished; }), all_.end());
     }
+    depth_++;
+    passRealRead_ = false;
+    // Routines started during the pass wait for the next one.
+    const std::size_t count = all_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        RoutineState* s = all_[i].get();
+        if (s->finished || s->running || !Due(*s, stage)) continue;
+        std::shared_ptr<RoutineState> keep = all_[i];  // the list may grow while it runs
+        Resume(keep);
+    }
+    depth_--;
 }
 
 // ---- RoutineSet

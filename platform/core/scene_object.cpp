@@ -18,19 +18,23 @@ void SceneObject::SetLayer(int layer) {
         return;
     }
     layer_ = layer;
+    MarkChanged();
 }
 
-bool SceneObject::activeInHierarchy() const {
-    for (const SceneObject* o = this; o; o = o->parent_) {
-        if (!o->activeSelf_) return false;
-    }
-    return true;
+void SceneObject::MarkChanged() { changeStamp_ = ++engine_->sceneChanges_; }
+
+void SceneObject::RefreshActiveInHierarchy() {
+    bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    for (auto* child : children_) child->RefreshActiveInHierarchy();
 }
 
 void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     bool parentActive = !parent_ || parent_->activeInHierarchy();
     activeSelf_ = active;
+    RefreshActiveInHierarchy();
     if (parentActive && !destroyPending_) engine_->ActivationChanged(this, active);
 }
 
@@ -77,6 +81,8 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
         localScale_ = {div(worldScale.x, parentScale.x), div(worldScale.y, parentScale.y),
                        div(worldScale.z, parentScale.z)};
     }
+    MarkChanged();
+    RefreshActiveInHierarchy();
     bool nowActive = activeInHierarchy();
     if (wasActive != nowActive && !destroyPending_) engine_->ActivationChanged(this, nowActive);
 }
@@ -149,10 +155,12 @@ Vector3 SceneObject::lossyScale() const {
 
 void SceneObject::SetPosition(const Vector3& world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+    MarkChanged();
 }
 
 void SceneObject::SetRotation(const Quaternion& world) {
     localRotation_ = parent_ ? Quaternion::Inverse(parent_->rotation()) * world : world;
+    MarkChanged();
 }
 
 Vector3 SceneObject::forward() const { return rotation() * Vector3{0, 0, 1}; }

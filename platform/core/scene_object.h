@@ -34,7 +34,8 @@ public:
 
     // ---- Activation
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // Kept as a flag, updated when this object or an ancestor is activated, deactivated or moved.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
     bool isBeingDestroyed() const { return destroyPending_; }
 
@@ -56,16 +57,25 @@ public:
     const Vector3& localPosition() const { return localPosition_; }
     const Quaternion& localRotation() const { return localRotation_; }
     const Vector3& localScale() const { return localScale_; }
-    void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
-    void SetLocalRotation(const Quaternion& q) { localRotation_ = q; }
-    void SetLocalScale(const Vector3& s) { localScale_ = s; }
+    void SetLocalPosition(const Vector3& p) {
+        localPosition_ = p;
+        MarkChanged();
+    }
+    void SetLocalRotation(const Quaternion& q) {
+        localRotation_ = q;
+        MarkChanged();
+    }
+    void SetLocalScale(const Vector3& s) {
+        localScale_ = s;
+        MarkChanged();
+    }
     Vector3 position() const;
     Quaternion rotation() const;
     Vector3 lossyScale() const;
     void SetPosition(const Vector3& world);
     void SetRotation(const Quaternion& world);
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void SetLocalEulerAngles(const Vector3& e) { localRotation_ = Quaternion::Euler(e.x, e.y, e.z); }
+    void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(Quaternion::Euler(e.x, e.y, e.z)); }
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void SetEulerAngles(const Vector3& e) { SetRotation(Quaternion::Euler(e.x, e.y, e.z)); }
     Vector3 forward() const;
@@ -76,6 +86,17 @@ public:
     Vector3 TransformDirection(const Vector3& local) const;
     Vector3 InverseTransformDirection(const Vector3& world) const;
     void Translate(const Vector3& delta) { SetPosition(position() + delta); }
+
+    // ---- Change counter
+    // The engine's change count when this object's local transform, parent or layer last changed.
+    std::uint64_t changeStamp() const { return changeStamp_; }
+    // The newest stamp of this object and its ancestors: its world pose and scale are unchanged
+    // for as long as this stays at or below a count read earlier.
+    std::uint64_t poseStamp() const {
+        std::uint64_t stamp = changeStamp_;
+        for (const SceneObject* o = parent_; o; o = o->parent_) stamp = stamp > o->changeStamp_ ? stamp : o->changeStamp_;
+        return stamp;
+    }
 
     // ---- Components
     template <typename T, typename... Args>
@@ -158,15 +179,20 @@ private:
         for (auto* child : children_) child->CollectInChildren<T>(out, includeInactive);
     }
     void DetachFromParent();
+    void MarkChanged();
+    // Recomputes activeInHierarchy_ from the parent's flag, down the subtree where it changed.
+    void RefreshActiveInHierarchy();
 
     Engine* engine_;
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
     bool keepAcrossLoads_ = false;
     int scene_ = 0;
+    std::uint64_t changeStamp_ = 0;
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -48,6 +48,7 @@ struct BodyRecord : Record {
     Vector3 writtenPos;
     Quaternion writtenRot;
     bool written = false;
+    std::uint64_t writtenAt = 0;  // the scene's change count when the pose was last taken in
     // Kinematic move targets for the next step.
     bool hasMoveTarget = false, hasRotateTarget = false;
     Vector3 targetPos;
@@ -79,6 +80,7 @@ struct ColliderRecord : Record {
     Vector3 writtenPos;
     Quaternion writtenRot;
     bool written = false;
+    std::uint64_t writtenAt = 0;  // the scene's change count when the pose was last taken in
 };
 
 struct JointRecord {

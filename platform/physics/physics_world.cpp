@@ -3,6 +3,7 @@
 #include "platform/physics/physics_world.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -129,6 +130,8 @@ struct PhysicsWorldImpl {
     PairList pairs;                                          // touching after the last step
     std::vector<PendingEvent> events;
     bool allDirty = false;
+    double simulationSeconds = 0;  // spent inside Bullet's stepSimulation
+    std::vector<BodyRecord*> writeOrder;  // WriteBack's list, kept to reuse its storage
 
     PhysicsWorldImpl() {
         filter.impl = this;
@@ -328,6 +331,7 @@ struct PhysicsWorldImpl {
                     c.writtenPos = o.position();
                     c.writtenRot = o.rotation();
                     c.written = true;
+                    c.writtenAt = o.engine().sceneChanges();
                 }
             } else {
                 c.object.reset();
@@ -364,9 +368,13 @@ struct PhysicsWorldImpl {
         for (auto& bp : bodies) {
             BodyRecord& b = *bp;
             const SceneObject& o = b.body->sceneObject();
-            Vector3 p = o.position();
-            Quaternion q = o.rotation();
-            if (!b.written || !Same(p, b.writtenPos) || !Same(q, b.writtenRot)) {
+            // A pose is read again only where the transforms changed since it was taken in.
+            const bool moved = !b.written || o.poseStamp() > b.writtenAt;
+            const bool targeted = stepping && (b.hasMoveTarget || b.hasRotateTarget);
+            Vector3 p = moved || targeted ? o.position() : b.writtenPos;
+            Quaternion q = moved || targeted ? o.rotation() : b.writtenRot;
+            if (moved) b.writtenAt = o.engine().sceneChanges();
+            if (moved && (!b.written || !Same(p, b.writtenPos) || !Same(q, b.writtenRot))) {
                 btTransform t = Pose(q, p) * b.ComOffset();
                 b.rb->setWorldTransform(t);
                 b.rb->setInterpolationWorldTransform(t);
@@ -418,6 +426,8 @@ struct PhysicsWorldImpl {
                 continue;
             }
             const SceneObject& o = c.collider->sceneObject();
+            if (c.written && o.poseStamp() <= c.writtenAt) continue;
+            c.writtenAt = o.engine().sceneChanges();
             Vector3 p = o.position();
             Quaternion q = o.rotation();
             if (!c.written || !Same(p, c.writtenPos) || !Same(q, c.writtenRot)) {
@@ -531,6 +541,7 @@ struct PhysicsWorldImpl {
         b.writtenPos = o.position();
         b.writtenRot = o.rotation();
         b.written = true;
+        b.writtenAt = o.engine().sceneChanges();
         // A kinematic body without solids only carries triggers: the world places them itself.
         b.inBullet = !(body.kinematic_ && b.solids.empty());
         if (b.inBullet) world.addRigidBody(b.rb.get(), 1, -1);
@@ -597,14 +608,16 @@ struct PhysicsWorldImpl {
 
     void Step(float dt) {
         Sync(true, dt);
+        const auto start = std::chrono::steady_clock::now();
         world.stepSimulation(dt, 0, dt);
+        simulationSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         WriteBack();
         Collect();
     }
 
     void WriteBack() {
-        std::vector<BodyRecord*> order;
-        order.reserve(bodies.size());
+        std::vector<BodyRecord*>& order = writeOrder;
+        order.clear();
         for (auto& b : bodies) {
             if (!b->inWorld) continue;
             b->depth = Depth(&b->body->sceneObject());
@@ -624,6 +637,7 @@ struct PhysicsWorldImpl {
             o.SetRotation(q);
             b->writtenPos = o.position();
             b->writtenRot = o.rotation();
+            b->writtenAt = o.engine().sceneChanges();
         }
     }
 
@@ -820,6 +834,8 @@ void PhysicsWorld::Simulate(double seconds) {
     if (seconds <= 0) return;
     impl_->Step(static_cast<float>(seconds));
 }
+
+double PhysicsWorld::simulationSeconds() const { return impl_->simulationSeconds; }
 
 void PhysicsWorld::DeliverEvents() {
     auto events = std::move(impl_->events);

@@ -64,6 +64,8 @@ public:
     void Simulate(double seconds);
     // Delivers the events collected by the last step (Stage::PhysicsEvents).
     void DeliverEvents();
+    // Wall-clock seconds spent inside Bullet's own step so far (for measuring the layer's cost).
+    double simulationSeconds() const;
 
     std::optional<RaycastHit> Raycast(const Vector3& origin, const Vector3& direction,
                                       float maxDistance = Mathf::Infinity, int layerMask = kDefaultRaycastLayers,

@@ -257,3 +257,98 @@ TEST(SceneTree, FindByPathAndReparentKeepsWorldPosition) {
     c->SetParent(b);  // would make a cycle: refused
     EXPECT_EQ(c->parent(), nullptr);
 }
+
+// A component without a per-frame hook still gets OnFirstFrame before its first step or frame,
+// and OnLateFrame after it; walks keep the execution order across components with and without
+// each hook, also when one is enabled late.
+namespace {
+class FirstOnly : public Component {
+public:
+    explicit FirstOnly(std::string name, int order = 0) : name_(std::move(name)), order_(order) {}
+    int ExecutionOrder() const override { return order_; }
+    void OnFirstFrame() override { g_log.push_back(name_ + ".first"); }
+
+private:
+    std::string name_;
+    int order_;
+};
+class LateOnly : public FirstOnly {
+public:
+    using FirstOnly::FirstOnly;
+    void OnLateFrame() override { g_log.push_back("late-only.late"); }
+};
+}  // namespace
+
+TEST_F(HookOrder, ComponentsWithoutAHookKeepFirstFrameAndOrder) {
+    t->time().fixedDeltaTime = 1.0 / 60.0;
+    auto* o = t->CreateObject("a");
+    o->AddComponent<Probe>("p", 1);
+    o->AddComponent<FirstOnly>("f", 0);
+    auto* late = o->AddComponent<LateOnly>("l", 2);
+    late->SetEnabled(false);
+    g_log.clear();
+    t.Step(2);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"f.first", "p.first", "p.step", "p.frame", "p.late",  //
+                                               "p.step", "p.frame", "p.late"}));
+    g_log.clear();
+    late->SetEnabled(true);
+    o->AddComponent<FirstOnly>("g", -1);
+    t.Step(1);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"g.first", "p.step", "l.first", "p.frame", "p.late", "late-only.late"}));
+}
+
+TEST(SceneTree, ActiveInHierarchyFollowsActivationAndMoves) {
+    TestEngine t;
+    SceneObject* o[5];
+    for (int i = 0; i < 5; ++i) o[i] = t->CreateObject("o" + std::to_string(i));
+    auto walked = [](const SceneObject* s) {
+        for (; s; s = s->parent()) {
+            if (!s->activeSelf()) return false;
+        }
+        return true;
+    };
+    // (object, parent or -1 for none, or -2 to toggle activeSelf instead)
+    const int steps[][2] = {{1, 0}, {2, 1}, {3, 2}, {0, -2}, {4, 3}, {2, -1}, {1, -2}, {2, 1},
+                            {0, -2}, {3, 0}, {1, -2}, {3, -2}, {4, -1}, {4, 3}, {3, -2}};
+    for (const auto& s : steps) {
+        SceneObject* obj = o[s[0]];
+        if (s[1] == -2) {
+            obj->SetActive(!obj->activeSelf());
+        } else {
+            obj->SetParent(s[1] < 0 ? nullptr : o[s[1]]);
+        }
+        for (auto* each : o) ASSERT_EQ(each->activeInHierarchy(), walked(each)) << each->name();
+    }
+}
+
+TEST(SceneTree, PoseStampTracksTheObjectAndItsAncestors) {
+    TestEngine t;
+    auto* a = t->CreateObject("a");
+    auto* b = t->CreateObject("b", a);
+    auto* c = t->CreateObject("c");
+    std::uint64_t seen = t->sceneChanges();
+    EXPECT_LE(b->poseStamp(), seen);
+    a->SetLocalPosition({1, 0, 0});
+    EXPECT_GT(b->poseStamp(), seen);
+    EXPECT_LE(c->poseStamp(), seen);
+    seen = t->sceneChanges();
+    c->SetLocalScale({2, 2, 2});
+    EXPECT_LE(b->poseStamp(), seen);
+    b->SetParent(c);
+    EXPECT_GT(b->poseStamp(), seen);
+}
+
+TEST(StageHooks, RemovedWhileTheStageRunsAndAddedForTheNextRun) {
+    TestEngine t;
+    std::vector<std::string> log;
+    platform::Engine::HookId second = 0;
+    platform::Engine::HookId first = t->AddStageHook(platform::Stage::AfterFrame, [&] {
+        log.push_back("first");
+        t->RemoveStageHook(first);
+        t->RemoveStageHook(second);
+        t->AddStageHook(platform::Stage::AfterFrame, [&] { log.push_back("added"); });
+    });
+    second = t->AddStageHook(platform::Stage::AfterFrame, [&] { log.push_back("second"); });
+    t.Step(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "added"}));
+}

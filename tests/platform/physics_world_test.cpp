@@ -132,6 +132,35 @@ TEST_F(PhysicsWorldTest, StaticCollidersFollowTheirTransform) {
     EXPECT_NEAR(Physics::Raycast({10, 0, 0}, {0, 0, 1})->distance, 3.5f, 1e-4);
 }
 
+// Poses are taken in again only where a transform changed: a move of an ancestor (or of a
+// moved-then-unmoved object) must still reach the world.
+TEST_F(PhysicsWorldTest, MovingAnAncestorMovesTheCollidersAndBodiesBelowIt) {
+    SceneObject* holder = engine->CreateObject("holder");
+    SceneObject* wall = Box("wall", {0, 0, 5}, {2, 2, 1});
+    wall->SetParent(holder);
+    SceneObject* carrier = engine->CreateObject("carrier");
+    SceneObject* crate = Box("crate", {0, 0, -5}, {1, 1, 1});
+    crate->SetParent(carrier);
+    Body(crate, true);
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}));
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, -1}));
+    holder->SetPosition({10, 0, 0});
+    carrier->SetPosition({-10, 0, 0});
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}));
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, -1}));
+    engine.Step(1);
+    auto wallHit = Physics::Raycast({10, 0, 0}, {0, 0, 1});
+    ASSERT_TRUE(wallHit);
+    EXPECT_NEAR(wallHit->distance, 4.5f, 1e-4);
+    auto crateHit = Physics::Raycast({-10, 0, 0}, {0, 0, -1});
+    ASSERT_TRUE(crateHit);
+    EXPECT_NEAR(crateHit->distance, 4.5f, 1e-4);
+    // Moved and put back between two syncs: the world keeps the original place.
+    holder->SetPosition({20, 0, 0});
+    holder->SetPosition({10, 0, 0});
+    EXPECT_TRUE(Physics::Raycast({10, 0, 0}, {0, 0, 1}));
+}
+
 TEST_F(PhysicsWorldTest, KinematicBoxPushesADynamicBody) {
     SceneObject* pusher = Box("pusher", {0, 0.5f, 0}, {1, 1, 1});
     PhysicsBody* kinematic = Body(pusher, true);
