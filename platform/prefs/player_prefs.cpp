@@ -122,13 +122,18 @@ std::string PrefStore::GetString(const std::string& key, const std::string& defa
     return defaultValue;
 }
 
+// Setting a value it already holds changes nothing, so it schedules no write.
 void PrefStore::SetInt(const std::string& key, int value) {
-    values_[key] = value;
+    auto [it, added] = values_.try_emplace(key, value);
+    if (!added && it->second == Value(value)) return;
+    it->second = value;
     dirty_ = true;
 }
 
 void PrefStore::SetString(const std::string& key, const std::string& value) {
-    values_[key] = value;
+    auto [it, added] = values_.try_emplace(key, value);
+    if (!added && it->second == Value(value)) return;
+    it->second = value;
     dirty_ = true;
 }
 

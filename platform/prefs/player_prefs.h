@@ -67,7 +67,8 @@ private:
     };
 
     std::string path_;
-    std::map<std::string, std::variant<int, std::string>> values_;
+    using Value = std::variant<int, std::string>;
+    std::map<std::string, Value> values_;
     bool dirty_ = false;  // changed since the last write started
     std::shared_ptr<Writer> writer_ = std::make_shared<Writer>();
 };

@@ -178,3 +178,16 @@ TEST(PlayerPrefs, AChangeReachesTheFileAtTheEndOfItsFrameWithoutAQuit) {
     store.WaitForWrite();
     EXPECT_EQ(PrefStore(dir.File("prefs.json")).GetInt("sessions"), 3);
 }
+
+TEST(PrefStore, SettingTheValueItHoldsSchedulesNoWrite) {
+    TempFolder dir;
+    PrefStore prefs(dir.File("prefs.json"));
+    prefs.SetInt("sessions", 3);
+    prefs.SetString("name", "Zelka");
+    ASSERT_TRUE(prefs.Save());
+    prefs.SetInt("sessions", 3);
+    prefs.SetString("name", "Zelka");
+    EXPECT_FALSE(prefs.dirty());
+    prefs.SetString("sessions", "3");  // same text, other type: a change
+    EXPECT_TRUE(prefs.dirty());
+}

@@ -101,6 +101,7 @@ TEST_F(LoadingBackgroundTest, ASecondEnablingDuringAFetchStartsNoSecondFetch) {
     LoadingBackground::Setup();
     Settled();
     auto* image = Screen();
+    Settled();  // the first enabling's fetch has reached the server before counting
     const int before = static_cast<int>(server.server().All().size());
     image->owner()->SetActive(false);
     image->owner()->SetActive(true);
