@@ -6,6 +6,7 @@
 - The model's parts sit below "Mesh/MeshCombiner", which carries the mesh combiner, and each
   part is a destructible part that bursts into rocket debris at the crash.
 - "Shield" grows in and shrinks away by a scale tween.
+- "BoostSphere" starts switched off: the rocket shows it in boost zones only.
 - Every gun of a laser pod ("Laserguns", "ManualGuns") unfolds by a scale tween and has its beam
   line at "Slider/Line"; both pods carry the laser component.
 
@@ -44,6 +45,9 @@ def fit(rocket):
     if not has(components, "TweenScale"):
         components.append({"type": "TweenScale", "from": [0, 0, 0], "to": shield.get("scale", [1, 1, 1]),
                            "duration": 0.25, "playOnAwake": False, "resetOnDisable": False})
+
+    if "BoostSphere" in children:
+        children["BoostSphere"]["active"] = False
 
     for pod in rocket["children"]:
         if pod["name"] not in ("Laserguns", "ManualGuns"):

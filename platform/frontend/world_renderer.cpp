@@ -80,10 +80,12 @@ bool Additive(const std::string& shader) { return shader.find("Additive") != std
 
 Color Multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
-// The colour a material draws with: "_Color" (white when unset) times "_TintColor".
+// The colour a material draws with: "_Color" (white when unset) times "_TintColor", its alpha
+// times "_Fade" where that is set.
 Color MaterialColor(const Material& m) {
     Color c = m.HasProperty("_Color") ? m.GetColor("_Color") : Color::white();
     if (m.HasProperty("_TintColor")) c = Multiply(c, m.GetColor("_TintColor"));
+    if (m.HasProperty("_Fade")) c.a *= m.GetFloat("_Fade");
     return c;
 }
 

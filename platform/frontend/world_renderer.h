@@ -5,7 +5,8 @@
 // mask: mesh renderers (a material per submesh), skinned mesh renderers (their blend shapes
 // mixed in), line renderers (strips facing the camera), particle systems (billboards; soft
 // discs unless the material has a texture) and sprite renderers. Materials give the colour
-// "_Color", the tint "_TintColor", the texture "_MainTex" with its scale and offset, and the
+// "_Color", the tint "_TintColor", the fade "_Fade" (of the alpha, where set), the texture
+// "_MainTex" with its scale and offset, and the
 // mesh's vertex colours multiply in. Meshes are lit by one directional light (faces of meshes
 // without normals are lit flat) unless their shader's name starts with "Unlit", "Particles",
 // "Sprites" or "UI"; lines, particles and sprites are unlit. Transparent materials (alpha below 1, particles, additive

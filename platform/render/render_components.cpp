@@ -49,6 +49,9 @@ void RegisterRenderComponents() {
         f.Read("depth", c.depth);
         f.Read("cullingMask", c.cullingMask);
         f.ReadColor("backgroundColor", c.backgroundColor);
+        f.ReadEnum("clearFlags", c.clearFlags,
+                   {{"Skybox", CameraClearFlags::Skybox}, {"SolidColor", CameraClearFlags::SolidColor},
+                    {"Depth", CameraClearFlags::Depth}, {"Nothing", CameraClearFlags::Nothing}});
     });
     ComponentRegistry::Register<MeshFilter>("MeshFilter");
     ComponentRegistry::Register<MeshRenderer>("MeshRenderer", ReadRenderer);
