@@ -8,8 +8,8 @@
 // and drawn from a glyph atlas rasterized by FreeType at their on-screen size. A Mask clips its
 // children to its graphic's shape (stencil; transparent pixels do not count), a RectMask2D to
 // its rect less padding (scissor).
-// World-space canvases and the cameras' 3D content are not drawn yet; the screen is cleared to
-// the main camera's background colour.
+// World-space canvases are not drawn yet; the screen is cleared to the main camera's background
+// colour unless the world was drawn first (clearScreen).
 // Depends on: core, render (camera, texture), ui.
 #pragma once
 

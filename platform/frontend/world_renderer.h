@@ -6,14 +6,14 @@
 // mixed in), line renderers (strips facing the camera), particle systems (billboards; soft
 // discs unless the material has a texture) and sprite renderers. Materials give the colour
 // "_Color", the tint "_TintColor", the fade "_Fade" (of the alpha, where set), the texture
-// "_MainTex" with its scale and offset, and the
-// mesh's vertex colours multiply in. Meshes are lit by one directional light (faces of meshes
-// without normals are lit flat) unless their shader's name starts with "Unlit", "Particles",
-// "Sprites" or "UI"; lines, particles and sprites are unlit. Transparent materials (alpha below 1, particles, additive
-// shaders) draw after the opaque ones, farthest first, without writing depth.
+// "_MainTex" with its scale and offset; the mesh's vertex colours multiply in. Meshes are lit by
+// one directional light (faces of meshes without normals are lit flat) unless their shader's
+// name starts with "Unlit", "Particles", "Sprites" or "UI"; lines, particles and sprites are
+// unlit. Transparent materials (alpha below 1, particles, additive shaders) draw after the
+// opaque ones, farthest first, without writing depth. No shadows.
 // Render() draws one camera into an off-screen target of its target texture's size and reads it
 // back with alpha (OffscreenRenderer).
-// Depends on: core, render.
+// Depends on: core, render, frontend (GL resources).
 #pragma once
 
 #include <cstdint>
