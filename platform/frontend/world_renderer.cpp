@@ -184,31 +184,65 @@ void WorldRenderer::Draw(Engine& engine, int width, int height) {
     glViewport(0, 0, std::max(1, width), std::max(1, height));
 }
 
+namespace {
+
+// A framebuffer with colour and depth renderbuffers of `samples` samples each (1: plain).
+struct OffscreenTarget {
+    GLuint fbo = 0, color = 0, depth = 0;
+    OffscreenTarget(int width, int height, int samples) {
+        glGenFramebuffers(1, &fbo);
+        glGenRenderbuffers(1, &color);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_DEPTH_COMPONENT24, width,
+                                         height);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    }
+    ~OffscreenTarget() {
+        glDeleteRenderbuffers(1, &depth);
+        glDeleteRenderbuffers(1, &color);
+        glDeleteFramebuffers(1, &fbo);
+    }
+    OffscreenTarget(const OffscreenTarget&) = delete;
+    OffscreenTarget& operator=(const OffscreenTarget&) = delete;
+    bool complete() const {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+};
+
+}  // namespace
+
 std::shared_ptr<Texture2D> WorldRenderer::Render(Engine& engine, Camera& camera) {
     if (!ok() || !camera.targetTexture) return nullptr;
     const int width = camera.targetTexture->width(), height = camera.targetTexture->height();
     if (width <= 0 || height <= 0 || width > Texture2D::kMaxSize || height > Texture2D::kMaxSize) return nullptr;
-    GLint previous = 0;
+    GLint previous = 0, maxSamples = 1;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    GLuint fbo = 0, color = 0, depth = 0;
-    glGenFramebuffers(1, &fbo);
-    glGenRenderbuffers(1, &color);
-    glGenRenderbuffers(1, &depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, color);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    // The target's anti-aliasing draws into a multisampled buffer, resolved into the plain one.
+    const int samples = std::clamp(camera.targetTexture->antiAliasing, 1, std::max(1, static_cast<int>(maxSamples)));
+    OffscreenTarget resolved(width, height, 1);
+    std::unique_ptr<OffscreenTarget> multisampled;
+    if (samples > 1) multisampled = std::make_unique<OffscreenTarget>(width, height, samples);
     std::shared_ptr<Texture2D> image;
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+    if (resolved.complete() && (!multisampled || multisampled->complete())) {
         glDisable(GL_SCISSOR_TEST);
         glViewport(0, 0, width, height);
         glClearColor(0, 0, 0, 0);
         glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         DrawCamera(engine, camera);
+        if (multisampled) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, multisampled->fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved.fbo);
+            glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, resolved.fbo);
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
@@ -222,9 +256,6 @@ std::shared_ptr<Texture2D> WorldRenderer::Render(Engine& engine, Camera& camera)
         Log("WorldRenderer: the off-screen target could not be made");
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    glDeleteRenderbuffers(1, &depth);
-    glDeleteRenderbuffers(1, &color);
-    glDeleteFramebuffers(1, &fbo);
     return image;
 }
 

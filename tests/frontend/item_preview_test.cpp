@@ -1,5 +1,5 @@
 // The item preview drawn by the window's renderer: the rocket of a costume fills the middle of a
-// transparent picture, standing upright and lit.
+// transparent picture, standing upright, its edges anti-aliased.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,14 +42,17 @@ TEST_F(PreviewInWindowTest, TheRocketFillsTheMiddleOfATransparentPicture) {
     if (const char* out = std::getenv("TR_PREVIEW_OUT")) tests::WritePng(picture, out);
 
     // The opaque pixels: their box, and the body's light grey in the middle.
-    int x0 = 128, x1 = -1, y0 = 128, y1 = -1;
+    int x0 = 128, x1 = -1, y0 = 128, y1 = -1, partial = 0;
     for (int y = 0; y < 128; ++y) {
         for (int x = 0; x < 128; ++x) {
-            if (picture.GetPixel32(x, y).a < 128) continue;
+            const int alpha = picture.GetPixel32(x, y).a;
+            partial += alpha > 0 && alpha < 255;
+            if (alpha < 128) continue;
             x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
         }
     }
     ASSERT_GE(x1, 0) << "no rocket in the picture";
+    EXPECT_GT(partial, 20) << "the edges are not anti-aliased";
     EXPECT_EQ(picture.GetPixel32(0, 0).a, 0);
     EXPECT_EQ(picture.GetPixel32(127, 127).a, 0);
     // Framed to fill the picture's height less the edge, and standing upright: taller than wide.
