@@ -440,7 +440,11 @@ void WorldRenderer::Collect(Engine& engine, const Camera& camera, std::vector<Ba
         const float distance = (r->bounds().center - eyePosition).sqrMagnitude();
         for (int sub = 0; sub < mesh->subMeshCount(); ++sub) {
             const auto& triangles = mesh->GetTriangles(sub);
-            if (triangles.empty()) continue;
+            // The vertex list may have shrunk since the triangles were set: such a submesh is skipped.
+            const bool inside = std::all_of(triangles.begin(), triangles.end(), [count](int i) {
+                return i >= 0 && static_cast<std::size_t>(i) < count;
+            });
+            if (triangles.empty() || !inside) continue;
             Batch batch;
             batch.shared = vertices;
             batch.indices.assign(triangles.begin(), triangles.end());

@@ -123,6 +123,11 @@ TEST_F(WorldTest, NearerOpaqueMeshesHideFartherOnesAndTransparentOnesBlendOverTh
     ExpectNear(Pixel(32, 32), {255, 0, 0, 255}, "nearer opaque");
     AddQuad({0, 0, 3}, Color(0, 1, 0, 0.5f));
     ExpectNear(Pixel(32, 32), {128, 128, 0, 255}, "half-transparent over it");
+
+    // A mesh whose vertices were cut below its triangles' indices is left out, not read past.
+    auto* cut = AddQuad({0, 0, 2}, Color(1, 1, 1));
+    cut->GetComponent<platform::MeshFilter>()->sharedMesh()->vertices.resize(2);
+    ExpectNear(Pixel(32, 32), {128, 128, 0, 255}, "cut mesh");
 }
 
 TEST_F(WorldTest, LinesParticlesSpritesAndBlendShapesShowWhereTheyAre) {
