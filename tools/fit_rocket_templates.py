@@ -7,6 +7,8 @@
   part is a destructible part that bursts into rocket debris at the crash.
 - "Shield" grows in and shrinks away by a scale tween.
 - "BoostSphere" starts switched off: the rocket shows it in boost zones only.
+- "ThrusterFX" points down and its particles are drawn as the engine's flame, left behind in the
+  world.
 - Every gun of a laser pod ("Laserguns", "ManualGuns") unfolds by a scale tween and has its beam
   line at "Slider/Line"; both pods carry the laser component.
 
@@ -48,6 +50,18 @@ def fit(rocket):
 
     if "BoostSphere" in children:
         children["BoostSphere"]["active"] = False
+
+    thruster = children["ThrusterFX"]
+    thruster["rotation"] = [90, 0, 0]
+    for system in thruster.get("children", []):
+        components = system.setdefault("components", [])
+        for c in components:
+            if c["type"] == "ParticleSystem":
+                c.update({"startLifetime": [0.2, 0.35], "startSpeed": [6, 9], "startSize": [0.9, 1.5],
+                          "startColor": [1, 0.62, 0.18, 0.85], "rateOverTime": 150, "shapeRadius": 0.25,
+                          "shapeAngle": 8, "simulationSpace": "World"})
+        if not has(components, "ParticleSystemRenderer"):
+            components.append({"type": "ParticleSystemRenderer"})
 
     for pod in rocket["children"]:
         if pod["name"] not in ("Laserguns", "ManualGuns"):

@@ -126,6 +126,8 @@ void RegisterRenderComponents() {
         }
         int seed = 0;
         if (f.Read("randomSeed", seed)) p.randomSeed = static_cast<std::uint32_t>(seed);
+        f.Read("shapeRadius", p.shape.radius);
+        f.Read("shapeAngle", p.shape.angle);
     });
     ComponentRegistry::Register<ParticleSystemRenderer>("ParticleSystemRenderer", ReadRenderer);
     ComponentRegistry::Register<Animator>("Animator", [](Animator& a, TemplateContext& f) {
