@@ -82,6 +82,8 @@ public:
     void EndGame(Action onFinish);
     // The fade and `onFinish` at once, without counting a round; nothing in the game calls it.
     void Restart(Action onFinish);
+    // The leave itself: fade out, the interstitial step, `onFinish`, fade back in.
+    void StartLeave(Action onFinish);
     // Lets a later press leave again when a leave stopped before its fade (a dismissed question).
     void CancelLeave() { leaving = false; }
     void OpenUpgradeScreen();
@@ -108,7 +110,6 @@ private:
     void UpdateText();
     void SetProgress(float p);
     void PlayPlusOne();
-    void StartLeave(Action onFinish);
     platform::Routine EndCardOpenRoutine();
     platform::Routine LeaveRoutine(Action onFinish);
 };

@@ -105,6 +105,7 @@ bool RocketOffers::ShowAnOffer(std::shared_ptr<DynamicDialog> dialog, std::funct
     popupDialog = dialog;
     OnFeedback = std::move(onFeedback);
     EnableInteraction = std::move(enableInteraction);
+    if (!dialog) return false;  // nowhere to show one: no offer is used up
     return OfferPopupController::ShowAnOffer([](OfferPopupController::Offer& offer) { ShowOffer(offer); }, 0, 0);
 }
 
