@@ -95,6 +95,12 @@ TEST_F(EndCardTest, TheTitleSaysWhetherTheFuelRanOutAndTheCardWaitsTwoSeconds) {
     EXPECT_FALSE(card->timerStarted);
 }
 
+TEST(EndCardFormat, HeightsAreRoundedToAtLeastFourDigitsAndNeverBelowTheGround) {
+    const std::pair<float, const char*> cases[] = {
+        {49.2f, "0049m"}, {0.5f, "0001m"}, {349.5f, "0350m"}, {12345.6f, "12346m"}, {-151.0f, "0000m"}};
+    for (const auto& [metres, text] : cases) EXPECT_EQ(GameOverScreen::HeightText(metres), text) << metres;
+}
+
 TEST_F(EndCardTest, TheHeightCountsUpInHundredsToTheRunsHeight) {
     GameOverScreen* card = Crash(349.2f, 3, 10, 100);
     EXPECT_EQ(Follow(card, "Info/Height/Text"), (std::vector<std::string>{"0000m", "0049m", "0149m", "0249m", "0349m"}));
