@@ -42,7 +42,6 @@ using screen_helpers::SetActive;
 using screen_helpers::Wire;
 
 platform::Ref<GameOverScreen> GameOverScreen::instance;
-std::optional<std::int64_t> GameOverScreen::betweenTimer;
 
 namespace {
 

@@ -44,8 +44,6 @@ public:
     static constexpr const char* kPlusOneTemplate = "/UI/PlusOne";
 
     static platform::Ref<GameOverScreen> instance;
-    // Nothing in the game starts it; a run loop would read it only when set.
-    static std::optional<std::int64_t> betweenTimer;
 
     platform::Ref<platform::ui::Text> titleText, heightText, bestText, coinText, upgradeProgressText;
     platform::Ref<BaseTween> heightTextTween, coinTextTween;
