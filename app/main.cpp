@@ -43,6 +43,8 @@
 #include "screens/game_screens.h"
 #include "services/age_entry.h"
 #include "services/quibix_messages.h"
+#include "ui_toolkit/dynamic_dialog.h"
+#include "ui_toolkit/popup_dialog.h"
 
 namespace {
 
@@ -293,16 +295,25 @@ int main(int argc, char** argv) {
             if (manager && !manager->first) {
                 RocketController* rocket = manager->currentRocket.get();
                 if (!inRun) {
-                    GameOverScreen* card = GameOverScreen::instance.get();
-                    const bool cardDone = !card || !card->timerRunning;
+                    // After a run the player waits for the card's count-up, closes an offer it
+                    // shows and leaves through the card's Play button.
+                    GameOverScreen* card = played > 0 && UIScreenManager::IsOnScreen<GameOverScreen>()
+                                               ? GameOverScreen::instance.get() : nullptr;
+                    if (card && card->sequenceDone() && card->popupRewardDialogue && card->popupRewardDialogue->active()) {
+                        card->popupRewardDialogue->Hide(-1);
+                    }
+                    const bool cardDone = !card || (card->sequenceDone() && !PopupDialog::anInstanceIsActive());
                     if (cardDone) {
                         bookedBefore = manager->runsBooked;
                         pilot.NewRun();
                         // The first run starts from the menu's Play button, as a player's does.
                         MenuScreen* menu = UIScreenManager::IsOnScreen<MenuScreen>() ? UIScreenManager::Get<MenuScreen>() : nullptr;
-                        auto* play = menu ? QuibixExtensions::Get<platform::ui::Button>(menu, "Navigation/PlayButton") : nullptr;
-                        if (played > 0) manager->RestartGame();
-                        else if (!(play && play->Press())) manager->StartGame();
+                        auto* play = QuibixExtensions::Get<platform::ui::Button>(
+                            card ? static_cast<platform::Component*>(card) : menu, "Navigation/PlayButton");
+                        if (!(play && play->Press())) {
+                            if (played > 0) manager->RestartGame();
+                            else manager->StartGame();
+                        }
                         inRun = true;
                     }
                 } else if (manager->runsBooked > bookedBefore) {

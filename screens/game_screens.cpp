@@ -8,36 +8,10 @@
 #include "run/mission_system.h"
 #include "run/rocket_controller.h"
 
-platform::Ref<GameOverScreen> GameOverScreen::instance;
-
 void CharacterSelectScreen::ChooseCharacter(bool isTavik) {
     if (chosen) return;
     chosen = true;
     if (isTavik) platform::PlayerPrefs::DeleteKey("costume_zelka");
     else platform::PlayerPrefs::SetInt("costume_zelka", 1);
     platform::PlayerPrefs::Save();
-}
-
-void GameOverScreen::OnCreate() {
-    UIScreen::OnCreate();
-    instance = this;
-}
-
-void GameOverScreen::StartTimer() {
-    timerRunning = true;
-    timer = 0;
-}
-
-void GameOverScreen::OnFrame() {
-    if (!timerRunning) return;
-    timer += static_cast<float>(platform::Time::deltaTime());
-    if (timer <= 2.0f) return;
-    timerRunning = false;
-    resultsShown++;
-    cardCoins = GradingSystem::coinsEarned + GradingSystem::bonusCoinsEarned;
-    cardBlingCoins = GradingSystem::blingCoins;
-    if (GameManager* manager = GameManager::instance.get()) {
-        cardBestHeight = manager->bestHeight;
-        if (RocketController* rocket = manager->currentRocket.get()) cardRunHeight = rocket->greatestHeight;
-    }
 }

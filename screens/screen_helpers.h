@@ -1,8 +1,9 @@
-// Small helpers of the screens' set-up: a button below a screen wired to an action, and an
-// optional object shown or hidden.
+// Small helpers of the screens' set-up: a button below a screen wired to an action, an optional
+// object shown or hidden, and a rewarded video shown over the dimmed, muted game.
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -20,5 +21,10 @@ inline void Wire(platform::Component* root, std::string_view path, std::function
 inline void SetActive(const platform::Ref<platform::SceneObject>& object, bool on) {
     if (auto* o = object.get()) o->SetActive(on);
 }
+
+// Dims the screen to half and mutes the game while a rewarded video runs; both end when it
+// closes. `onReward` receives the reward count (0 pays nothing).
+void ShowDimmedRewardedVideo(std::function<void(int)> onReward, const std::string& placement,
+                             const std::string& rewardName, int rewardCount);
 
 }  // namespace screen_helpers
