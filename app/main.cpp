@@ -301,7 +301,8 @@ int main(int argc, char** argv) {
                         // The first run starts from the menu's Play button, as a player's does.
                         MenuScreen* menu = UIScreenManager::IsOnScreen<MenuScreen>() ? UIScreenManager::Get<MenuScreen>() : nullptr;
                         auto* play = menu ? QuibixExtensions::Get<platform::ui::Button>(menu, "Navigation/PlayButton") : nullptr;
-                        if (played > 0) manager->RestartGame();
+                        if (played > 0 && card) card->Replay();
+                        else if (played > 0) manager->RestartGame();
                         else if (!(play && play->Press())) manager->StartGame();
                         inRun = true;
                     }
