@@ -1,5 +1,5 @@
-// Small helpers of the screens' set-up: a button below a screen wired to an action, and an
-// optional object shown or hidden.
+// Small helpers of the screens' set-up: a button below a screen wired to an action, an
+// optional object shown or hidden, and a touch marker moved to the first touch.
 #pragma once
 
 #include <functional>
@@ -10,6 +10,7 @@
 #include "platform/core/object_ref.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/button.h"
+#include "run/touch_controller.h"
 
 namespace screen_helpers {
 
@@ -19,6 +20,14 @@ inline void Wire(platform::Component* root, std::string_view path, std::function
 
 inline void SetActive(const platform::Ref<platform::SceneObject>& object, bool on) {
     if (auto* o = object.get()) o->SetActive(on);
+}
+
+// Moves `marker` to the first touch's screen position (z 0); false without a touch.
+inline bool MoveToFirstTouch(platform::SceneObject* marker) {
+    if (!marker || TouchController::touchCount() == 0) return false;
+    const platform::Vector2 at = TouchController::touches()->front();
+    marker->SetPosition({at.x, at.y, 0});
+    return true;
 }
 
 }  // namespace screen_helpers

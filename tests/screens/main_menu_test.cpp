@@ -233,6 +233,53 @@ TEST_F(MenuTest, APersistingStubHasNoCloseButtonAndAnAutoCancelTapRemovesItsNoti
     EXPECT_TRUE(menu()->drawerOpen());
 }
 
+TEST_F(MenuTest, AStubFetchesItsIconIntoThePlainOrSdfElementAndIgnoresALateOne) {
+    const std::string packaged = "res:Common/NotificationIcons/tumboboostling_xpromo";
+    auto plain = Note("plain", Priority::High);
+    plain->icon = QuibixMessages::ImageInfo(packaged, false, platform::Color(1, 0, 0, 1));
+    auto sdf = Note("sdf", Priority::Normal);
+    sdf->icon = QuibixMessages::ImageInfo(packaged, true, platform::Color::white());
+    auto missing = Note("missing", Priority::Low);
+    missing->icon = QuibixMessages::ImageInfo("res:No/Such/Icon", true, platform::Color::white());
+    for (const auto& n : {plain, sdf, missing}) QuibixMessages::AddNotification(n);
+    Tap(menu(), "NotificationsButton");
+    t.Step(3);
+    NotificationArea* area = menu()->notificationArea.get();
+    ASSERT_EQ(area->stubsShown.size(), 3u);
+    NotificationStub* first = area->stubsShown[0].get();
+    NotificationStub* second = area->stubsShown[1].get();
+    NotificationStub* third = area->stubsShown[2].get();
+    ASSERT_TRUE(first->sdfImage) << "every stub has its SDF icon element";
+
+    EXPECT_TRUE(first->image->enabled());
+    EXPECT_FALSE(first->sdfImage->enabled());
+    ASSERT_TRUE(first->image->sprite());
+    EXPECT_NE(first->image->sprite(), first->defaultImageSprite);
+    EXPECT_EQ(first->image->color(), platform::Color(1, 0, 0, 1));
+
+    EXPECT_FALSE(second->image->enabled());
+    EXPECT_TRUE(second->sdfImage->enabled());
+    EXPECT_TRUE(second->sdfImage->sprite());
+
+    EXPECT_TRUE(third->sdfImage->enabled()) << "an icon that cannot be had shows what the element holds";
+    EXPECT_FALSE(third->sdfImage->sprite());
+
+    // A stub that moves on to another notification before its icon lands keeps that one's icon.
+    auto later = Note("later");
+    later->icon = QuibixMessages::ImageInfo(packaged, false, platform::Color::white());
+    auto bare = Note("bare");
+    third->Show(later);
+    third->Show(bare);
+    t.Step(3);
+    EXPECT_TRUE(third->image->enabled());
+    EXPECT_EQ(third->image->sprite(), third->defaultImageSprite);
+
+    // A stub let go returns to its default picture.
+    QuibixMessages::RemoveNotification("plain");
+    t.Step(1);
+    EXPECT_EQ(first->image->sprite(), first->defaultImageSprite);
+}
+
 struct LockedMenuTest : MenuTest {
     // The flag is read once per scene: set, then "Main" loaded anew.
     void SetUp() override {

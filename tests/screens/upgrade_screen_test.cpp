@@ -7,6 +7,7 @@
 #include "services/ad_configuration.h"
 #include "services/ad_mediation.h"
 #include "screens_support.h"
+#include "ui_toolkit/sdf_image.h"
 #include "ui_toolkit/tweens.h"
 
 namespace {
@@ -131,8 +132,14 @@ TEST_F(UpgradeTest, ATabSetBeforeOpeningIsInFrontAndBackReturnsToTheMenu) {
     platform::SceneObject* turn = QuibixExtensions::FindDescendant(&screen->sceneObject(), "Tabs/Turn");
     EXPECT_EQ(turn->parent()->children().back(), turn);
     EXPECT_TRUE(Shown(screen, "Tabs/Turn/Button/TouchPoint"));
+    ASSERT_TRUE(screen->rankIcon);
+    const auto& steer = screen->tabs[static_cast<int>(UpgradeTab::Steer)].icon;
+    ASSERT_TRUE(steer) << "each tab carries its packaged icon";
+    EXPECT_EQ(screen->rankIcon->sprite(), steer);
     Tap(screen, "Tabs/Armour/Button");
     EXPECT_EQ(UpgradeScreen::currentTab, UpgradeTab::Armour);
+    EXPECT_EQ(screen->rankIcon->sprite(), screen->tabs[static_cast<int>(UpgradeTab::Armour)].icon);
+    EXPECT_NE(screen->rankIcon->sprite(), steer);
     EXPECT_FALSE(Shown(screen, "Tabs/Turn/Button/TouchPoint"));
     PressBack();
     EXPECT_TRUE(UIScreenManager::IsOnScreen<MenuScreen>());
