@@ -8,6 +8,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 #include "run/object_pool.h"
+#include "screens/banner_system.h"
 #include "screens/game_screens.h"
 #include "screens/notification_area.h"
 #include "screens/rank_edit_screen.h"
@@ -59,6 +60,10 @@ void RegisterScreenComponents() {
     });
     ComponentRegistry::Register<GameOverScreen>("GameOverScreen");
     ComponentRegistry::Register<RatingRequest>("RatingRequest");
+    ComponentRegistry::Register<BannerSystem>("BannerSystem", [](BannerSystem& b, TemplateContext& f) {
+        f.Read("bannerSequenceDelay", b.bannerSequenceDelay);
+    });
+    ComponentRegistry::Register<BannerShowcase>("BannerShowcase");
     ComponentRegistry::Register<StarButton>("StarButton", [](StarButton& b, TemplateContext& f) {
         // Paths below the component's own object.
         std::vector<std::string> paths;
