@@ -1,6 +1,7 @@
 // The rating request on "Main": which leaves of the end card ask, the answers that lead to the
 // store or the feedback mail, and the leave that a dismissed question stops.
 #include "foundation/global.h"
+#include "platform/sdk/sdk_log.h"
 #include "platform/prefs/player_prefs.h"
 #include "screens/rating_request.h"
 #include "screens_support.h"
@@ -43,6 +44,14 @@ struct RatingTest : screens_test::MainFixture {
     }
     std::string Body() { return like().messageText->text(); }
     static int Rounds() { return platform::PlayerPrefs::GetInt("rounds", 0); }
+    // The answers reported so far, as offer__result.
+    static std::vector<std::string> Reports() {
+        std::vector<std::string> out;
+        for (const auto& call : platform::sdk::SdkLog::Calls("engine-analytics")) {
+            if (call.Arg("event") == "PopupOfferDismissed") out.push_back(call.Arg("offer_and_result"));
+        }
+        return out;
+    }
     const std::vector<std::string>& Urls() { return platform::Application::info().openedUrls(); }
 };
 
@@ -116,6 +125,9 @@ TEST_F(RatingTest, FewerThanFourStarsOpenTheMailAndFourTheStore) {
         EXPECT_EQ(Body(), Translation::Get("popup.thankyou"));
         Answer(like(), 0);  // continue
         EXPECT_EQ(finished, 1);
+        EXPECT_EQ(Reports(), (std::vector<std::string>{"s:rate_us_p1__accepted", "s:rate_us_p3__accepted",
+                                                       "s:rate_us_p3__accepted"}));
+        platform::sdk::SdkLog::Clear();
     }
 }
 
