@@ -1,7 +1,15 @@
 // The main menu on "Main": the boost offer and its cycle, the onboarding gate, the navigation,
 // the notification drawer with its stubs, the update lock and the back key.
+#include <chrono>
+
 #include "foundation/cloud_settings.h"
+#include "foundation/global.h"
 #include "platform/app/application.h"
+#include "platform/http/http_client.h"
+#include "platform/http_test_support.h"
+#include "platform/render/sprite.h"
+#include "platform/render/texture.h"
+#include "platform/threads/worker_pool.h"
 #include "run/game_data.h"
 #include "screens/notification_area.h"
 #include "screens_support.h"
@@ -278,6 +286,32 @@ TEST_F(MenuTest, AStubFetchesItsIconIntoThePlainOrSdfElementAndIgnoresALateOne) 
     QuibixMessages::RemoveNotification("plain");
     t.Step(1);
     EXPECT_EQ(first->image->sprite(), first->defaultImageSprite);
+}
+
+TEST_F(MenuTest, AStubIconWithADownloadAddressArrivesFromTheServer) {
+    t->CreateObject("Global")->AddComponent<Global>();
+    http_test::LoopbackServer server;
+    const auto png = platform::Texture2D(5, 3).EncodeToPNG();
+    server.On("/icon.png", [&](const http_test::HttpRequest&) {
+        return http_test::HttpReply::Text(std::string(png.begin(), png.end()), "image/png");
+    });
+    server.Start();
+    auto note = Note("remote");
+    note->icon = QuibixMessages::ImageInfo(server.url("/icon.png"), false, platform::Color::white());
+    QuibixMessages::AddNotification(note);
+    Tap(menu(), "NotificationsButton");
+    t.Step(1);
+    NotificationStub* stub = menu()->notificationArea->stubsShown.at(0).get();
+    for (int frame = 0; frame < 40 && stub->image->sprite() == stub->defaultImageSprite; ++frame) {
+        EXPECT_TRUE(platform::http::Client::Shared().WaitForIdle(std::chrono::seconds(10)));
+        platform::WorkerPool::Shared().WaitForIdle();
+        pool.WaitForIdle();
+        t.Step(1);
+    }
+    ASSERT_TRUE(stub->image->sprite());
+    EXPECT_EQ(stub->image->sprite()->rect().width, 5);
+    EXPECT_TRUE(stub->image->enabled());
+    server.Stop();
 }
 
 struct LockedMenuTest : MenuTest {
