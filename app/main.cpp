@@ -41,6 +41,7 @@
 #include "run/grading_system.h"
 #include "run/tumbo_rocket_global.h"
 #include "screens/game_screens.h"
+#include "screens/rating_request.h"
 #include "services/age_entry.h"
 #include "services/quibix_messages.h"
 
@@ -301,8 +302,8 @@ int main(int argc, char** argv) {
                         // The first run starts from the menu's Play button, as a player's does.
                         MenuScreen* menu = UIScreenManager::IsOnScreen<MenuScreen>() ? UIScreenManager::Get<MenuScreen>() : nullptr;
                         auto* play = menu ? QuibixExtensions::Get<platform::ui::Button>(menu, "Navigation/PlayButton") : nullptr;
-                        if (played > 0 && card) card->Replay();
-                        else if (played > 0) manager->RestartGame();
+                        // The card is left through the rating request, which may ask first.
+                        if (played > 0) RatingRequest::Leave([manager] { manager->RestartGame(); });
                         else if (!(play && play->Press())) manager->StartGame();
                         inRun = true;
                     }

@@ -7,7 +7,6 @@
 #include "run/grading_system.h"
 #include "run/mission_system.h"
 #include "run/rocket_controller.h"
-#include "screens/rating_request.h"
 
 platform::Ref<GameOverScreen> GameOverScreen::instance;
 
@@ -27,12 +26,6 @@ void GameOverScreen::OnCreate() {
 void GameOverScreen::StartTimer() {
     timerRunning = true;
     timer = 0;
-}
-
-bool GameOverScreen::Replay() {
-    return RatingRequest::Leave([] {
-        if (GameManager* manager = GameManager::instance.get()) manager->RestartGame();
-    });
 }
 
 void GameOverScreen::OnFrame() {

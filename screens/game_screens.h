@@ -35,9 +35,6 @@ public:
     static platform::Ref<GameOverScreen> instance;
     // From now on counts frame time and opens the results card once more than 2 s passed.
     void StartTimer();
-    // The card's way out to a new run, through the rating request's leave; false while a leave
-    // is already under way.
-    bool Replay();
     void OnCreate() override;
     void OnFrame() override;
 

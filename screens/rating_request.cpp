@@ -92,7 +92,7 @@ bool RatingRequest::ShouldAsk(int rounds) {
            platform::PlayerPrefs::GetInt(kRateUsPref, 0) == 0;
 }
 
-bool RatingRequest::Leave(std::function<void()> finish) {
+bool RatingRequest::Leave(std::function<void()> finish, std::function<void()> stopped) {
     if (leaving_) return false;
     leaving_ = true;
     const int rounds = platform::PlayerPrefs::GetInt(kRoundsPref, 0) + 1;
@@ -100,7 +100,7 @@ bool RatingRequest::Leave(std::function<void()> finish) {
     platform::PlayerPrefs::Save();
     RatingRequest* request = instance.get();
     if (request && ShouldAsk(rounds)) {
-        request->rateGamePopup(std::move(finish));
+        request->rateGamePopup(std::move(finish), std::move(stopped));
         return true;
     }
     if (finish) finish();
@@ -111,13 +111,17 @@ bool RatingRequest::Leave(std::function<void()> finish) {
 void RatingRequest::FinishLeave() {
     auto finish = std::move(onFinish);
     onFinish = nullptr;
+    onStopped = nullptr;
     if (finish) finish();
     leaving_ = false;
 }
 
 void RatingRequest::StopFlow() {
+    auto stopped = std::move(onStopped);
     onFinish = nullptr;
+    onStopped = nullptr;
     leaving_ = false;
+    if (stopped) stopped();
 }
 
 std::int32_t RatingRequest::SecondsSinceShown() const {
@@ -131,8 +135,9 @@ void RatingRequest::AfterDelay(std::function<void()> show) {
     }(std::move(show)));
 }
 
-void RatingRequest::rateGamePopup(std::function<void()> finish) {
+void RatingRequest::rateGamePopup(std::function<void()> finish, std::function<void()> stopped) {
     onFinish = std::move(finish);
+    onStopped = std::move(stopped);
     AfterDelay([this] { ShowQuestion1(); });
 }
 

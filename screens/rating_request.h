@@ -54,20 +54,21 @@ public:
 
     // The children "DynamicDialog_Like" and "DynamicDialog_Rate_Android".
     std::unique_ptr<DynamicDialog> likeUsPopup, androidRatePopup;
-    std::function<void()> onFinish;
+    std::function<void()> onFinish, onStopped;
     std::int64_t shownAtMicros = 0;  // UTC time the first question was shown
 
     // The entry point of every way out of the end card. Counts the leave in "rounds", runs the
     // rating flow when this count asks for it, and then `finish`. While a leave is under way
     // (from the press until `finish` has returned, or the flow stopped on a dismissed dialog)
-    // further calls do nothing and answer false.
-    static bool Leave(std::function<void()> finish);
+    // further calls do nothing and answer false. `stopped` runs when a dismissed question ends
+    // the flow without leaving, so a card with a guard of its own can let the next press in.
+    static bool Leave(std::function<void()> finish, std::function<void()> stopped = {});
     static bool leaveUnderWay() { return leaving_; }
     // The counts list holds `rounds` and the player has not agreed to rate yet.
     static bool ShouldAsk(int rounds);
 
     // Starts the flow; `finish` runs once the answers let the card leave.
-    void rateGamePopup(std::function<void()> finish);
+    void rateGamePopup(std::function<void()> finish, std::function<void()> stopped = {});
     void androidRatingPopup();
     // The feedback mail: "mailto:" + address + "?subject=" + ... + "&body=" + ..., blanks as %20.
     static std::string MailLink(const std::string& gameName, int rating);

@@ -133,7 +133,8 @@ TEST_F(RatingTest, FewerThanFourStarsOpenTheMailAndFourTheStore) {
 
 TEST_F(RatingTest, PressesDuringALeaveDoNothingAndADismissedQuestionLetsALaterPressLeaveAgain) {
     platform::PlayerPrefs::SetInt("rounds", 2);
-    ASSERT_TRUE(Leave());
+    int stopped = 0;
+    ASSERT_TRUE(RatingRequest::Leave([this] { ++finished; }, [&] { ++stopped; }));
     EXPECT_FALSE(Leave()) << "a second way out while the first leave is under way";
     EXPECT_EQ(Rounds(), 3);
     Settle();
@@ -143,6 +144,7 @@ TEST_F(RatingTest, PressesDuringALeaveDoNothingAndADismissedQuestionLetsALaterPr
     Settle();
     EXPECT_FALSE(like().active());
     EXPECT_EQ(finished, 0) << "the card stays open";
+    EXPECT_EQ(stopped, 1);
     EXPECT_FALSE(RatingRequest::leaveUnderWay());
 
     platform::PlayerPrefs::SetInt("rounds", 9);
