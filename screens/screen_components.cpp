@@ -8,11 +8,11 @@
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 #include "run/object_pool.h"
-#include "screens/banner_system.h"
 #include "screens/game_screens.h"
 #include "screens/notification_area.h"
 #include "screens/rank_edit_screen.h"
 #include "screens/rating_request.h"
+#include "screens/banner_system.h"
 #include "screens/screen_widgets.h"
 #include "screens/tab_bar.h"
 
