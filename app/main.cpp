@@ -41,6 +41,7 @@
 #include "run/grading_system.h"
 #include "run/tumbo_rocket_global.h"
 #include "screens/game_screens.h"
+#include "screens/rating_request.h"
 #include "services/age_entry.h"
 #include "services/quibix_messages.h"
 #include "ui_toolkit/dynamic_dialog.h"

@@ -25,6 +25,7 @@
 #include "run/rocket_controller.h"
 #include "screens/fader.h"
 #include "screens/persistent_ui_screen.h"
+#include "screens/rating_request.h"
 #include "screens/screen_helpers.h"
 #include "screens/upgrade_screen.h"
 #include "services/ad_configuration.h"
@@ -326,12 +327,16 @@ void GameOverScreen::RewardDoubleCoins() {
 void GameOverScreen::EndGame(Action onFinish) {
     if (leaving) return;
     leaving = true;
-    const int rounds = platform::PlayerPrefs::GetInt("rounds", 0) + 1;
-    platform::PlayerPrefs::SetInt("rounds", rounds);
-    platform::PlayerPrefs::Save();
-    const int rated = platform::PlayerPrefs::GetInt("rateus", 0);
-    platform::Log("rounds: " + std::to_string(rounds) + " rate: " + std::to_string(rated));
-    StartLeave(std::move(onFinish));
+    // The rating request counts the leave in "rounds" and may ask first; a dismissed question
+    // keeps the card, and a later press leaves again.
+    const bool started = RatingRequest::Leave([this, onFinish = std::move(onFinish)]() mutable { StartLeave(std::move(onFinish)); },
+                                              [this] { leaving = false; });
+    if (!started) {
+        leaving = false;
+        return;
+    }
+    platform::Log("rounds: " + std::to_string(platform::PlayerPrefs::GetInt("rounds", 0)) +
+                  " rate: " + std::to_string(platform::PlayerPrefs::GetInt("rateus", 0)));
 }
 
 void GameOverScreen::Restart(Action onFinish) {

@@ -7,6 +7,8 @@
 #include "run/game_data.h"
 #include "run/upgrade_system.h"
 #include "screens_support.h"
+#include "screens/rating_request.h"
+#include "services/ad_configuration.h"
 #include "services/ad_mediation.h"
 #include "services/offer_popup_controller.h"
 #include "services/rocket_offers.h"
@@ -20,6 +22,7 @@ struct EndCardTest : screens_test::MainFixture {
         screens_test::MainFixture::SetUp();
         OfferPopupController::ResetForTests();
         RocketOffers::ResetForTests();
+        RatingRequest::ResetForTests();
         platform::PlayerPrefs::DeleteKey("rounds");
         platform::PlayerPrefs::DeleteKey("rateus");
         UpgradeSystem::GetFuelUpgradePrice();  // loads the packaged prices
@@ -28,6 +31,8 @@ struct EndCardTest : screens_test::MainFixture {
     void TearDown() override {
         OfferPopupController::ResetForTests();
         RocketOffers::ResetForTests();
+        RatingRequest::ResetForTests();
+        AdConfiguration::ResetForTests();
         UpgradeSystem::configLoaded = false;
         screens_test::MainFixture::TearDown();
     }
@@ -261,6 +266,27 @@ TEST_F(EndCardTest, TheBackKeyBeforeTheCardOpensLeavesToTheMenu) {
     t.StepSeconds(0.5);
     EXPECT_TRUE(UIScreenManager::IsOnScreen<MenuScreen>());
     EXPECT_EQ(platform::PlayerPrefs::GetInt("rounds"), 1);
+}
+
+TEST_F(EndCardTest, ALeaveAtAListedRoundAsksFirstAndADismissedQuestionKeepsTheCard) {
+    AdConfiguration::ratePopUpRounds = {1, 2};
+    GameOverScreen* card = Crash(349.2f, 3, 0, 100);
+    RunToEnd(card);
+    Tap(card, "Navigation/MenuButton");
+    t.StepSeconds(0.2);
+    ASSERT_TRUE(RatingRequest::instance->likeUsPopup->active()) << "the first round is listed";
+    t.StepSeconds(0.5);
+    EXPECT_TRUE(UIScreenManager::IsOnScreen<GameOverScreen>()) << "the card waits for the answer";
+    PressBack();
+    t.StepSeconds(0.5);
+    EXPECT_FALSE(RatingRequest::instance->likeUsPopup->active());
+    EXPECT_TRUE(UIScreenManager::IsOnScreen<GameOverScreen>());
+
+    AdConfiguration::ratePopUpRounds = {};
+    Tap(card, "Navigation/MenuButton");
+    t.StepSeconds(0.5);
+    EXPECT_TRUE(UIScreenManager::IsOnScreen<MenuScreen>()) << "a later press leaves again";
+    EXPECT_EQ(platform::PlayerPrefs::GetInt("rounds"), 2);
 }
 
 }  // namespace
