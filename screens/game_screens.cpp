@@ -10,14 +10,6 @@
 
 platform::Ref<GameOverScreen> GameOverScreen::instance;
 
-void CharacterSelectScreen::ChooseCharacter(bool isTavik) {
-    if (chosen) return;
-    chosen = true;
-    if (isTavik) platform::PlayerPrefs::DeleteKey("costume_zelka");
-    else platform::PlayerPrefs::SetInt("costume_zelka", 1);
-    platform::PlayerPrefs::Save();
-}
-
 void GameOverScreen::OnCreate() {
     UIScreen::OnCreate();
     instance = this;

@@ -1,7 +1,7 @@
-// The game's screens. The character choice, the intro comic and the end-of-run card are still
-// stand-ins as far as the run loop reaches them (the card's timer); the main menu, the upgrade
-// and costume screens, the in-run display, the coin overlay, the fader, pause, settings and
-// credits are their own headers, included here for the run loop.
+// The game's screens. The end-of-run card is still a stand-in as far as the run loop reaches it
+// (the card's timer); the character choice, the intro comic, the main menu, the upgrade and
+// costume screens, the in-run display, the coin overlay, the fader, pause, settings and credits
+// are their own headers, included here for the run loop.
 #pragma once
 
 #include <cstdint>
@@ -12,23 +12,16 @@
 #include "platform/core/routine.h"
 #include "run/game_enums.h"
 #include "run/upgrade_system.h"
+#include "screens/character_select_screen.h"
 #include "screens/costume_screen.h"
 #include "screens/fader.h"
 #include "screens/game_screen.h"
 #include "screens/menu_screen.h"
+#include "screens/motion_comic_screen.h"
 #include "screens/pause_screens.h"
 #include "screens/persistent_ui_screen.h"
 #include "screens/ui_screen_manager.h"
 #include "screens/upgrade_screen.h"
-
-class CharacterSelectScreen : public UIScreen {
-public:
-    // The first choice only: Zelka writes 1 under "costume_zelka", Tavik deletes the key.
-    void ChooseCharacter(bool isTavik);
-    bool chosen = false;
-};
-
-class MotionComicScreen : public UIScreen {};
 
 class GameOverScreen : public UIScreen {
 public:
