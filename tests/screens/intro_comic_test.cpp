@@ -10,6 +10,7 @@
 #include "platform/sdk/sdk_log.h"
 #include "platform/ui/image.h"
 #include "run/game_data.h"
+#include "run/audio_helpers.h"
 #include "run/object_toggle.h"
 #include "screens/comic_image_loader.h"
 #include "screens_support.h"
@@ -178,6 +179,11 @@ TEST_F(PackagedComicTest, TheComicShowsTheChosenPilotFromItsOwnPictures) {
     manager->OpenMotionComic();
     auto* comic = UIScreenManager::Get<MotionComicScreen>();
     ASSERT_TRUE(UIScreenManager::IsOnScreen<MotionComicScreen>());
+    // A second opening re-arms the sounds that played at the first.
+    for (const auto& trigger : comic->oneshotAudioTriggers) trigger->played = true;
+    manager->OpenMainMenu();
+    manager->OpenMotionComic();
+    for (const auto& trigger : comic->oneshotAudioTriggers) EXPECT_FALSE(trigger->played);
     ASSERT_GE(comic->panels.size(), 3u);
     ASSERT_FALSE(comic->genericObjectToggles.empty());
     for (const auto& toggle : comic->genericObjectToggles) {
