@@ -170,10 +170,15 @@ std::vector<SceneObject*> ActivePopups(platform::Engine& engine) {
     return out;
 }
 
-// The screen open now: the switcher's screen, else the scene; with any popup over it.
-std::string ScreenName(platform::Engine& engine) {
+// The screen open now: the switcher's screen, else the scene.
+std::string BaseScreenName() {
     UIScreen* screen = UIScreenManager::currentScreen();
-    std::string name = screen ? screen->screenName() : platform::SceneManager::Current().activeScene().name;
+    return screen ? screen->screenName() : platform::SceneManager::Current().activeScene().name;
+}
+
+// The screen with any popup over it.
+std::string ScreenName(platform::Engine& engine) {
+    std::string name = BaseScreenName();
     for (SceneObject* popup : ActivePopups(engine)) name += " + " + popup->name();
     return name;
 }
@@ -492,10 +497,7 @@ private:
             case Kind::LeaveCard: return LeaveCard();
             case Kind::RememberCoins: remembered_ = GameData::GetTotalCoinCount(); return true;
             case Kind::ExpectScreen: {
-                const bool held = Until([&] {
-                    UIScreen* s = UIScreenManager::currentScreen();
-                    return (s ? s->screenName() : ScreenName(engine_)) == step.name;
-                });
+                const bool held = Until([&] { return BaseScreenName() == step.name || ScreenName(engine_) == step.name; });
                 return Expect(held, "the screen is " + ScreenName(engine_) + ", not " + step.name);
             }
             case Kind::ExpectText:
