@@ -8,6 +8,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 #include "run/object_pool.h"
+#include "screens/comic_image_loader.h"
 #include "screens/game_screens.h"
 #include "screens/item_preview.h"
 #include "screens/notification_area.h"
@@ -52,7 +53,14 @@ void RegisterScreenComponents() {
         f.ReadComponent("defaultOpenScreen", m.defaultOpenScreen);
     });
     ComponentRegistry::Register<CharacterSelectScreen>("CharacterSelectScreen");
-    ComponentRegistry::Register<MotionComicScreen>("MotionComicScreen");
+    ComponentRegistry::Register<MotionComicScreen>("MotionComicScreen", [](MotionComicScreen& s, TemplateContext& f) {
+        f.Read("frameDuration", s.frameDuration);
+    });
+    ComponentRegistry::Register<RocketAsyncImageResourceLoader>(
+        "RocketAsyncImageResourceLoader", [](RocketAsyncImageResourceLoader& l, TemplateContext& f) {
+            f.Read("OverrideImageName", l.OverrideImageName);
+            f.Read("mergeAlphaChannel", l.mergeAlphaChannel);
+        });
     ComponentRegistry::Register<MenuScreen>("MenuScreen");
     ComponentRegistry::Register<NotificationArea>("NotificationArea");
     ComponentRegistry::Register<NotificationStub>("NotificationStub");
