@@ -129,6 +129,18 @@ ui::Canvas* SortingCanvas(ui::Canvas* canvas) {
     return canvas;
 }
 
+// The colour the screen starts from: the background of the first camera to draw to it (lowest
+// depth, then creation order); black when there is none or it does not clear with a colour.
+Color ScreenClearColor() {
+    Camera* first = nullptr;
+    for (Camera* camera : Camera::allCameras()) {
+        if (!camera->targetTexture && (!first || camera->depth < first->depth)) first = camera;
+    }
+    const bool colour = first && (first->clearFlags == CameraClearFlags::SolidColor ||
+                                  first->clearFlags == CameraClearFlags::Skybox);
+    return colour ? first->backgroundColor : Color(0, 0, 0, 1);
+}
+
 void SetVertex(UIRenderer::Vertex& v, const Vector3& p, const Vector4& uv, const Color& color) {
     v = {};
     v.position[0] = p.x, v.position[1] = p.y;
@@ -212,8 +224,7 @@ void UIRenderer::Draw(Engine& engine, int width, int height) {
     width_ = std::max(1, width), height_ = std::max(1, height);
     drawCalls_ = 0;
     glViewport(0, 0, width_, height_);
-    Color clear(0, 0, 0, 1);
-    if (Camera* camera = Camera::main()) clear = camera->backgroundColor;
+    const Color clear = ScreenClearColor();
     glClearColor(clear.r, clear.g, clear.b, 1);
     glClearStencil(0);
     glDisable(GL_SCISSOR_TEST);

@@ -9,7 +9,7 @@
 // children to its graphic's shape (stencil; transparent pixels do not count), a RectMask2D to
 // its rect less padding (scissor).
 // World-space canvases and the cameras' 3D content are not drawn yet; the screen is cleared to
-// the main camera's background colour.
+// the background colour of the first camera that draws to it (the lowest depth).
 // Depends on: core, render (camera, texture), ui.
 #pragma once
 
