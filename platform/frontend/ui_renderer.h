@@ -5,9 +5,10 @@
 // alpha texture "_MaskTex", the selectable tint and the canvas groups' alpha. Meshes whose
 // second uv channel holds a band (x < y) are signed distance fields in the texture's alpha,
 // with outline, shadow and gradient channels (see SdfImage). Texts are laid out by TextLayout
-// and drawn from a glyph atlas rasterized by FreeType at their on-screen size. A Mask clips its
-// children to its graphic's shape (stencil; transparent pixels do not count), a RectMask2D to
-// its rect less padding (scissor).
+// and drawn from a glyph atlas rasterized by FreeType at their on-screen size, each rich-text run
+// in its own font, size and colour; the text's mesh effects (Shadow, Outline) apply to the
+// glyphs. A Mask clips its children to its graphic's shape (stencil; transparent pixels do not
+// count), a RectMask2D to its rect less padding (scissor).
 // World-space canvases and the cameras' 3D content are not drawn yet; the screen is cleared to
 // the background colour of the first camera that draws to it (the lowest depth).
 // Depends on: core, render (camera, texture), ui.
