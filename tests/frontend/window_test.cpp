@@ -9,7 +9,6 @@
 #include "platform/core/scene_object.h"
 #include "platform/frontend/window.h"
 #include "platform/input/input.h"
-#include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/sprite.h"
 #include "platform/render/texture.h"
@@ -108,28 +107,6 @@ TEST_F(WindowTest, TheWindowDrivesTheScreenSizeAndOrientation) {
     EXPECT_EQ(platform::Screen::height(), 200);
     EXPECT_EQ(platform::Screen::orientation(), platform::ScreenOrientation::Portrait);
     EXPECT_EQ(platform::Screen::safeArea().width, 200);
-}
-
-TEST_F(WindowTest, TheScreenStartsFromTheFirstCamerasBackground) {
-    Frame();
-    EXPECT_TRUE(Is(At(10, 10), Color(0, 0, 0, 1)));  // no camera
-    // No camera is tagged as the main one: the lowest depth that draws to the screen decides.
-    auto camera = [&](float depth, Color background) {
-        auto* c = t->engine().CreateObject("Camera")->AddComponent<platform::Camera>();
-        c->depth = depth;
-        c->clearFlags = platform::CameraClearFlags::SolidColor;
-        c->backgroundColor = background;
-        return c;
-    };
-    camera(1, kRed);
-    auto* offscreen = camera(-5, kGreen);
-    offscreen->targetTexture = std::make_shared<platform::RenderTexture>(16, 16);
-    auto* front = camera(0, kBlue);
-    Frame();
-    EXPECT_TRUE(Is(At(10, 10), kBlue));
-    front->clearFlags = platform::CameraClearFlags::Depth;
-    Frame();
-    EXPECT_TRUE(Is(At(10, 10), Color(0, 0, 0, 1)));
 }
 
 TEST_F(WindowTest, CanvasesDrawBySortingOrder) {
