@@ -978,6 +978,14 @@ size_t VM::StepInCallee(std::span<const uint8_t> op, size_t p, ValueSet& with, c
     lo = lv->o.data();         \
     top = spi;                 \
   } while (false)
+// After switching between a caller and a callee run here (the stacks stay where they are).
+#define TR_RELOAD_LOCALS()     \
+  do {                         \
+    li = lv->i.data();         \
+    ls = lv->s.data();         \
+    lo = lv->o.data();         \
+    cs = cv->s.data();         \
+  } while (false)
 #define TR_DISPATCH()                                  \
   do {                                                 \
     if ((remaining -= s->count) < 0) goto fallback;    \
@@ -1128,8 +1136,7 @@ call: {
       lv = &frame;
       cv = &callee.consts;
       funcs = callee.functions;
-      cs = cv->s.data();
-      TR_RELOAD();
+      TR_RELOAD_LOCALS();
       limit = std::min<int64_t>(kMaxInstructions, kMaxMachineInstructions - totalInstructions_);
       remaining = limit;
       synced = 0;
@@ -1203,8 +1210,7 @@ done:
     lv = caller.lv;
     cv = caller.cv;
     funcs = caller.funcs;
-    cs = cv->s.data();
-    TR_RELOAD();
+    TR_RELOAD_LOCALS();
     const int64_t count = caller.count;
     synced = count;
     limit = std::min<int64_t>(kMaxInstructions, count + kMaxMachineInstructions - totalInstructions_);
@@ -1229,6 +1235,7 @@ done:
 #undef TR_BRANCH_LABELS
 #undef TR_DISPATCH
 #undef TR_RELOAD
+#undef TR_RELOAD_LOCALS
 #undef TR_NEXT
 #undef TR_TARGET
 #undef TR_ARITH
