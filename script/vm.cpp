@@ -169,15 +169,22 @@ template <typename T>
   }
 }
 
-// `ints`: the Int parameters, which take the first Int slots.
-[[gnu::always_inline]] inline void SizeFrame(ValueSet& set, const detail::CallPlan& plan, uint32_t ints = 0) {
+[[gnu::always_inline]] inline void SizeFrame(ValueSet& set, const detail::CallPlan& plan) {
   FitPlain(set.b, plan.sizes[0]);
-  FitPlain(set.i, plan.sizes[1], ints);
+  FitPlain(set.i, plan.sizes[1]);
   FitPlain(set.f, plan.sizes[2]);
   if (plan.used & 8) [[unlikely]] set.s.resize(plan.sizes[3]);
   if (plan.used & 16) [[unlikely]] set.o.resize(plan.sizes[4]);
   if (plan.used & 32) [[unlikely]] set.a.resize(plan.sizes[5]);
   if (plan.used & 64) [[unlikely]] set.v.resize(plan.sizes[6]);
+}
+
+// SizeFrame for a plan whose locals are all Bools, Ints and Floats (the other arrays are
+// empty); `ints`: the Int parameters, which take the first Int slots and are set next.
+[[gnu::always_inline]] inline void SizePlainFrame(ValueSet& set, const detail::CallPlan& plan, uint32_t ints) {
+  if ((plan.used & 1) || !set.b.empty()) FitPlain(set.b, plan.sizes[0]);
+  FitPlain(set.i, plan.sizes[1], ints);
+  if ((plan.used & 4) || !set.f.empty()) FitPlain(set.f, plan.sizes[2]);
 }
 
 // Drops the values a call left in its frame.
@@ -902,9 +909,10 @@ size_t VM::StepInCallee(std::span<const uint8_t> op, size_t p, ValueSet& with, c
 // a table of labels (a GNU extension).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
-// (Its loops are a few iterations long: no library calls for them.)
-[[gnu::optimize("no-tree-loop-distribute-patterns")]] void VM::Run(const detail::Translation& code, ValueSet& with, const ValueSet& withConsts,
-             std::span<const FunctionRef> withFuncs) {
+// (Its loops are a few iterations long: no library calls for them. Aligned to a cache line,
+// so that its hot dispatch code does not shift against the lines with every change around it.)
+[[gnu::optimize("no-tree-loop-distribute-patterns"), gnu::aligned(64)]] void VM::Run(
+    const detail::Translation& code, ValueSet& with, const ValueSet& withConsts, std::span<const FunctionRef> withFuncs) {
   using namespace detail;
   // The code running now: the one given, or a script callee that calls nothing,
   // run in this loop on its own frame (see `call`) while `caller` keeps the state to return to.
@@ -1124,7 +1132,7 @@ call: {
       while (frames_.size() < depth) frames_.emplace_back();
       ValueSet& frame = frames_[depth - 1];
       const uint32_t n = static_cast<uint32_t>(plan->slots.size());  // Int slots 0 .. n - 1
-      SizeFrame(frame, *plan, n);  // plain values only: nothing to undo should it fail
+      SizePlainFrame(frame, *plan, n);  // nothing to undo should it fail
       ++callDepth_;
       leafFrame = &frame;
       top -= static_cast<int>(n);
