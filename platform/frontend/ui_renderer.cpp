@@ -134,25 +134,10 @@ UIRenderer::UIRenderer() {
     uMask_ = glGetUniformLocation(program_, "uMask");
     uAlphaClip_ = glGetUniformLocation(program_, "uAlphaClip");
 
-    glGenVertexArrays(1, &vao_);
-    glGenBuffers(1, &vbo_);
-    glGenBuffers(1, &ebo_);
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
-    struct Attribute {
-        int size;
-        std::size_t offset;
-    };
-    const Attribute attributes[] = {{2, offsetof(Vertex, position)}, {2, offsetof(Vertex, uv)},
-                                    {4, offsetof(Vertex, color)},    {2, offsetof(Vertex, band)},
-                                    {2, offsetof(Vertex, shadow)},   {2, offsetof(Vertex, shadowOffset)},
-                                    {3, offsetof(Vertex, shadowColor)}, {4, offsetof(Vertex, outline)}};
-    for (GLuint i = 0; i < 8; ++i) {
-        glEnableVertexAttribArray(i);
-        glVertexAttribPointer(i, attributes[i].size, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              reinterpret_cast<const void*>(attributes[i].offset));
-    }
+    MakeVertexArray(vao_, vbo_, ebo_, sizeof(Vertex),
+                    {{2, offsetof(Vertex, position)}, {2, offsetof(Vertex, uv)}, {4, offsetof(Vertex, color)},
+                     {2, offsetof(Vertex, band)}, {2, offsetof(Vertex, shadow)}, {2, offsetof(Vertex, shadowOffset)},
+                     {3, offsetof(Vertex, shadowColor)}, {4, offsetof(Vertex, outline)}});
     white_ = MakeWhiteTexture();
     glGenTextures(1, &atlas_);
     glBindTexture(GL_TEXTURE_2D, atlas_);
