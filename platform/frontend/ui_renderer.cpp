@@ -365,6 +365,7 @@ void UIRenderer::DrawText(ui::Text& text, const State& state) {
     if (!rt || text.text().empty()) return;
     const auto settings = ui::TextSettings::Of(text);
     const auto layout = ui::TextLayout::Layout(text.text(), settings, rt->rect());
+    missingGlyphs_ += layout.missingGlyphs;
     auto* face = static_cast<FT_Face>(ui::TextLayout::Face(layout.style));
     if (!face || layout.glyphs.empty()) return;
     const SceneObject& object = text.sceneObject();
@@ -375,7 +376,7 @@ void UIRenderer::DrawText(ui::Text& text, const State& state) {
     std::vector<Vertex> vertices;
     std::vector<int> indices;
     for (const auto& g : layout.glyphs) {
-        const Glyph* glyph = GlyphFor(static_cast<int>(layout.style), pixelSize, g.glyphIndex);
+        const Glyph* glyph = GlyphFor(static_cast<int>(layout.style), g.font, pixelSize, g.glyphIndex);
         if (!glyph || glyph->width == 0) continue;
         const float x0 = g.x + static_cast<float>(glyph->left) * units;
         const float y1 = g.baseline + static_cast<float>(glyph->top) * units;
@@ -451,10 +452,10 @@ unsigned UIRenderer::TextureFor(const std::shared_ptr<Texture>& texture) {
     return entry.id;
 }
 
-const UIRenderer::Glyph* UIRenderer::GlyphFor(int style, int pixelSize, unsigned glyphIndex) {
-    const auto key = std::make_tuple(style, pixelSize, glyphIndex);
+const UIRenderer::Glyph* UIRenderer::GlyphFor(int style, int font, int pixelSize, unsigned glyphIndex) {
+    const auto key = std::make_tuple(style, font, pixelSize, glyphIndex);
     if (auto it = glyphs_.find(key); it != glyphs_.end()) return &it->second;
-    auto* face = static_cast<FT_Face>(ui::TextLayout::Face(static_cast<ui::FontStyle>(style)));
+    auto* face = static_cast<FT_Face>(ui::TextLayout::Face(static_cast<ui::FontStyle>(style), font));
     if (!face || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0 ||
         FT_Load_Glyph(face, glyphIndex, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0) {
         return nullptr;

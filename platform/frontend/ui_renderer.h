@@ -5,7 +5,8 @@
 // alpha texture "_MaskTex", the selectable tint and the canvas groups' alpha. Meshes whose
 // second uv channel holds a band (x < y) are signed distance fields in the texture's alpha,
 // with outline, shadow and gradient channels (see SdfImage). Texts are laid out by TextLayout
-// and drawn from a glyph atlas rasterized by FreeType at their on-screen size. A Mask clips its
+// and drawn from a glyph atlas rasterized by FreeType at their on-screen size, each glyph from the
+// font the layout found it in. A Mask clips its
 // children to its graphic's shape (stencil; transparent pixels do not count), a RectMask2D to
 // its rect less padding (scissor).
 // World-space canvases and the cameras' 3D content are not drawn yet; the screen is cleared to
@@ -44,6 +45,8 @@ public:
     // Clears the framebuffer and draws every canvas of `engine` on a `width` x `height` screen.
     void Draw(Engine& engine, int width, int height);
     int drawCalls() const { return drawCalls_; }
+    // Visible characters of the texts drawn so far that no font could show (each drawn as a box).
+    long missingGlyphs() const { return missingGlyphs_; }
     // The framebuffer's pixels, bottom row first.
     std::shared_ptr<Texture2D> ReadPixels(int width, int height) const;
 
@@ -82,14 +85,15 @@ private:
                 Mode mode, const float tint[4], bool alphaClip);
     void ApplyState(const State& state, bool maskable);
     unsigned TextureFor(const std::shared_ptr<Texture>& texture);
-    const Glyph* GlyphFor(int style, int pixelSize, unsigned glyphIndex);
+    const Glyph* GlyphFor(int style, int font, int pixelSize, unsigned glyphIndex);
 
     unsigned program_ = 0, vao_ = 0, vbo_ = 0, ebo_ = 0, white_ = 0, atlas_ = 0;
     int uMode_ = -1, uHasMask_ = -1, uTint_ = -1, uScreen_ = -1, uMain_ = -1, uMask_ = -1, uAlphaClip_ = -1;
     int width_ = 0, height_ = 0, drawCalls_ = 0;
+    long missingGlyphs_ = 0;
     std::unordered_set<const ui::Graphic*> enabled_;
     std::map<const Texture*, TextureEntry> textures_;
-    std::map<std::tuple<int, int, unsigned>, Glyph> glyphs_;
+    std::map<std::tuple<int, int, int, unsigned>, Glyph> glyphs_;
     int atlasX_ = 0, atlasY_ = 0, atlasRow_ = 0;
 };
 

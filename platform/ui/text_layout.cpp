@@ -19,9 +19,15 @@ struct FontFile {
     FT_Face face = nullptr;
 };
 
+// The CJK collection's faces in file order; the language picks which one serves Han characters.
+constexpr int kCjkFaces = 5;  // Japanese, Korean, simplified Chinese, traditional Chinese, Hong Kong
+constexpr int kCjkFirst = 2;  // font id of the collection's first face
+constexpr int kFontIds = kCjkFirst + kCjkFaces;
+
 struct Fonts {
     FT_Library library = nullptr;
-    std::array<FontFile, 4> files;
+    std::array<std::array<FontFile, kFontIds>, 4> files;  // by style, then font id
+    int cjkFace = 0;
     Fonts() {
         if (FT_Init_FreeType(&library) != 0) {
             library = nullptr;
@@ -29,23 +35,29 @@ struct Fonts {
         }
     }
     ~Fonts() {
-        for (auto& f : files) {
-            if (f.face) FT_Done_Face(f.face);
+        for (auto& style : files) {
+            for (auto& f : style) {
+                if (f.face) FT_Done_Face(f.face);
+            }
         }
         if (library) FT_Done_FreeType(library);
     }
-    FT_Face Get(FontStyle style) {
-        FontFile& f = files[static_cast<int>(style)];
+    FT_Face Get(FontStyle style, int font) {
+        if (font < 0 || font >= kFontIds || static_cast<std::size_t>(style) >= files.size()) return nullptr;
+        FontFile& f = files[static_cast<int>(style)][static_cast<std::size_t>(font)];
         if (!f.tried) {
             f.tried = true;
-            const std::string path = TextLayout::FontPath(style);
-            if (library && (path.empty() || FT_New_Face(library, path.c_str(), 0, &f.face) != 0)) {
+            const std::string path = FontFilePath(style, font);
+            const FT_Long index = font >= kCjkFirst ? font - kCjkFirst : 0;
+            if (library && (path.empty() || FT_New_Face(library, path.c_str(), index, &f.face) != 0)) {
                 f.face = nullptr;
-                Log("TextLayout: cannot read the font '" + path + "'");
+                // Only the primary font is required; a missing fallback just leaves its glyphs out.
+                if (font == 0) Log("TextLayout: cannot read the font '" + path + "'");
             }
         }
         return f.face;
     }
+    static std::string FontFilePath(FontStyle style, int font);
 };
 
 Fonts& TheFonts() {
@@ -53,15 +65,34 @@ Fonts& TheFonts() {
     return fonts;
 }
 
-const char* StyleFile(FontStyle style) {
-    switch (style) {
-        case FontStyle::Bold: return "DejaVuSans-Bold.ttf";
-        case FontStyle::Italic: return "DejaVuSans-Oblique.ttf";
-        case FontStyle::BoldAndItalic: return "DejaVuSans-BoldOblique.ttf";
-        case FontStyle::Normal: break;
-    }
-    return "DejaVuSans.ttf";
+// A style's file of a family named in the order Normal, Bold, Italic, BoldAndItalic.
+const char* StyleFile(FontStyle style, const std::array<const char*, 4>& files) {
+    const auto i = static_cast<std::size_t>(style);
+    return i < files.size() ? files[i] : files[0];
 }
+
+const char* StyleFile(FontStyle style) {
+    return StyleFile(style, {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"});
+}
+
+const char* ThaiFile(FontStyle style) {
+    return StyleFile(style, {"Loma.ttf", "Loma-Bold.ttf", "Loma-Oblique.ttf", "Loma-BoldOblique.ttf"});
+}
+
+// The collection has no slanted faces: italics take the upright weight.
+const char* CjkFile(FontStyle style) {
+    const bool bold = style == FontStyle::Bold || style == FontStyle::BoldAndItalic;
+    return bold ? "NotoSansCJK-Bold.ttc" : "NotoSansCJK-Regular.ttc";
+}
+
+std::string Fonts::FontFilePath(FontStyle style, int font) {
+    if (font == 0) return TextLayout::FontPath(style);
+    if (font == 1) return std::string(TR_THAI_FONT_DIR) + "/" + ThaiFile(style);
+    return std::string(TR_CJK_FONT_DIR) + "/" + CjkFile(style);
+}
+
+// Whether a code point shows nothing, so that no font holding it is no loss.
+bool Invisible(std::uint32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x200B || c == 0xFEFF; }
 
 // The length of a rich-text tag starting at `at` ('<'), or 0 when it is not one.
 std::size_t TagLength(std::string_view text, std::size_t at) {
@@ -79,15 +110,17 @@ std::size_t TagLength(std::string_view text, std::size_t at) {
 }
 
 struct Metrics {
-    FT_Face face = nullptr;
-    float scale = 0;  // local units per font unit
+    FontStyle style = FontStyle::Normal;
+    FT_Face face = nullptr;  // the primary font: line metrics
+    float fontSize = 0;
     float ascent = 0;
     float lineHeight = 0;
 
-    float Advance(unsigned glyph) const {
+    float Advance(const PlacedGlyph& g) const {
+        FT_Face f = g.font == 0 ? face : static_cast<FT_Face>(TextLayout::Face(style, g.font));
         FT_Fixed advance = 0;
-        if (FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE, &advance) != 0) return 0;
-        return static_cast<float>(advance) * scale;
+        if (!f || f->units_per_EM == 0 || FT_Get_Advance(f, g.glyphIndex, FT_LOAD_NO_SCALE, &advance) != 0) return 0;
+        return static_cast<float>(advance) * fontSize / static_cast<float>(f->units_per_EM);
     }
 };
 
@@ -101,7 +134,7 @@ bool IsBlank(std::uint32_t c) { return c == ' ' || c == '\t'; }
 // The width of a line without its trailing blanks.
 float VisibleWidth(const LineGlyphs& line, const Metrics& m) {
     for (auto it = line.glyphs.rbegin(); it != line.glyphs.rend(); ++it) {
-        if (!IsBlank(it->codepoint)) return it->x + m.Advance(it->glyphIndex);
+        if (!IsBlank(it->codepoint)) return it->x + m.Advance(*it);
     }
     return 0;
 }
@@ -116,10 +149,8 @@ std::vector<LineGlyphs> BreakLines(const std::vector<std::uint32_t>& codepoints,
             lines.emplace_back();
             continue;
         }
-        PlacedGlyph g;
-        g.codepoint = c;
-        g.glyphIndex = FT_Get_Char_Index(m.face, c);
-        const float advance = m.Advance(g.glyphIndex);
+        PlacedGlyph g = TextLayout::Glyph(m.style, c);
+        const float advance = m.Advance(g);
         LineGlyphs* line = &lines.back();
         if (maxWidth > 0 && !IsBlank(c) && !line->glyphs.empty() && line->width + advance > maxWidth + 1e-3f) {
             // Break after the last blank of the line, else before this glyph.
@@ -135,7 +166,7 @@ std::vector<LineGlyphs> BreakLines(const std::vector<std::uint32_t>& codepoints,
             for (std::size_t i = cut; i < line->glyphs.size(); ++i) {
                 PlacedGlyph moved = line->glyphs[i];
                 moved.x = next.width;
-                next.width += m.Advance(moved.glyphIndex);
+                next.width += m.Advance(moved);
                 next.glyphs.push_back(moved);
             }
             line->glyphs.resize(cut);
@@ -151,11 +182,13 @@ std::vector<LineGlyphs> BreakLines(const std::vector<std::uint32_t>& codepoints,
 
 Metrics MetricsFor(FontStyle style, int fontSize, float lineSpacing) {
     Metrics m;
-    m.face = TextLayout::Face(style) ? static_cast<FT_Face>(TextLayout::Face(style)) : nullptr;
+    m.style = style;
+    m.face = static_cast<FT_Face>(TextLayout::Face(style));
     if (!m.face || m.face->units_per_EM == 0) return {};
-    m.scale = static_cast<float>(fontSize) / static_cast<float>(m.face->units_per_EM);
-    m.ascent = static_cast<float>(m.face->ascender) * m.scale;
-    m.lineHeight = static_cast<float>(m.face->height) * m.scale * lineSpacing;
+    m.fontSize = static_cast<float>(fontSize);
+    const float scale = m.fontSize / static_cast<float>(m.face->units_per_EM);
+    m.ascent = static_cast<float>(m.face->ascender) * scale;
+    m.lineHeight = static_cast<float>(m.face->height) * scale * lineSpacing;
     return m;
 }
 
@@ -191,7 +224,35 @@ std::string TextLayout::FontPath(FontStyle style) {
     return dir + "/" + StyleFile(style);
 }
 
-void* TextLayout::Face(FontStyle style) { return TheFonts().Get(style); }
+void* TextLayout::Face(FontStyle style, int font) { return TheFonts().Get(style, font); }
+
+PlacedGlyph TextLayout::Glyph(FontStyle style, std::uint32_t codepoint) {
+    Fonts& fonts = TheFonts();
+    PlacedGlyph g;
+    g.codepoint = codepoint;
+    for (int font : {0, 1, kCjkFirst + fonts.cjkFace}) {
+        FT_Face face = fonts.Get(style, font);
+        const unsigned index = face ? FT_Get_Char_Index(face, codepoint) : 0;
+        if (index != 0) {
+            g.font = static_cast<std::uint8_t>(font);
+            g.glyphIndex = index;
+            return g;
+        }
+    }
+    return g;  // the primary font's missing-glyph box
+}
+
+bool TextLayout::Missing(const PlacedGlyph& glyph) { return glyph.glyphIndex == 0 && !Invisible(glyph.codepoint); }
+
+void TextLayout::SetLanguage(std::string_view code) {
+    // Han characters take the regional forms of the language; other languages read them as Japanese.
+    int face = 0;
+    if (code.starts_with("ko")) face = 1;
+    else if (code == "zh-CN" || code == "zh-SG" || code == "zh-Hans" || code == "zh") face = 2;
+    else if (code == "zh-TW" || code == "zh-Hant") face = 3;
+    else if (code == "zh-HK" || code == "zh-MO") face = 4;
+    TheFonts().cjkFace = face;
+}
 
 bool TextLayout::FontAvailable(FontStyle style) { return Face(style) != nullptr; }
 
@@ -261,6 +322,7 @@ TextLayoutResult TextLayout::Layout(std::string_view text, const TextSettings& s
         const float lineTop = top - static_cast<float>(i) * m.lineHeight;
         const float baseline = lineTop - m.ascent;
         for (PlacedGlyph g : lines[i].glyphs) {
+            if (Missing(g)) ++result.missingGlyphs;
             g.x += left;
             g.baseline = baseline;
             result.glyphs.push_back(g);

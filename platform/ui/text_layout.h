@@ -9,7 +9,11 @@
 // whose box would pass the rect's bottom are dropped. Best fit takes the largest size from
 // min to max at which the text fits the rect without breaking inside a word.
 // Fonts: "DejaVuSans" (and its Bold, Oblique, BoldOblique) from the folder TR_FONT_DIR, or the
-// environment variable "TR_FONT_DIR". A font that cannot be read leaves layouts empty.
+// environment variable "TR_FONT_DIR". A font that cannot be read leaves layouts empty. Glyphs the
+// primary font lacks fall back, one by one, to Loma (Thai) and then to Noto Sans CJK, whose face
+// (Japanese, Korean, simplified or traditional Chinese) follows SetLanguage; line heights stay the
+// primary font's. A code point no font holds shows the primary font's missing-glyph box and is
+// counted in the layout's `missingGlyphs`.
 // Depends on: math, ui (text settings).
 #pragma once
 
@@ -41,7 +45,8 @@ struct TextSettings {
 
 struct PlacedGlyph {
     std::uint32_t codepoint = 0;
-    unsigned glyphIndex = 0;  // the font's glyph index
+    unsigned glyphIndex = 0;  // the glyph index in its font (0: no font holds it)
+    std::uint8_t font = 0;    // which font of the style holds it (0: the primary one); see TextLayout::Face
     float x = 0;              // pen position on the baseline, in the rect's local units
     float baseline = 0;
 };
@@ -53,6 +58,7 @@ struct TextLayoutResult {
     std::vector<Rect> lines;  // each line's box in the rect's local units
     float width = 0;          // the widest line
     float height = 0;         // the lines' total height
+    int missingGlyphs = 0;    // visible code points placed that no font holds
 };
 
 class TextLayout {
@@ -68,8 +74,16 @@ public:
     static std::string FontPath(FontStyle style);
     // Whether the font of `style` could be read.
     static bool FontAvailable(FontStyle style);
-    // The opaque FreeType face of a style (an FT_Face), for the front end's rasterizer.
-    static void* Face(FontStyle style);
+    // The opaque FreeType face (an FT_Face) of a style's font `font` (0: the primary one), for the
+    // front end's rasterizer; null when that font cannot be read.
+    static void* Face(FontStyle style, int font = 0);
+    // The font and glyph index that show `codepoint` in `style`: the first font that holds it.
+    static PlacedGlyph Glyph(FontStyle style, std::uint32_t codepoint);
+    // Whether a placed glyph is visible but no font holds it.
+    static bool Missing(const PlacedGlyph& glyph);
+    // The language of the texts ("ja", "zh-TW" ...): which regional forms Han characters take.
+    // Glyphs already placed keep the face they were placed with.
+    static void SetLanguage(std::string_view code);
 };
 
 }  // namespace platform::ui

@@ -19,6 +19,7 @@
 #include "foundation/translation.h"
 #include "locale_env.h"
 #include "platform/testing/test_engine.h"
+#include "platform/ui/text_layout.h"
 #include "translation_support.h"
 
 namespace fs = std::filesystem;
@@ -135,6 +136,29 @@ TEST(PackagedTranslations, EveryTextFormatsWithTheArgumentsItsCallersPass) {
             }
         }
     }
+}
+
+TEST(PackagedTranslations, TheFontsShowEveryCharacterOfEveryText) {
+    using namespace platform::ui;
+    for (const fs::path& folder : TableFolders()) {
+        for (const std::string& code : Shipped()) {
+            const Json table = Json::parse(ReadFile(folder / (code + ".json")), nullptr, false);
+            if (!table.is_object()) continue;  // reported above
+            TextLayout::SetLanguage(code);
+            for (const auto& [key, text] : table.items()) {
+                if (!text.is_string()) continue;
+                for (FontStyle style : {FontStyle::Normal, FontStyle::Bold}) {
+                    TextSettings settings;
+                    settings.style = style;
+                    settings.horizontalOverflow = HorizontalWrapMode::Overflow;
+                    settings.verticalOverflow = VerticalWrapMode::Overflow;
+                    const auto layout = TextLayout::Layout(text.get<std::string>(), settings, platform::Rect(0, 0, 100, 100));
+                    EXPECT_EQ(layout.missingGlyphs, 0) << code << ": " << key << " = " << text;
+                }
+            }
+        }
+    }
+    TextLayout::SetLanguage("en");
 }
 
 TEST(PackagedTranslations, ValidLanguagesNamesExactlyTheShippedLanguages) {
