@@ -131,6 +131,33 @@ struct LineGlyphs {
 
 bool IsBlank(std::uint32_t c) { return c == ' ' || c == '\t'; }
 
+// Chinese and Japanese run words together: a line may break beside any of their characters.
+bool Wide(std::uint32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFF60) ||
+           (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+// Characters that never start a line (closing marks, small kana, the prolonged sound mark) ...
+bool NoBreakBefore(std::uint32_t c) {
+    static constexpr std::u32string_view kClosing =
+        U"!),.:;?]}%\u3001\u3002\u3005\u3009\u300B\u300D\u300F\u3011\u3015\u30FB\u30FC\uFF01\uFF09\uFF0C\uFF0E\uFF1A\uFF1B"
+        U"\uFF1F\u3041\u3043\u3045\u3047\u3049\u3063\u3083\u3085\u3087\u308E\u30A1\u30A3\u30A5\u30A7\u30A9\u30C3"
+        U"\u30E3\u30E5\u30E7\u30EE\u30F5\u30F6";
+    return kClosing.find(static_cast<char32_t>(c)) != std::u32string_view::npos;
+}
+
+// ... and those that never end one (opening brackets).
+bool NoBreakAfter(std::uint32_t c) {
+    static constexpr std::u32string_view kOpening = U"([{\u3008\u300A\u300C\u300E\u3010\u3014\uFF08";
+    return kOpening.find(static_cast<char32_t>(c)) != std::u32string_view::npos;
+}
+
+// Whether a line may break between `before` and `after` without cutting a word.
+bool BreakBetween(std::uint32_t before, std::uint32_t after) {
+    if (IsBlank(before)) return true;
+    return (Wide(before) || Wide(after)) && !NoBreakBefore(after) && !NoBreakAfter(before);
+}
+
 // The width of a line without its trailing blanks.
 float VisibleWidth(const LineGlyphs& line, const Metrics& m) {
     for (auto it = line.glyphs.rbegin(); it != line.glyphs.rend(); ++it) {
@@ -153,15 +180,18 @@ std::vector<LineGlyphs> BreakLines(const std::vector<std::uint32_t>& codepoints,
         const float advance = m.Advance(g);
         LineGlyphs* line = &lines.back();
         if (maxWidth > 0 && !IsBlank(c) && !line->glyphs.empty() && line->width + advance > maxWidth + 1e-3f) {
-            // Break after the last blank of the line, else before this glyph.
+            // Break at the line's last opportunity (after a blank, beside a CJK character), else
+            // before this glyph, inside the word.
             std::size_t cut = line->glyphs.size();
-            for (std::size_t i = line->glyphs.size(); i-- > 0;) {
-                if (IsBlank(line->glyphs[i].codepoint)) {
-                    cut = i + 1;
-                    break;
+            bool found = false;
+            for (std::size_t i = line->glyphs.size(); i > 0 && !found; --i) {
+                const std::uint32_t after = i < line->glyphs.size() ? line->glyphs[i].codepoint : c;
+                if (BreakBetween(line->glyphs[i - 1].codepoint, after)) {
+                    cut = i;
+                    found = true;
                 }
             }
-            if (cut == line->glyphs.size() && brokeWord) *brokeWord = true;
+            if (!found && brokeWord) *brokeWord = true;
             LineGlyphs next;
             for (std::size_t i = cut; i < line->glyphs.size(); ++i) {
                 PlacedGlyph moved = line->glyphs[i];
@@ -294,17 +324,18 @@ TextLayoutResult TextLayout::Layout(std::string_view text, const TextSettings& s
     int size = settings.fontSize;
     Metrics m = MetricsFor(settings.style, size, settings.lineSpacing);
     if (!m.face) return result;
-    std::vector<LineGlyphs> lines = BreakLines(codepoints, m, wrap ? std::max(rect.width, 0.0f) : 0);
+    bool brokeWord = false;
+    std::vector<LineGlyphs> lines = BreakLines(codepoints, m, wrap ? std::max(rect.width, 0.0f) : 0, &brokeWord);
     if (settings.bestFit) {
         const int low = std::max(1, settings.bestFitMin);
         for (size = std::max(low, settings.bestFitMax); size >= low; --size) {
             m = MetricsFor(settings.style, size, settings.lineSpacing);
-            bool brokeWord = false;
             lines = BreakLines(codepoints, m, wrap ? std::max(rect.width, 0.0f) : 0, &brokeWord);
             if (size == low || (!brokeWord && Fits(lines, m, rect, wrap))) break;
         }
     }
     result.fontSize = size;
+    result.brokeWord = brokeWord;
     if (settings.verticalOverflow == VerticalWrapMode::Truncate) {
         std::size_t keep = 0;
         while (keep < lines.size() && static_cast<float>(keep + 1) * m.lineHeight <= rect.height + 1e-3f) ++keep;

@@ -5,7 +5,8 @@
 // Metrics are the fonts' unhinted outlines scaled linearly, so a layout at one size is the
 // layout at another scaled. Rich-text tags (<b>, <i>, <color=...>, <size=...> and their ends)
 // are dropped when rich text is on. Lines break at '\n'; with horizontal wrapping, at the last
-// blank that fits, or inside a word longer than the width. With vertical truncation, lines
+// blank that fits or beside a Chinese or Japanese character (not before closing marks or after
+// opening brackets), or inside a word longer than the width. With vertical truncation, lines
 // whose box would pass the rect's bottom are dropped. Best fit takes the largest size from
 // min to max at which the text fits the rect without breaking inside a word.
 // Fonts: "DejaVuSans" (and its Bold, Oblique, BoldOblique) from the folder TR_FONT_DIR, or the
@@ -59,6 +60,7 @@ struct TextLayoutResult {
     float width = 0;          // the widest line
     float height = 0;         // the lines' total height
     int missingGlyphs = 0;    // visible code points placed that no font holds
+    bool brokeWord = false;   // wrapping had to cut a word that did not fit a line
 };
 
 class TextLayout {

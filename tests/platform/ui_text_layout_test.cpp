@@ -126,3 +126,28 @@ TEST(TextLayoutTest, TheLanguageChoosesTheRegionalFormsOfHanCharacters) {
     TextLayout::SetLanguage("en");
     EXPECT_EQ(TextLayout::Glyph(FontStyle::Normal, 'a').font, 0);
 }
+
+TEST(TextLayoutTest, ChineseAndJapaneseBreakBesideAnyCharacterButNotBeforeClosingMarks) {
+    const float kana = TextLayout::PreferredWidth("あ", Settings(20));
+    auto lines = [&](const char* text, float widthInKana) {
+        return TextLayout::Layout(text, Settings(20), Rect(0, 0, kana * widthInKana + 0.1f, 1000));
+    };
+    // Four characters in a width of three: the fourth starts the next line, no word is cut.
+    auto plain = lines("あいうえ", 3);
+    ASSERT_EQ(plain.lines.size(), 2u);
+    EXPECT_FALSE(plain.brokeWord);
+    EXPECT_EQ(plain.glyphs[3].codepoint, U'え');
+    EXPECT_NEAR(plain.lines[0].width, 3 * kana, 0.5f);
+    // A full stop never starts a line: the character before it moves down with it.
+    auto stop = lines("あいう。", 3);
+    ASSERT_EQ(stop.lines.size(), 2u);
+    EXPECT_NEAR(stop.lines[0].width, 2 * kana, 0.5f);
+    // An opening bracket never ends a line.
+    auto bracket = lines("あい「う", 3);
+    ASSERT_EQ(bracket.lines.size(), 2u);
+    EXPECT_NEAR(bracket.lines[0].width, 2 * kana, 0.5f);
+    // A Latin word too long for the line is still cut, and says so.
+    auto latin = TextLayout::Layout("Supercalifragilistic", Settings(20), Rect(0, 0, 60, 1000));
+    EXPECT_TRUE(latin.brokeWord);
+    EXPECT_FALSE(TextLayout::Layout("a b c d e f", Settings(20), Rect(0, 0, 30, 1000)).brokeWord);
+}
