@@ -192,6 +192,7 @@ TEST(PackagedTranslations, EachDeviceLanguageGetsItsPackagedTable) {
         {"pt_BR.UTF-8", "pt-PT", "Jogar", "Sim"},        {"zh_TW.UTF-8", "zh-TW", "開始", "是"},
         {"zh_CN.UTF-8", "zh-CN", "开始", "是"},          {"nb_NO.UTF-8", "no", "Spill", "Ja"},
         {"tr_TR.UTF-8", "en", "Play", "Yes"},            {"de_AT.UTF-8", "de", "Spielen", "Ja"},
+        {"fr_FR.UTF-8", "fr", "Jouer", "Oui"},           {"cs_CZ.UTF-8", "cs", "Hrát", "Ano"},
     };
     platform::testing::TestEngine t;
     LocaleEnv env("en_US.UTF-8");
@@ -205,6 +206,9 @@ TEST(PackagedTranslations, EachDeviceLanguageGetsItsPackagedTable) {
         EXPECT_EQ(Translation::Get("mainscreen.play"), c.play) << c.lang;
         EXPECT_EQ(Translation::Get("popup.yes"), c.yes) << c.lang;
         EXPECT_TRUE(Translation::Has("onlinereplays.Unknown")) << c.lang;
+        // Numbers in the language's separators (some are no-break spaces) have glyphs too.
+        const std::string number = CompositeFormat::Format("{0:N2}", {1234567.5}, Translation::CultureInfo());
+        EXPECT_EQ(platform::ui::TextLayout::Layout(number, {}, platform::Rect(0, 0, 500, 100)).missingGlyphs, 0) << number;
     }
     Translation::ResetForTests();
     Translation::SetPatchSourcesForTests({}, {});
