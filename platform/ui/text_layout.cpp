@@ -142,13 +142,13 @@ bool NoBreakBefore(std::uint32_t c) {
     static constexpr std::u32string_view kClosing =
         U"!),.:;?]}%\u3001\u3002\u3005\u3009\u300B\u300D\u300F\u3011\u3015\u30FB\u30FC\uFF01\uFF09\uFF0C\uFF0E\uFF1A\uFF1B"
         U"\uFF1F\u3041\u3043\u3045\u3047\u3049\u3063\u3083\u3085\u3087\u308E\u30A1\u30A3\u30A5\u30A7\u30A9\u30C3"
-        U"\u30E3\u30E5\u30E7\u30EE\u30F5\u30F6";
+        U"\u30E3\u30E5\u30E7\u30EE\u30F5\u30F6\u2019\u201D\u2026";
     return kClosing.find(static_cast<char32_t>(c)) != std::u32string_view::npos;
 }
 
 // ... and those that never end one (opening brackets).
 bool NoBreakAfter(std::uint32_t c) {
-    static constexpr std::u32string_view kOpening = U"([{\u3008\u300A\u300C\u300E\u3010\u3014\uFF08";
+    static constexpr std::u32string_view kOpening = U"([{\u2018\u201C\u3008\u300A\u300C\u300E\u3010\u3014\uFF08";
     return kOpening.find(static_cast<char32_t>(c)) != std::u32string_view::npos;
 }
 

@@ -142,6 +142,8 @@ TEST(TextLayoutTest, ChineseAndJapaneseBreakBesideAnyCharacterButNotBeforeClosin
     auto stop = lines("あいう。", 3);
     ASSERT_EQ(stop.lines.size(), 2u);
     EXPECT_NEAR(stop.lines[0].width, 2 * kana, 0.5f);
+    // Nor does an ellipsis.
+    EXPECT_NEAR(lines("あいう……", 3).lines[0].width, 2 * kana, 0.5f);
     // An opening bracket never ends a line.
     auto bracket = lines("あい「う", 3);
     ASSERT_EQ(bracket.lines.size(), 2u);
