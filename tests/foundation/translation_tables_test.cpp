@@ -98,7 +98,7 @@ TEST(PackagedTranslations, EveryLanguageHoldsEveryEnglishKeyWithTheSamePlacehold
             const Json table = Json::parse(ReadFile(file), nullptr, false);
             ASSERT_TRUE(table.is_object()) << where << " is not a JSON object";
             for (const auto& [key, text] : english.items()) {
-                ASSERT_TRUE(table.contains(key)) << where << " lacks " << key;
+                ASSERT_TRUE(table.contains(key)) << where << " lacks " << key << " (tools/translation_status.py --todo lists every text left)";
                 ASSERT_TRUE(table[key].is_string()) << where << ": " << key;
                 const std::string en = text.get<std::string>();
                 const std::string tr = table[key].get<std::string>();
