@@ -9,6 +9,7 @@
 #include "platform/ui/graphic.h"
 #include "run/object_pool.h"
 #include "screens/game_screens.h"
+#include "screens/item_preview.h"
 #include "screens/notification_area.h"
 #include "screens/rank_edit_screen.h"
 #include "screens/screen_widgets.h"
@@ -44,6 +45,7 @@ void ReadGradient(TemplateContext& f, const char* key, platform::Gradient& out) 
 }  // namespace
 
 void RegisterScreenComponents() {
+    RegisterItemPreviewComponents();
     ComponentRegistry::Register<UIScreenManager>("UIScreenManager", [](UIScreenManager& m, TemplateContext& f) {
         f.ReadComponent("defaultOpenScreen", m.defaultOpenScreen);
     });

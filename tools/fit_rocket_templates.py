@@ -6,6 +6,9 @@
 - The model's parts sit below "Mesh/MeshCombiner", which carries the mesh combiner, and each
   part is a destructible part that bursts into rocket debris at the crash.
 - "Shield" grows in and shrinks away by a scale tween.
+- "BoostSphere" starts switched off: the rocket shows it in boost zones only.
+- "ThrusterFX" points down and its particles are drawn as the engine's flame, left behind in the
+  world.
 - Every gun of a laser pod ("Laserguns", "ManualGuns") unfolds by a scale tween and has its beam
   line at "Slider/Line"; both pods carry the laser component.
 
@@ -44,6 +47,21 @@ def fit(rocket):
     if not has(components, "TweenScale"):
         components.append({"type": "TweenScale", "from": [0, 0, 0], "to": shield.get("scale", [1, 1, 1]),
                            "duration": 0.25, "playOnAwake": False, "resetOnDisable": False})
+
+    if "BoostSphere" in children:
+        children["BoostSphere"]["active"] = False
+
+    thruster = children["ThrusterFX"]
+    thruster["rotation"] = [90, 0, 0]
+    for system in thruster.get("children", []):
+        components = system.setdefault("components", [])
+        for c in components:
+            if c["type"] == "ParticleSystem":
+                c.update({"startLifetime": [0.2, 0.35], "startSpeed": [6, 9], "startSize": [0.9, 1.5],
+                          "startColor": [1, 0.62, 0.18, 0.85], "rateOverTime": 150, "shapeRadius": 0.25,
+                          "shapeAngle": 8, "simulationSpace": "World"})
+        if not has(components, "ParticleSystemRenderer"):
+            components.append({"type": "ParticleSystemRenderer"})
 
     for pod in rocket["children"]:
         if pod["name"] not in ("Laserguns", "ManualGuns"):

@@ -87,22 +87,6 @@ void main() {
 }
 )";
 
-unsigned Compile(GLenum type, const char* source) {
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint done = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &done);
-    if (!done) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        Log(std::string("UIRenderer: a shader did not compile: ") + log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 Rect Intersect(const Rect& a, const Rect& b) {
     const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
@@ -139,23 +123,8 @@ void SetVertex(UIRenderer::Vertex& v, const Vector3& p, const Vector4& uv, const
 }  // namespace
 
 UIRenderer::UIRenderer() {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) return;
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        Log("UIRenderer: the UI program did not link");
-        glDeleteProgram(program);
-        return;
-    }
-    program_ = program;
+    program_ = BuildProgram(kVertexShader, kFragmentShader, "UIRenderer");
+    if (!program_) return;
     uMode_ = glGetUniformLocation(program_, "uMode");
     uHasMask_ = glGetUniformLocation(program_, "uHasMask");
     uTint_ = glGetUniformLocation(program_, "uTint");
@@ -183,12 +152,7 @@ UIRenderer::UIRenderer() {
         glVertexAttribPointer(i, attributes[i].size, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                               reinterpret_cast<const void*>(attributes[i].offset));
     }
-    const std::uint8_t white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &white_);
-    glBindTexture(GL_TEXTURE_2D, white_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    white_ = MakeWhiteTexture();
     glGenTextures(1, &atlas_);
     glBindTexture(GL_TEXTURE_2D, atlas_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
@@ -199,7 +163,6 @@ UIRenderer::UIRenderer() {
 }
 
 UIRenderer::~UIRenderer() {
-    for (auto& [key, entry] : textures_) glDeleteTextures(1, &entry.id);
     if (atlas_) glDeleteTextures(1, &atlas_);
     if (white_) glDeleteTextures(1, &white_);
     if (ebo_) glDeleteBuffers(1, &ebo_);
@@ -218,14 +181,10 @@ void UIRenderer::Draw(Engine& engine, int width, int height) {
     glClearStencil(0);
     glDisable(GL_SCISSOR_TEST);
     glStencilMask(0xFF);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(clearScreen ? GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_STENCIL_BUFFER_BIT);
     if (!ok()) return;
 
-    std::erase_if(textures_, [](auto& item) {
-        if (!item.second.texture.expired()) return false;
-        glDeleteTextures(1, &item.second.id);
-        return true;
-    });
+    textures_.Collect();
     auto& service = engine.Service<ui::UIService>();
     const auto graphics = service.graphics();
     enabled_.clear();
@@ -425,32 +384,7 @@ void UIRenderer::Submit(const std::vector<Vertex>& vertices, const std::vector<i
     drawCalls_++;
 }
 
-unsigned UIRenderer::TextureFor(const std::shared_ptr<Texture>& texture) {
-    auto* texture2d = dynamic_cast<Texture2D*>(texture.get());
-    if (!texture2d || texture2d->width() <= 0 || texture2d->height() <= 0) return white_;
-    TextureEntry& entry = textures_[texture.get()];
-    if (entry.texture.lock() != texture) {
-        if (entry.id) glDeleteTextures(1, &entry.id);
-        entry = {};
-        entry.texture = texture;
-    }
-    if (!entry.id) glGenTextures(1, &entry.id);
-    glBindTexture(GL_TEXTURE_2D, entry.id);
-    if (entry.applyCount != texture2d->applyCount()) {
-        entry.applyCount = texture2d->applyCount();
-        const auto pixels = texture2d->GetPixels32();
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture2d->width(), texture2d->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     pixels.data());
-        const bool point = texture2d->filterMode == FilterMode::Point;
-        const GLint wrap = texture2d->wrapMode == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST : GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    }
-    return entry.id;
-}
+unsigned UIRenderer::TextureFor(const std::shared_ptr<Texture>& texture) { return textures_.Bind(texture, white_); }
 
 const UIRenderer::Glyph* UIRenderer::GlyphFor(int style, int font, int pixelSize, unsigned glyphIndex) {
     const auto key = std::make_tuple(style, font, pixelSize, glyphIndex);

@@ -9,8 +9,8 @@
 // font the layout found it in. A Mask clips its
 // children to its graphic's shape (stencil; transparent pixels do not count), a RectMask2D to
 // its rect less padding (scissor).
-// World-space canvases and the cameras' 3D content are not drawn yet; the screen is cleared to
-// the main camera's background colour.
+// World-space canvases are not drawn yet; the screen is cleared to the main camera's background
+// colour unless the world was drawn first (clearScreen).
 // Depends on: core, render (camera, texture), ui.
 #pragma once
 
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/frontend/gl_resources.h"
 #include "platform/math/rect.h"
 #include "platform/render/texture.h"
 
@@ -42,6 +43,8 @@ public:
     UIRenderer& operator=(const UIRenderer&) = delete;
 
     bool ok() const { return program_ != 0; }
+    // Off when the world was drawn first: Draw then clears the stencil only.
+    bool clearScreen = true;
     // Clears the framebuffer and draws every canvas of `engine` on a `width` x `height` screen.
     void Draw(Engine& engine, int width, int height);
     int drawCalls() const { return drawCalls_; }
@@ -67,11 +70,6 @@ private:
         bool clipped = false;
         Rect clip;  // screen pixels
     };
-    struct TextureEntry {
-        std::weak_ptr<Texture> texture;
-        unsigned id = 0;
-        int applyCount = -1;
-    };
     struct Glyph {
         float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
         int left = 0, top = 0, width = 0, height = 0;
@@ -92,7 +90,7 @@ private:
     int width_ = 0, height_ = 0, drawCalls_ = 0;
     long missingGlyphs_ = 0;
     std::unordered_set<const ui::Graphic*> enabled_;
-    std::map<const Texture*, TextureEntry> textures_;
+    TextureCache textures_;
     std::map<std::tuple<int, int, int, unsigned>, Glyph> glyphs_;
     int atlasX_ = 0, atlasY_ = 0, atlasRow_ = 0;
 };

@@ -51,12 +51,20 @@ Window::Window(Engine& engine, WindowOptions options) : engine_(engine) {
         audio_ = std::make_unique<AudioDevice>(engine_);
         if (!audio_->ok()) Log("Window: playing without sound");
     }
-    drawHook_ = engine_.AddStageHook(Stage::Draw, [this] { renderer_->Draw(engine_, width_, height_); });
+    world_ = std::make_unique<WorldRenderer>();
+    engine_.Service<WindowOffscreenRenderer>().renderer = world_.get();
+    renderer_->clearScreen = false;
+    drawHook_ = engine_.AddStageHook(Stage::Draw, [this] {
+        world_->Draw(engine_, width_, height_);
+        renderer_->Draw(engine_, width_, height_);
+    });
 }
 
 Window::~Window() {
     if (drawHook_) engine_.RemoveStageHook(drawHook_);
     audio_.reset();
+    if (world_) engine_.Service<WindowOffscreenRenderer>().renderer = nullptr;
+    world_.reset();
     renderer_.reset();
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);

@@ -1,5 +1,6 @@
 // Window: the game in an SDL2 window with an OpenGL 3.3 core context. After the engine's draw
-// stage it draws the UI (UIRenderer); PumpEvents feeds SDL's events to the engine's input
+// stage it draws the cameras' world (WorldRenderer, also the engine's off-screen renderer while
+// the window lives), then the UI (UIRenderer); PumpEvents feeds SDL's events to the engine's input
 // before the next frame (InputMapping) and keeps the screen size, orientation and safe area to
 // the window's drawable size; the engine's audio plays through an AudioDevice. Present shows
 // the frame. A Window must not outlive its engine.
@@ -13,6 +14,7 @@
 #include "platform/frontend/audio_device.h"
 #include "platform/frontend/input_mapping.h"
 #include "platform/frontend/ui_renderer.h"
+#include "platform/frontend/world_renderer.h"
 
 struct SDL_Window;
 
@@ -44,6 +46,7 @@ public:
     int height() const { return height_; }
     const AudioDevice* audio() const { return audio_.get(); }
     const UIRenderer* renderer() const { return renderer_.get(); }
+    const WorldRenderer* world() const { return world_.get(); }
     // The last drawn frame (before Present), as a PNG file; false when it could not be written.
     bool SaveScreenshot(const std::string& path) const;
     std::shared_ptr<Texture2D> Screenshot() const;
@@ -55,6 +58,7 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     std::unique_ptr<UIRenderer> renderer_;
+    std::unique_ptr<WorldRenderer> world_;
     std::unique_ptr<AudioDevice> audio_;
     InputMapping mapping_;
     Engine::HookId drawHook_ = 0;

@@ -49,6 +49,9 @@ void RegisterRenderComponents() {
         f.Read("depth", c.depth);
         f.Read("cullingMask", c.cullingMask);
         f.ReadColor("backgroundColor", c.backgroundColor);
+        f.ReadEnum("clearFlags", c.clearFlags,
+                   {{"Skybox", CameraClearFlags::Skybox}, {"SolidColor", CameraClearFlags::SolidColor},
+                    {"Depth", CameraClearFlags::Depth}, {"Nothing", CameraClearFlags::Nothing}});
     });
     ComponentRegistry::Register<MeshFilter>("MeshFilter");
     ComponentRegistry::Register<MeshRenderer>("MeshRenderer", ReadRenderer);
@@ -123,6 +126,8 @@ void RegisterRenderComponents() {
         }
         int seed = 0;
         if (f.Read("randomSeed", seed)) p.randomSeed = static_cast<std::uint32_t>(seed);
+        f.Read("shapeRadius", p.shape.radius);
+        f.Read("shapeAngle", p.shape.angle);
     });
     ComponentRegistry::Register<ParticleSystemRenderer>("ParticleSystemRenderer", ReadRenderer);
     ComponentRegistry::Register<Animator>("Animator", [](Animator& a, TemplateContext& f) {

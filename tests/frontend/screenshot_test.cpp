@@ -16,6 +16,7 @@
 #include "platform/testing/test_engine.h"
 #include "run/game_components.h"
 #include "services/ad_configuration.h"
+#include "reference_image.h"
 #include "xvfb_display.h"
 
 using platform::frontend::Window;
@@ -23,46 +24,11 @@ using platform::testing::TestEngine;
 
 namespace {
 
-std::string ReferencePath(const std::string& name) {
-    return std::string(TR_SOURCE_DIR) + "/tests/frontend/references/" + name + ".png";
-}
-
 // Compares a screenshot with its reference, or remakes the reference when asked to.
 void ExpectLikeReference(const Window& window, const std::string& name) {
     const auto shot = window.Screenshot();
     ASSERT_TRUE(shot);
-    const std::string path = ReferencePath(name);
-    const char* remake = std::getenv("TR_REMAKE_REFERENCES");
-    if (remake && std::string(remake) == "1") {
-        ASSERT_TRUE(window.SaveScreenshot(path)) << path;
-        std::printf("remade %s\n", path.c_str());
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << "no reference " << path << " (tools/make_references.sh makes it)";
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    platform::Texture2D reference;
-    ASSERT_TRUE(reference.LoadImage(bytes));
-    ASSERT_EQ(reference.width(), shot->width());
-    ASSERT_EQ(reference.height(), shot->height());
-    const auto want = reference.GetPixels32();
-    const auto got = shot->GetPixels32();
-    double sum = 0;
-    int worst = 0;
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        const int d[3] = {std::abs(want[i].r - got[i].r), std::abs(want[i].g - got[i].g), std::abs(want[i].b - got[i].b)};
-        for (int v : d) {
-            sum += v;
-            worst = std::max(worst, v);
-        }
-    }
-    const double mean = sum / (3.0 * static_cast<double>(want.size()));
-    if (mean > 2.0 || worst > 32) {
-        const std::string actual = std::string(TR_TEST_OUTPUT_DIR) + "/" + name + "-actual.png";
-        window.SaveScreenshot(actual);
-        ADD_FAILURE() << name << ": mean difference " << mean << "/255, largest " << worst << "/255; this frame is "
-                      << actual;
-    }
+    tests::ExpectLikeReferenceImage(*shot, name);
 }
 
 struct ScreenshotTest : ::testing::Test {
