@@ -7,13 +7,17 @@
 // as "Showcase", with the application object the splash would make).
 // --window: plays in a portrait window (540 x 960, resizable) with sound, mouse, touch and keys,
 // in real time until the window closes (or --frames N frames); with --scene too.
+// --play-script FILE: plays the steps of FILE through the screens by pointer presses (see
+// app/play_script.h); exit status 2 when a step fails.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -43,6 +47,10 @@
 #include "screens/game_screens.h"
 #include "services/age_entry.h"
 #include "services/quibix_messages.h"
+#include "ui_toolkit/dynamic_dialog.h"
+#include "ui_toolkit/popup_dialog.h"
+#include "app/play_script.h"
+#include "app/scripted_pilot.h"
 
 namespace {
 
@@ -59,53 +67,7 @@ struct Options {
     std::string assets;
     std::string scene;
     bool window = false;
-};
-
-// Steers like a player: holds the left or the right half of the screen to chase a target tilt
-// that it changes every few seconds, now and then a steep one.
-class ScriptedPilot {
-public:
-    explicit ScriptedPilot(std::uint32_t seed) : random_(seed) {}
-
-    void NewRun() {
-        nextChange_ = 0;
-        target_ = 0;
-        Hold(Side::None);
-    }
-
-    void Fly(const RocketController& rocket, double now) {
-        if (now >= nextChange_) {
-            const bool steep = random_.value() < 0.25f;
-            target_ = steep ? random_.Range(-45.0f, 45.0f) : random_.Range(-15.0f, 15.0f);
-            nextChange_ = now + random_.Range(1.0f, 3.0f);
-        }
-        const float wanted = std::clamp((target_ - rocket.angle) / 20.0f, -1.0f, 1.0f);
-        Side side = Side::None;
-        if (rocket.inputValue < wanted - 0.1f) side = Side::Left;
-        else if (rocket.inputValue > wanted + 0.1f) side = Side::Right;
-        Hold(side);
-    }
-
-    void Release() { Hold(Side::None); }
-
-private:
-    enum class Side { None, Left, Right };
-    void Hold(Side side) {
-        if (side == held_) return;
-        auto& input = platform::Input::service();
-        if (held_ != Side::None) input.Feed(platform::InputEvent::TouchEnded(0));
-        held_ = side;
-        if (side == Side::None) return;
-        const float width = static_cast<float>(platform::Screen::width());
-        const float height = static_cast<float>(platform::Screen::height());
-        const float x = side == Side::Left ? width * 0.1f : width * 0.9f;
-        input.Feed(platform::InputEvent::TouchBegan(0, {x, height * 0.3f}));
-    }
-
-    platform::Random random_;
-    Side held_ = Side::None;
-    double nextChange_ = 0;
-    float target_ = 0;
+    std::string playScript;
 };
 
 bool ParseLong(const char* text, long& out) {
@@ -121,6 +83,7 @@ int Usage(const char* message) {
                  message);
     std::fputs("       options of the sound: [--audio-out FILE]\n", stderr);
     std::fputs("       in a window: [--window]\n", stderr);
+    std::fputs("       played by a script: [--play-script FILE]\n", stderr);
     return 2;
 }
 
@@ -191,6 +154,10 @@ int main(int argc, char** argv) {
             const char* v = next();
             if (!v) return Usage("--assets takes a folder");
             options.assets = v;
+        } else if (arg == "--play-script") {
+            const char* v = next();
+            if (!v || !*v) return Usage("--play-script takes a file");
+            options.playScript = v;
         } else if (arg == "--audio-out") {
             const char* v = next();
             if (!v) return Usage("--audio-out takes a file");
@@ -198,6 +165,13 @@ int main(int argc, char** argv) {
         } else {
             return Usage(("unknown option " + std::string(arg)).c_str());
         }
+    }
+    std::optional<PlayScript> playScript;
+    if (!options.playScript.empty()) {
+        if (options.runs > 0) return Usage("--play-script and --runs do not go together");
+        std::string error;
+        playScript = PlayScript::Load(options.playScript, error);
+        if (!playScript) return Usage(error.c_str());
     }
     if (!options.assets.empty()) platform::Resources::SetRoot(options.assets);
     std::error_code ec;
@@ -259,15 +233,16 @@ int main(int argc, char** argv) {
             else std::this_thread::sleep_until(*next);
         });
     }
-    // The headless player answers the age prompt when it shows, as a person would.
-    engine.AddStageHook(platform::Stage::Input, [age = static_cast<int>(options.age)] {
-        if (!AgeEntry::CurrentlyShowing()) return;
+    // The headless player answers the age prompt when it shows, as a person would (a play
+    // script answers it with its own presses).
+    engine.AddStageHook(platform::Stage::Input, [age = static_cast<int>(options.age), scripted = playScript.has_value()] {
+        if (scripted || !AgeEntry::CurrentlyShowing()) return;
         AgeEntry::instance->age = age;
         AgeEntry::instance->DonePressed();
     });
     // Scripted runs build the same world for the same seed: the world's generators, which seed
     // themselves from the clock, read seeds drawn from it instead.
-    if (options.runs > 0) {
+    if (options.runs > 0 || playScript) {
         GrammarRandom::SetClockSeedSource([next = static_cast<std::uint32_t>(options.seed)]() mutable { return next++; });
     }
     if (!scenes.LoadScene(0)) {
@@ -275,7 +250,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double frameTime = 1.0 / 60.0;
-    if (window) {
+    int scriptStatus = 0;
+    if (playScript) {
+        platform::Random::Shared().InitState(static_cast<std::uint32_t>(options.seed));
+        std::function<bool(bool)> present;
+        if (window) present = [&window](bool before) { return before ? window->PumpEvents() : (window->Present(), true); };
+        scriptStatus = playScript->Run(engine, static_cast<std::uint32_t>(options.seed), present);
+    } else if (window) {
         PlayInWindow(engine, *window, options);
     } else if (options.runs == 0) {
         for (long frame = 0; frame < options.frames && !engine.quitRequested(); ++frame) engine.Frame(frameTime);
@@ -293,16 +274,25 @@ int main(int argc, char** argv) {
             if (manager && !manager->first) {
                 RocketController* rocket = manager->currentRocket.get();
                 if (!inRun) {
-                    GameOverScreen* card = GameOverScreen::instance.get();
-                    const bool cardDone = !card || !card->timerRunning;
+                    // After a run the player waits for the card's count-up, closes an offer it
+                    // shows and leaves through the card's Play button.
+                    GameOverScreen* card = played > 0 && UIScreenManager::IsOnScreen<GameOverScreen>()
+                                               ? GameOverScreen::instance.get() : nullptr;
+                    if (card && card->sequenceDone() && card->popupRewardDialogue && card->popupRewardDialogue->active()) {
+                        card->popupRewardDialogue->Hide(-1);
+                    }
+                    const bool cardDone = !card || (card->sequenceDone() && !PopupDialog::anInstanceIsActive());
                     if (cardDone) {
                         bookedBefore = manager->runsBooked;
                         pilot.NewRun();
                         // The first run starts from the menu's Play button, as a player's does.
                         MenuScreen* menu = UIScreenManager::IsOnScreen<MenuScreen>() ? UIScreenManager::Get<MenuScreen>() : nullptr;
-                        auto* play = menu ? QuibixExtensions::Get<platform::ui::Button>(menu, "Navigation/PlayButton") : nullptr;
-                        if (played > 0) manager->RestartGame();
-                        else if (!(play && play->Press())) manager->StartGame();
+                        auto* play = QuibixExtensions::Get<platform::ui::Button>(
+                            card ? static_cast<platform::Component*>(card) : menu, "Navigation/PlayButton");
+                        if (!(play && play->Press())) {
+                            if (played > 0) manager->RestartGame();
+                            else manager->StartGame();
+                        }
                         inRun = true;
                     }
                 } else if (manager->runsBooked > bookedBefore) {
@@ -346,5 +336,5 @@ int main(int argc, char** argv) {
         std::printf("the progress was not saved: %s\n", failure->c_str());
         return 3;
     }
-    return 0;
+    return scriptStatus;
 }

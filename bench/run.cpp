@@ -55,7 +55,7 @@ void BM_HeadlessRuns(benchmark::State& state) {
     for (auto _ : state) {
         if (!inRun) {
             GameOverScreen* card = GameOverScreen::instance.get();
-            if (!card || !card->timerRunning) {
+            if (!card || !card->timerStarted || card->open) {
                 booked = manager->runsBooked;
                 manager->RestartGame();
                 inRun = true;

@@ -144,7 +144,7 @@ void BM_RunInWindow(benchmark::State& state) {
         RocketController* rocket = game.manager->currentRocket.get();
         if (!game.manager->gamePlaying || !rocket || rocket->activeState == RocketState::Crashed) {
             GameOverScreen* card = GameOverScreen::instance.get();
-            if (!card || !card->timerRunning) game.manager->RestartGame();
+            if (!card || !card->timerStarted || card->open) game.manager->RestartGame();
         } else if (frame % 90 == 0) {
             if (touching) input.Feed(platform::InputEvent::TouchEnded(0));
             touching = true;

@@ -22,6 +22,7 @@
 #include "screens/menu_screen.h"
 #include "screens/persistent_ui_screen.h"
 #include "screens/screen_helpers.h"
+#include "screens/screen_widgets.h"
 #include "screens/upgrade_screen.h"
 #include "services/analytics.h"
 #include "ui_toolkit/tweens.h"
@@ -105,12 +106,39 @@ void CostumeScreen::Initialise() {
     playButtonIcon = QuibixExtensions::Get<platform::ui::Graphic>(this, "Navigation/PlayButton/Icon");
     if (auto* b = playButtonBacking.get()) defaultPlayButtonColour = b->color();
     if (auto* b = buyWithCoinsButton.get()) b->onClick.AddListener([this] { TryBuyRocketWithCoins(); });
-    Wire(this, "Info/Next/Button", [this] { CycleCurrentRocket(1); });
-    Wire(this, "Info/Previous/Button", [this] { CycleCurrentRocket(-1); });
+    buyButtonTweens.emplace_back(QuibixExtensions::Get<TweenScale>(this, "Info/Card/Backing/Coins/CoinsButton"));
+    unlockCardTweens = {QuibixExtensions::Get<TweenScale>(this, "Info/Card"), QuibixExtensions::Get<TweenRotation>(this, "Info/Card"),
+                        QuibixExtensions::Get<TweenScale>(this, "Info/Previous"), QuibixExtensions::Get<TweenScale>(this, "Info/Next")};
+    for (auto* modifier : self->GetComponentsInChildren<AspectRatioTransformModifier>(true)) aspectRatioModifiers.emplace_back(modifier);
+    nextButton = CreateCycleButton(true);
+    previousButton = CreateCycleButton(false);
     if (auto* b = playButton.get()) b->onClick.AddListener([this] { StartGame(); });
     Wire(this, "Navigation/BackButton", [this] { ReturnToMenu(); });
     unlockFlair = QuibixExtensions::FindDescendant(self, "UnlockFlair");
     SetActive(unlockFlair, false);
+}
+
+CostumeScreen::CycleButton CostumeScreen::CreateCycleButton(bool cycleForwards) {
+    const std::string path = std::string("Info/") + (cycleForwards ? "Next" : "Previous") + "/Button";
+    CycleButton cycle;
+    platform::SceneObject* marker = QuibixExtensions::FindDescendant(&sceneObject(), path + "/TouchPoint");
+    cycle.marker = marker;
+    if (marker) {
+        for (BaseTween* tween : marker->GetComponents<BaseTween>()) cycle.tweens.emplace_back(tween);
+        if (!cycle.tweens.empty()) {
+            platform::Ref<platform::SceneObject> hide(marker);
+            cycle.tweens.front()->onEnd.Add([hide] { SetActive(hide, false); });
+        }
+    }
+    CycleButton* self = cycleForwards ? &nextButton : &previousButton;
+    Wire(this, path, [this, cycleForwards, self] {
+        CycleCurrentRocket(cycleForwards ? 1 : -1);
+        platform::SceneObject* m = self->marker.get();
+        if (!screen_helpers::MoveToFirstTouch(m)) return;
+        m->SetActive(true);
+        for (auto& tween : self->tweens) Restart(tween);
+    });
+    return cycle;
 }
 
 void CostumeScreen::OnEnabled() {
@@ -125,6 +153,10 @@ void CostumeScreen::OnFrame() {
 }
 
 void CostumeScreen::OpenScreen() {
+    const float shape = AspectRatioTransformModifier::ScreenShapeFactor();
+    for (auto& modifier : aspectRatioModifiers) {
+        if (auto* m = modifier.get()) m->Apply(shape);
+    }
     const std::int32_t requested = overrideIndex;
     costumeIndex = requested != -1 ? requested : GameData::GetCostume();
     if (requested != -1) RebuildRocket(requested);
@@ -212,6 +244,10 @@ void CostumeScreen::UpdateInfoBox() {
     SetActive(buyWithCoinsBacking, obtainable);
     if (auto* t = coinUnlockText.get()) t->SetColor(obtainable ? kWhite : kGrey);
     if (auto* g = coinCostIcon.get()) g->SetColor(obtainable ? kWhite : kGrey);
+    if (BaseTween* tween = buyButtonTweens.empty() ? nullptr : buyButtonTweens.front().get()) {
+        if (obtainable) tween->ResetAndPlay(true);
+        else tween->Stop();
+    }
     GameManager* manager = GameManager::instance.get();
     RocketController* rocket = manager ? manager->currentRocket.get() : nullptr;
     SetActive(manualGunsPopup, rocket && rocket->hasManualGuns);
@@ -247,6 +283,7 @@ void CostumeScreen::UnlockRocket() {
 platform::Routine CostumeScreen::UnlockRocketSequence() {
     SetActive(unlockFlair, false);
     contextButton.FlashTween();
+    for (auto& tween : unlockCardTweens) Restart(tween);
     EndKick();
     kick_ = platform::StartRoutine(*this, KickViewportOffset());
     co_await platform::WaitForSeconds{0.5};

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/object_ref.h"
 #include "platform/core/routine.h"
@@ -19,8 +20,10 @@ class Graphic;
 class Text;
 }  // namespace ui
 }  // namespace platform
+class AspectRatioTransformModifier;
 class BaseTween;
 class CostumeData;
+class TweenScale;
 
 class CostumeScreen : public UIScreen {
 public:
@@ -36,6 +39,12 @@ public:
         ContextButtonState state = ContextButtonState::Locked;
     };
 
+    // A cycle button's touch marker: "TouchPoint" below the button, with every tween on it.
+    struct CycleButton {
+        platform::Ref<platform::SceneObject> marker;
+        std::vector<platform::Ref<BaseTween>> tweens;
+    };
+
     std::int32_t costumeIndex = 0;
     platform::Ref<platform::ui::Text> nameText, coinUnlockText, missionUnlockText;
     platform::Ref<BaseTween> headerTween, headerTweenExpander;
@@ -47,6 +56,11 @@ public:
     platform::Ref<platform::ui::Graphic> coinCostIcon, playButtonBacking, playButtonIcon;
     platform::Color defaultPlayButtonColour{1, 1, 1, 1};
     platform::Color inactivePlayButtonColour{84 / 255.0f, 110 / 255.0f, 122 / 255.0f, 1};
+    // The scale and rotation tweens of "Info/Card", the scale tweens of "Info/Previous" and "Info/Next".
+    std::array<platform::Ref<BaseTween>, 4> unlockCardTweens;
+    std::vector<platform::Ref<TweenScale>> buyButtonTweens;  // first: the coins button's scale tween
+    std::vector<platform::Ref<AspectRatioTransformModifier>> aspectRatioModifiers;
+    CycleButton nextButton, previousButton;
     bool initialised = false;
     // The camera kick: running, and the framing it started from (restored when cut short).
     bool kickRunning = false;
@@ -71,6 +85,7 @@ public:
 
 private:
     void Initialise();
+    CycleButton CreateCycleButton(bool cycleForwards);
     void OpenScreen();
     void ShowFlair();
     void EndKick();

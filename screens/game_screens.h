@@ -1,7 +1,6 @@
-// The game's screens. The character choice, the intro comic and the end-of-run card are still
-// stand-ins as far as the run loop reaches them (the card's timer); the main menu, the upgrade
-// and costume screens, the in-run display, the coin overlay, the fader, pause, settings and
-// credits are their own headers, included here for the run loop.
+// The game's screens: the character choice, the intro comic, the main menu, the end-of-run card,
+// the upgrade and costume screens, the in-run display, the coin overlay, the fader, pause,
+// settings and credits are their own headers, included here for the run loop.
 #pragma once
 
 #include <cstdint>
@@ -12,39 +11,15 @@
 #include "platform/core/routine.h"
 #include "run/game_enums.h"
 #include "run/upgrade_system.h"
+#include "screens/character_select_screen.h"
 #include "screens/costume_screen.h"
 #include "screens/fader.h"
+#include "screens/game_over_screen.h"
 #include "screens/game_screen.h"
 #include "screens/menu_screen.h"
+#include "screens/motion_comic_screen.h"
 #include "screens/pause_screens.h"
 #include "screens/persistent_ui_screen.h"
 #include "screens/ui_screen_manager.h"
 #include "screens/upgrade_screen.h"
-
-class CharacterSelectScreen : public UIScreen {
-public:
-    // The first choice only: Zelka writes 1 under "costume_zelka", Tavik deletes the key.
-    void ChooseCharacter(bool isTavik);
-    bool chosen = false;
-};
-
-class MotionComicScreen : public UIScreen {};
-
-class GameOverScreen : public UIScreen {
-public:
-    static platform::Ref<GameOverScreen> instance;
-    // From now on counts frame time and opens the results card once more than 2 s passed.
-    void StartTimer();
-    void OnCreate() override;
-    void OnFrame() override;
-
-    bool timerRunning = false;
-    float timer = 0;
-    int resultsShown = 0;
-    // What the card read when it opened.
-    std::int32_t cardCoins = 0;
-    std::int32_t cardBlingCoins = 0;
-    float cardBestHeight = 0;
-    float cardRunHeight = 0;
-};
 

@@ -177,16 +177,10 @@ void MenuScreen::ChooseRewardOfferType() {
 }
 
 void MenuScreen::TriggerRewardAd() {
-    if (Fader* fader = Fader::instance.get()) fader->SetFadeLevel(0.5f);
-    GameManager::MuteGame();
     platform::Ref<MenuScreen> self(this);
-    AdMediation::ShowRewardedVideo(
-        [self](const std::string&, int count) {
+    screen_helpers::ShowDimmedRewardedVideo(
+        [self](int count) {
             if (count > 0 && self) self->GiveRewardFromAd();
-        },
-        [] {
-            GameManager::UnmuteGame();
-            if (Fader* fader = Fader::instance.get()) fader->SetFadeLevel(0);
         },
         "main-menu--gameplay-booster", "boost", 1);
 }

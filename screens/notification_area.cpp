@@ -7,6 +7,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 #include "platform/render/animator.h"
+#include "platform/render/sprite.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
@@ -18,6 +19,8 @@ using Notification = QuibixMessages::Notification;
 
 void NotificationStub::OnCreate() {
     image = QuibixExtensions::Get<platform::ui::Image>(this, "Root/Image");
+    sdfImage = QuibixExtensions::Get<platform::ui::Image>(this, "Root/SDFImage");
+    if (auto* i = image.get()) defaultImageSprite = i->sprite();
     message = QuibixExtensions::Get<platform::ui::Text>(this, "Root/Text");
     tapMessage = QuibixExtensions::Get<platform::ui::Text>(this, "Root/TapText");
     stubButton = QuibixExtensions::Get<platform::ui::Button>(this, "Root");
@@ -33,7 +36,10 @@ void NotificationStub::OnEnabled() {
 
 void NotificationStub::OnDisabled() {
     Translation::onUpdateTranslationTable.Remove(translationToken_);
-    if (!notification) onRemoved.Invoke(this);
+    if (notification) return;
+    if (auto* i = image.get()) i->SetSprite(defaultImageSprite);
+    if (auto* i = sdfImage.get()) i->SetSprite(nullptr);
+    onRemoved.Invoke(this);
 }
 
 void NotificationStub::OnDestroyed() { Unsubscribe(); }
@@ -62,12 +68,30 @@ void NotificationStub::Show(QuibixMessages::NotificationPtr n) {
 
 void NotificationStub::OnNotificationUpdated() {
     if (!notification) return;
-    if (auto* i = image.get()) {
-        i->SetEnabled(true);
-        i->SetColor(notification->icon.color);
-    }
+    const QuibixMessages::ImageInfo& icon = notification->icon;
+    currentImage = icon.sdf ? sdfImage : image;
+    if (auto* i = currentImage.get()) i->SetColor(icon.color);
+    if (auto* i = image.get()) i->SetEnabled(false);
+    if (auto* i = sdfImage.get()) i->SetEnabled(false);
     RefreshTranslations();
     if (auto* b = dismissButton.get()) b->sceneObject().SetActive(!notification->persist);
+    if (icon.url.empty()) {
+        if (auto* i = image.get()) i->SetEnabled(true);
+        return;
+    }
+    // The icon lands only on this stub while it still shows this notification; an icon that
+    // cannot be had leaves the picture the element already holds.
+    platform::Ref<NotificationStub> self(this);
+    std::weak_ptr<QuibixMessages::Notification> shown = notification;
+    QuibixMessages::imageCache().FetchSprite(icon.url, [self, shown](std::shared_ptr<platform::Sprite> sprite) {
+        NotificationStub* stub = self.get();
+        const auto n = shown.lock();
+        if (!stub || !n || stub->notification != n) return;
+        platform::ui::Image* target = stub->currentImage.get();
+        if (!target) return;
+        if (sprite) target->SetSprite(std::move(sprite));
+        target->SetEnabled(true);
+    });
 }
 
 void NotificationStub::RefreshTranslations() {

@@ -1,8 +1,9 @@
 // The main menu's notification drawer: NotificationArea lists the stored in-app notifications on
 // a fixed pool of NotificationStub objects below "Root", in priority order, lets a higher
 // priority displace a lower one when every stub is busy, and refills 0.15 s of game time after a
-// stub is gone. A stub shows a notification's title and subtitle, runs its tap action and
-// dismisses it with its close button unless it persists.
+// stub is gone. A stub shows a notification's icon (plain or signed-distance-field, fetched
+// through the shared image cache when the icon has an address), title and subtitle, runs its tap
+// action and dismisses it with its close button unless it persists.
 #pragma once
 
 #include <memory>
@@ -20,11 +21,15 @@ class Text;
 }  // namespace platform::ui
 namespace platform {
 class Animator;
-}
+class Sprite;
+}  // namespace platform
 
 class NotificationStub : public platform::Component {
 public:
-    platform::Ref<platform::ui::Image> image;
+    platform::Ref<platform::ui::Image> image;     // "Root/Image": the plain icon
+    platform::Ref<platform::ui::Image> sdfImage;  // "Root/SDFImage": the signed-distance-field icon
+    platform::Ref<platform::ui::Image> currentImage;
+    std::shared_ptr<platform::Sprite> defaultImageSprite;
     platform::Ref<platform::ui::Text> message, tapMessage;
     platform::Ref<platform::ui::Button> stubButton, dismissButton;
     platform::Ref<platform::Animator> anim;

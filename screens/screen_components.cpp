@@ -8,10 +8,13 @@
 #include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 #include "run/object_pool.h"
+#include "screens/comic_image_loader.h"
 #include "screens/game_screens.h"
 #include "screens/item_preview.h"
 #include "screens/notification_area.h"
 #include "screens/rank_edit_screen.h"
+#include "screens/rating_request.h"
+#include "screens/banner_system.h"
 #include "screens/screen_widgets.h"
 #include "screens/tab_bar.h"
 
@@ -50,7 +53,14 @@ void RegisterScreenComponents() {
         f.ReadComponent("defaultOpenScreen", m.defaultOpenScreen);
     });
     ComponentRegistry::Register<CharacterSelectScreen>("CharacterSelectScreen");
-    ComponentRegistry::Register<MotionComicScreen>("MotionComicScreen");
+    ComponentRegistry::Register<MotionComicScreen>("MotionComicScreen", [](MotionComicScreen& s, TemplateContext& f) {
+        f.Read("frameDuration", s.frameDuration);
+    });
+    ComponentRegistry::Register<RocketAsyncImageResourceLoader>(
+        "RocketAsyncImageResourceLoader", [](RocketAsyncImageResourceLoader& l, TemplateContext& f) {
+            f.Read("OverrideImageName", l.OverrideImageName);
+            f.Read("mergeAlphaChannel", l.mergeAlphaChannel);
+        });
     ComponentRegistry::Register<MenuScreen>("MenuScreen");
     ComponentRegistry::Register<NotificationArea>("NotificationArea");
     ComponentRegistry::Register<NotificationStub>("NotificationStub");
@@ -59,6 +69,27 @@ void RegisterScreenComponents() {
         ReadGradient(f, "fuelBarGradient", s.fuelBarGradient);
     });
     ComponentRegistry::Register<GameOverScreen>("GameOverScreen");
+    ComponentRegistry::Register<RatingRequest>("RatingRequest");
+    ComponentRegistry::Register<BannerSystem>("BannerSystem", [](BannerSystem& b, TemplateContext& f) {
+        f.Read("bannerSequenceDelay", b.bannerSequenceDelay);
+    });
+    ComponentRegistry::Register<BannerShowcase>("BannerShowcase");
+    ComponentRegistry::Register<StarButton>("StarButton", [](StarButton& b, TemplateContext& f) {
+        // Paths below the component's own object.
+        std::vector<std::string> paths;
+        if (f.Read("stars", paths)) {
+            for (const auto& path : paths) {
+                platform::SceneObject* star = f.object().Find(path);
+                if (!star) return f.Fail("\"stars\" names '" + path + "', which does not exist");
+                b.stars.emplace_back(star);
+            }
+        }
+        std::string submit;
+        if (f.Read("sumbit", submit)) {
+            b.sumbit = f.object().Find(submit);
+            if (!b.sumbit) return f.Fail("\"sumbit\" names '" + submit + "', which does not exist");
+        }
+    });
     ComponentRegistry::Register<UpgradeScreen>("UpgradeScreen");
     ComponentRegistry::Register<CostumeScreen>("CostumeScreen");
     ComponentRegistry::Register<PauseScreen>("PauseScreen");

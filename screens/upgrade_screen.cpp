@@ -22,6 +22,7 @@
 #include "services/ad_configuration.h"
 #include "services/ad_mediation.h"
 #include "services/analytics.h"
+#include "ui_toolkit/sdf_image.h"
 #include "ui_toolkit/tweens.h"
 
 using platform::ui::Button;
@@ -119,10 +120,7 @@ int UpgradeScreen::GetUpgradePrice(UpgradeTab tab) {
 void UpgradeScreen::TabGroup::ToggleTouchPoint(bool active, bool reposition) {
     platform::SceneObject* marker = touchPoint.get();
     if (!marker) return;
-    if (reposition && TouchController::touchCount() > 0) {
-        const platform::Vector2 at = TouchController::touches()->front();
-        marker->SetPosition({at.x, at.y, 0});
-    }
+    if (reposition) screen_helpers::MoveToFirstTouch(marker);
     marker->SetActive(active);
     if (!active) return;
     Restart(shadowTween.get());
@@ -144,6 +142,7 @@ void UpgradeScreen::Initialise() {
     platform::SceneObject* self = &sceneObject();
     titleText = QuibixExtensions::Get<Text>(this, "Header/Title");
     rankText = QuibixExtensions::Get<Text>(this, "Header/Rank/Text");
+    rankIcon = QuibixExtensions::Get<SdfImage>(this, "Header/Icon");
     if (platform::SceneObject* group = QuibixExtensions::FindDescendant(self, "Header/Bars/Group")) {
         for (TweenColor* bar : group->GetComponentsInChildren<TweenColor>(true)) upgradeBars.emplace_back(bar);
     }
@@ -171,6 +170,7 @@ void UpgradeScreen::Initialise() {
         tab.touchPointTween = QuibixExtensions::Get<TweenScale>(parent, "Button/TouchPoint");
         SetActive(tab.touchPoint, false);
         tab.chit = QuibixExtensions::FindDescendant(parent, "Chit");
+        if (auto* icon = QuibixExtensions::Get<SdfImage>(parent, "Icon")) tab.icon = icon->sprite();
         if (auto* label = QuibixExtensions::Get<Text>(parent, "Label")) label->SetText(Translation::Get(UpgradeTabName[i]));
         if (auto* button = QuibixExtensions::Get<Button>(parent, "Button")) {
             button->onClick.AddListener([this, i] { OpenTab(static_cast<UpgradeTab>(i), true); });
@@ -228,6 +228,7 @@ void UpgradeScreen::UpdateHeader() {
         t->SetText(Translation::Get(UpgradeTabName[static_cast<int>(currentTab)]) + (MaxedRank(currentTab) ? " -MAX" : ""));
     }
     if (auto* t = rankText.get()) t->SetText(std::to_string(shown));
+    if (auto* icon = rankIcon.get()) icon->SetSprite(tabs[static_cast<int>(currentTab)].icon);
     for (int i = 0; i < static_cast<int>(upgradeBars.size()); ++i) {
         TweenColor* bar = upgradeBars[i].get();
         if (!bar) continue;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,13 @@
 
 namespace platform {
 class SceneObject;
+class Sprite;
 namespace ui {
 class Text;
 }  // namespace ui
 }  // namespace platform
 class BaseTween;
+class SdfImage;
 class TweenColor;
 class TweenScale;
 
@@ -39,6 +42,7 @@ public:
         platform::Ref<platform::SceneObject> touchPoint;
         platform::Ref<TweenScale> touchPointTween;
         platform::Ref<platform::SceneObject> chit;
+        std::shared_ptr<platform::Sprite> icon;  // the sprite of the SDF image on "Icon"
         void ToggleTouchPoint(bool active, bool reposition);
         void ShowChit(bool value);
     };
@@ -54,6 +58,7 @@ public:
     static int GetUpgradePrice(UpgradeTab tab);
 
     platform::Ref<platform::ui::Text> titleText, rankText, priceText, rewardAdBonusText;
+    platform::Ref<SdfImage> rankIcon;  // "Header/Icon": the current tab's icon
     std::vector<platform::Ref<TweenColor>> upgradeBars;
     platform::Color darkBlue{41 / 255.0f, 67 / 255.0f, 78 / 255.0f, 1};
     platform::Ref<platform::SceneObject> unlockOffer, adOffer, purchaseFlairRankMask;

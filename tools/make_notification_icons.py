@@ -5,21 +5,14 @@
 pointing up. Run from the repository root; the output is committed.
 """
 import math
-import struct
-import zlib
+
+from png_rgba import write_png
 
 SIZE = 64
 
 
 def png(path, pixels):
-    raw = b"".join(b"\x00" + bytes(row) for row in pixels)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+    write_png(path, SIZE, SIZE, pixels)
 
 
 def coverage(inside, x, y, samples=4):

@@ -142,7 +142,8 @@ void DynamicDialog::Show(const std::string& header, const std::string& message, 
 
 void DynamicDialog::ShowImage(ImageField& field, const QuibixMessages::ImageInfo& info, float scale) {
     if (info.url.empty()) {
-        field.Clear();
+        if (info.image) field.Set(info.image, scale, info.sdf);
+        else field.Clear();
         return;
     }
     std::weak_ptr<int> generation = generation_;
@@ -184,7 +185,9 @@ void DynamicDialog::Show(const QuibixMessages::Popup& popup, ResultCallback onCl
         for (std::size_t i = 0; i < n; ++i) {
             const auto& button = (*popup.buttons)[i];
             if (!buttonImgs[i] || !button.hasImage) continue;
-            ShowImage(*buttonImgs[i], button.image, 1);
+            // A packaged sprite wins over an address: nothing is fetched for it.
+            if (button.image.image) buttonImgs[i]->Set(button.image.image, 1, button.image.sdf);
+            else ShowImage(*buttonImgs[i], button.image, 1);
         }
     }
     if (auto* dialog = popupDialog.get()) dialog->Show(std::move(handler));

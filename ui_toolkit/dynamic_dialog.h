@@ -69,7 +69,8 @@ public:
 
 private:
     void Fill(const std::string& header, const std::string& message, const std::vector<std::string>& options);
-    // Shows the image named by `info` in `field`: fetched when it has an address, else cleared.
+    // Shows the image named by `info` in `field`: fetched when it has an address, else its
+    // packaged sprite, else cleared.
     void ShowImage(ImageField& field, const QuibixMessages::ImageInfo& info, float scale);
     // Counts shows, so an image that arrives after the dialog was filled again is dropped.
     std::shared_ptr<int> generation_ = std::make_shared<int>(0);

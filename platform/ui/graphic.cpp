@@ -117,6 +117,10 @@ bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransfor
 
 bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform& rect, const Vector2& screenPoint,
                                                         Camera* camera) {
+    // A rectangle scaled to nothing covers no point (its inverse transform would map every
+    // point onto its pivot).
+    const Vector3 scale = rect.sceneObject().lossyScale();
+    if (scale.x == 0 || scale.y == 0) return false;
     Vector2 local;
     if (!ScreenPointToLocalPointInRectangle(rect, screenPoint, camera, local)) return false;
     Rect r = rect.rect();

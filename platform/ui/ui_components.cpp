@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/sprite.h"
+#include "platform/render/texture.h"
 #include "platform/resources/component_registry.h"
+#include "platform/resources/resources.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
@@ -137,6 +140,15 @@ void RegisterUIComponents() {
         if (f.Read("fillClockwise", flag)) i.SetFillClockwise(flag);
         flag = i.preserveAspect();
         if (f.Read("preserveAspect", flag)) i.SetPreserveAspect(flag);
+        // "sprite": a packaged image by its resource path.
+        std::string sprite;
+        if (f.Read("sprite", sprite)) {
+            auto bytes = Resources::LoadBytes(sprite);
+            auto texture = std::make_shared<Texture2D>(2, 2);
+            if (!bytes || !texture->LoadImage(*bytes)) return f.Fail("\"sprite\" names no readable image: '" + sprite + "'");
+            texture->name = sprite;
+            i.SetSprite(Sprite::Create(std::move(texture)));
+        }
     });
     ComponentRegistry::Register<RawImage>("RawImage", [](RawImage& i, TemplateContext& f) { ReadGraphic(i, f); });
     ComponentRegistry::Register<Text>("Text", [](Text& t, TemplateContext& f) {

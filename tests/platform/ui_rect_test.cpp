@@ -155,6 +155,10 @@ TEST_F(UiFixture, ScreenPointMapsToLocalPoint) {
     EXPECT_EQ(local, Vector2(10, -10));
     EXPECT_TRUE(RectTransformUtility::RectangleContainsScreenPoint(*rt, {450, 350}));
     EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(*rt, {451, 350}));
+    // Scaled to nothing (a scale tween from zero not yet played), it covers no point at all.
+    rt->sceneObject().SetLocalScale({0, 0, 0});
+    EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(*rt, {400, 300}));
+    EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(*rt, {10, 590}));
 }
 
 TEST(CanvasScaler, ScaleWithScreenSizeMatchesWidthHeightOrBoth) {

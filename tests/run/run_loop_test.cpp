@@ -111,11 +111,11 @@ TEST_F(RunLoopTest, TheRagdollsApexBooksTheRunOnce) {
     EXPECT_EQ(manager->runsBooked, 1);
     EXPECT_FLOAT_EQ(rocket()->greatestHeight, 299.8f);  // lowered by 0.2 m at the apex
     EXPECT_EQ(GameData::GetNumberOfRunsCompleted(), 1);
-    EXPECT_TRUE(GameOverScreen::instance->timerRunning);
+    EXPECT_TRUE(GameOverScreen::instance->timerStarted);
     manager->RagdollApexReached(rocket());
     EXPECT_EQ(GameData::GetNumberOfRunsCompleted(), 1);
     t.Step(200);
-    EXPECT_EQ(GameOverScreen::instance->resultsShown, 1);
+    EXPECT_TRUE(GameOverScreen::instance->open);
 }
 
 TEST_F(RunLoopTest, HeightCoinsAreOnePerFullHundredMetres) {

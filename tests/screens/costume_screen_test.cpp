@@ -3,7 +3,9 @@
 #include "run/costume_database.h"
 #include "run/game_data.h"
 #include "run/mission_system.h"
+#include "screens/screen_widgets.h"
 #include "screens_support.h"
+#include "ui_toolkit/tweens.h"
 
 namespace {
 
@@ -149,6 +151,65 @@ TEST_F(CostumeTest, ACutShortKickRestoresTheFramingItStartedFrom) {
     UIScreenManager::Open<MenuScreen>();
     EXPECT_FALSE(screen->kickRunning);
     EXPECT_FLOAT_EQ(cam->cam->targets.front().targetViewportPos.y, y);
+}
+
+TEST_F(CostumeTest, TheLayoutFollowsTheScreensAspect) {
+    struct Case {
+        int width, height;
+        float scale;  // of "Info": 1 on a tall phone, 0.8 from an aspect of 1.33
+    };
+    for (const Case& c : {Case{900, 2000, 1.0f}, Case{1000, 2000, 0.8f + 0.2f * (1 - (0.5f - 0.462f) / 0.868f)},
+                          Case{1500, 1000, 0.8f}}) {
+        platform::Application::info().SetScreenSize(c.width, c.height);
+        CostumeScreen* screen = Open();
+        ASSERT_EQ(screen->aspectRatioModifiers.size(), 1u);
+        platform::SceneObject* info = QuibixExtensions::FindDescendant(&screen->sceneObject(), "Info");
+        EXPECT_NEAR(info->localScale().x, c.scale, 1e-4f) << c.width << "x" << c.height;
+        UIScreenManager::Open<MenuScreen>();
+        t.Step(1);
+    }
+}
+
+TEST_F(CostumeTest, ACycleTapShowsItsTouchMarkerAtTheTouchUntilTheMarkersFirstTweenEnds) {
+    CostumeScreen* screen = Open();
+    platform::SceneObject* marker = screen->nextButton.marker.get();
+    ASSERT_TRUE(marker);
+    ASSERT_FALSE(screen->nextButton.tweens.empty());
+    Tap(screen, "Info/Next/Button");
+    EXPECT_FALSE(marker->activeSelf()) << "no touch on the screen: no marker";
+
+    platform::Input::service().Feed(platform::InputEvent::TouchBegan(0, {300, 700}));
+    t.Step(1);
+    Tap(screen, "Info/Next/Button");
+    EXPECT_TRUE(marker->activeSelf());
+    EXPECT_FLOAT_EQ(marker->position().x, 300);
+    EXPECT_FLOAT_EQ(marker->position().y, 700);
+    EXPECT_TRUE(screen->nextButton.tweens.front()->isPlaying());
+    EXPECT_FALSE(screen->previousButton.marker->activeSelf());
+    Untouch();
+    t.StepSeconds(2);
+    EXPECT_FALSE(marker->activeSelf());
+}
+
+TEST_F(CostumeTest, TheCoinsButtonPulsesOnlyWhenAffordableAndAnUnlockPlaysTheCardTweens) {
+    const int coins = First(CostumeUnlockType::Coins);
+    CostumeScreen::overrideIndex = coins;
+    SetCoins(0);
+    CostumeScreen* screen = Open();
+    ASSERT_EQ(screen->buyButtonTweens.size(), 1u);
+    TweenScale* pulse = screen->buyButtonTweens[0].get();
+    ASSERT_TRUE(pulse);
+    EXPECT_FALSE(pulse->isPlaying());
+    SetCoins(CostumeDatabase::GetData(coins)->coinValue + 10);
+    CostumeScreen::overrideIndex = coins;
+    screen = Open();
+    EXPECT_TRUE(pulse->isPlaying());
+    for (auto& tween : screen->unlockCardTweens) {
+        ASSERT_TRUE(tween);
+        tween->Stop();
+    }
+    Tap(screen, "Info/Card/Backing/Coins/CoinsButton");
+    for (auto& tween : screen->unlockCardTweens) EXPECT_TRUE(tween->isPlaying()) << tween->sceneObject().name();
 }
 
 }  // namespace

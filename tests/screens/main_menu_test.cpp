@@ -1,7 +1,15 @@
 // The main menu on "Main": the boost offer and its cycle, the onboarding gate, the navigation,
 // the notification drawer with its stubs, the update lock and the back key.
+#include <chrono>
+
 #include "foundation/cloud_settings.h"
+#include "foundation/global.h"
 #include "platform/app/application.h"
+#include "platform/http/http_client.h"
+#include "platform/http_test_support.h"
+#include "platform/render/sprite.h"
+#include "platform/render/texture.h"
+#include "platform/threads/worker_pool.h"
 #include "run/game_data.h"
 #include "screens/notification_area.h"
 #include "screens_support.h"
@@ -231,6 +239,79 @@ TEST_F(MenuTest, APersistingStubHasNoCloseButtonAndAnAutoCancelTapRemovesItsNoti
     EXPECT_EQ(taps, 1);
     EXPECT_EQ(QuibixMessages::GetNotificationsCount(), 1);
     EXPECT_TRUE(menu()->drawerOpen());
+}
+
+TEST_F(MenuTest, AStubFetchesItsIconIntoThePlainOrSdfElementAndIgnoresALateOne) {
+    const std::string packaged = "res:Common/NotificationIcons/tumboboostling_xpromo";
+    auto plain = Note("plain", Priority::High);
+    plain->icon = QuibixMessages::ImageInfo(packaged, false, platform::Color(1, 0, 0, 1));
+    auto sdf = Note("sdf", Priority::Normal);
+    sdf->icon = QuibixMessages::ImageInfo(packaged, true, platform::Color::white());
+    auto missing = Note("missing", Priority::Low);
+    missing->icon = QuibixMessages::ImageInfo("res:No/Such/Icon", true, platform::Color::white());
+    for (const auto& n : {plain, sdf, missing}) QuibixMessages::AddNotification(n);
+    Tap(menu(), "NotificationsButton");
+    t.Step(3);
+    NotificationArea* area = menu()->notificationArea.get();
+    ASSERT_EQ(area->stubsShown.size(), 3u);
+    NotificationStub* first = area->stubsShown[0].get();
+    NotificationStub* second = area->stubsShown[1].get();
+    NotificationStub* third = area->stubsShown[2].get();
+    ASSERT_TRUE(first->sdfImage) << "every stub has its SDF icon element";
+
+    EXPECT_TRUE(first->image->enabled());
+    EXPECT_FALSE(first->sdfImage->enabled());
+    ASSERT_TRUE(first->image->sprite());
+    EXPECT_NE(first->image->sprite(), first->defaultImageSprite);
+    EXPECT_EQ(first->image->color(), platform::Color(1, 0, 0, 1));
+
+    EXPECT_FALSE(second->image->enabled());
+    EXPECT_TRUE(second->sdfImage->enabled());
+    EXPECT_TRUE(second->sdfImage->sprite());
+
+    EXPECT_TRUE(third->sdfImage->enabled()) << "an icon that cannot be had shows what the element holds";
+    EXPECT_FALSE(third->sdfImage->sprite());
+
+    // A stub that moves on to another notification before its icon lands keeps that one's icon.
+    auto later = Note("later");
+    later->icon = QuibixMessages::ImageInfo(packaged, false, platform::Color::white());
+    auto bare = Note("bare");
+    third->Show(later);
+    third->Show(bare);
+    t.Step(3);
+    EXPECT_TRUE(third->image->enabled());
+    EXPECT_EQ(third->image->sprite(), third->defaultImageSprite);
+
+    // A stub let go returns to its default picture.
+    QuibixMessages::RemoveNotification("plain");
+    t.Step(1);
+    EXPECT_EQ(first->image->sprite(), first->defaultImageSprite);
+}
+
+TEST_F(MenuTest, AStubIconWithADownloadAddressArrivesFromTheServer) {
+    t->CreateObject("Global")->AddComponent<Global>();
+    http_test::LoopbackServer server;
+    const auto png = platform::Texture2D(5, 3).EncodeToPNG();
+    server.On("/icon.png", [&](const http_test::HttpRequest&) {
+        return http_test::HttpReply::Text(std::string(png.begin(), png.end()), "image/png");
+    });
+    server.Start();
+    auto note = Note("remote");
+    note->icon = QuibixMessages::ImageInfo(server.url("/icon.png"), false, platform::Color::white());
+    QuibixMessages::AddNotification(note);
+    Tap(menu(), "NotificationsButton");
+    t.Step(1);
+    NotificationStub* stub = menu()->notificationArea->stubsShown.at(0).get();
+    for (int frame = 0; frame < 40 && stub->image->sprite() == stub->defaultImageSprite; ++frame) {
+        EXPECT_TRUE(platform::http::Client::Shared().WaitForIdle(std::chrono::seconds(10)));
+        platform::WorkerPool::Shared().WaitForIdle();
+        pool.WaitForIdle();
+        t.Step(1);
+    }
+    ASSERT_TRUE(stub->image->sprite());
+    EXPECT_EQ(stub->image->sprite()->rect().width, 5);
+    EXPECT_TRUE(stub->image->enabled());
+    server.Stop();
 }
 
 struct LockedMenuTest : MenuTest {

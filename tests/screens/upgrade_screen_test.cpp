@@ -1,8 +1,13 @@
 // The upgrade screen on "Main": the price format, buying ranks with coins, the video offer's
 // shortfall rule, the header at rank 0 and 9, and the first opening after the first frame.
+#include "platform/sdk/sdk_log.h"
 #include "run/game_data.h"
+#include "run/game_manager.h"
 #include "run/upgrade_system.h"
+#include "services/ad_configuration.h"
+#include "services/ad_mediation.h"
 #include "screens_support.h"
+#include "ui_toolkit/sdf_image.h"
 #include "ui_toolkit/tweens.h"
 
 namespace {
@@ -15,6 +20,7 @@ struct UpgradeTest : screens_test::MainFixture {
         UpgradeSystem::fuelUpgradePrices.assign(UpgradeSystem::maximumRank + 1, 500);
     }
     void TearDown() override {
+        AdConfiguration::isAgeRestricted = false;
         UpgradeScreen::currentTab = UpgradeTab::Fuel;
         UpgradeSystem::configLoaded = false;
         screens_test::MainFixture::TearDown();
@@ -33,6 +39,15 @@ struct UpgradeTest : screens_test::MainFixture {
         return o && o->activeInHierarchy();
     }
     std::string TextOf(UpgradeScreen* s, const char* path) { return Find<platform::ui::Text>(s, path)->text(); }
+    static float FadeLevel() { return Fader::instance->image->color().a; }
+    // The values of the "Coins-Earned" events logged so far.
+    static std::vector<std::string> CoinsEarned() {
+        std::vector<std::string> values;
+        for (const auto& call : platform::sdk::SdkLog::Calls("engine-analytics")) {
+            if (call.Arg("event") == "Coins-Earned") values.push_back(call.Arg("value"));
+        }
+        return values;
+    }
 };
 
 TEST_F(UpgradeTest, PricesAreWrittenInThousandsFromTenThousand) {
@@ -117,11 +132,57 @@ TEST_F(UpgradeTest, ATabSetBeforeOpeningIsInFrontAndBackReturnsToTheMenu) {
     platform::SceneObject* turn = QuibixExtensions::FindDescendant(&screen->sceneObject(), "Tabs/Turn");
     EXPECT_EQ(turn->parent()->children().back(), turn);
     EXPECT_TRUE(Shown(screen, "Tabs/Turn/Button/TouchPoint"));
+    ASSERT_TRUE(screen->rankIcon);
+    const auto& steer = screen->tabs[static_cast<int>(UpgradeTab::Steer)].icon;
+    ASSERT_TRUE(steer) << "each tab carries its packaged icon";
+    EXPECT_EQ(screen->rankIcon->sprite(), steer);
     Tap(screen, "Tabs/Armour/Button");
     EXPECT_EQ(UpgradeScreen::currentTab, UpgradeTab::Armour);
+    EXPECT_EQ(screen->rankIcon->sprite(), screen->tabs[static_cast<int>(UpgradeTab::Armour)].icon);
+    EXPECT_NE(screen->rankIcon->sprite(), steer);
     EXPECT_FALSE(Shown(screen, "Tabs/Turn/Button/TouchPoint"));
     PressBack();
     EXPECT_TRUE(UIScreenManager::IsOnScreen<MenuScreen>());
+}
+
+TEST_F(UpgradeTest, APaidVideoBanksTwiceItsCountAndTheCloseRefreshesTheScreen) {
+    SetCoins(460);
+    UpgradeScreen* screen = Open();
+    ASSERT_TRUE(Shown(screen, "Info/Offer/Ad"));
+    Tap(screen, "Info/Offer/Ad/KeyArt");
+    EXPECT_TRUE(GameManager::muted);
+    EXPECT_FLOAT_EQ(FadeLevel(), 0.5f);
+
+    AdMediation::RewardVideoResult("coins", 50);
+    EXPECT_EQ(GameData::GetTotalCoinCount(), 560);
+    EXPECT_EQ(CoinsEarned().size(), 1u);
+    EXPECT_NE(CoinsEarned()[0].find("50"), std::string::npos) << "logged at face value: " << CoinsEarned()[0];
+    EXPECT_FALSE(Shown(screen, "Info/Offer/Unlock")) << "the reward alone does not refresh the screen";
+
+    AdMediation::RewardVideoClosed();
+    EXPECT_TRUE(Shown(screen, "Info/Offer/Unlock"));
+    EXPECT_FALSE(Shown(screen, "Info/Offer/Ad"));
+    EXPECT_TRUE(Shown(screen, "Tabs/Fuel/Chit"));
+    EXPECT_FALSE(GameManager::muted);
+    EXPECT_FLOAT_EQ(FadeLevel(), 0.0f);
+}
+
+TEST_F(UpgradeTest, AVideoWithoutRewardOrForAPlayerShownNoAdvertsOnlyUndoesTheDimming) {
+    for (const bool restricted : {false, true}) {
+        AdConfiguration::isAgeRestricted = restricted;
+        SetCoins(460);
+        UpgradeScreen* screen = Open();
+        Tap(screen, "Info/Offer/Ad/KeyArt");
+        if (!restricted) {
+            AdMediation::RewardVideoResult(AdMediation::mediationNoReward, 0);
+            AdMediation::RewardVideoClosed();
+        }
+        EXPECT_EQ(GameData::GetTotalCoinCount(), 460) << restricted;
+        EXPECT_TRUE(CoinsEarned().empty()) << restricted;
+        EXPECT_TRUE(Shown(screen, "Info/Offer/Ad")) << restricted;
+        EXPECT_FALSE(GameManager::muted) << restricted;
+        EXPECT_FLOAT_EQ(FadeLevel(), 0.0f) << restricted;
+    }
 }
 
 }  // namespace

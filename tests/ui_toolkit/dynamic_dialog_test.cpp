@@ -166,6 +166,42 @@ TEST_F(DynamicDialogTest, ARecordWithoutButtonsHidesTheOptionsRow) {
     EXPECT_TRUE(closed);
 }
 
+TEST_F(DynamicDialogTest, ARecordShowsItsPackagedSpritesAndFetchesNothingForThem) {
+    auto icon = MakeSprite();
+    auto buttonSprite = MakeSprite();
+    QuibixMessages::Popup record;
+    record.head = "Offer";
+    record.icon = QuibixMessages::ImageInfo(icon, 0.5f, true);
+    record.buttons = std::vector<QuibixMessages::Popup::ButtonInfo>(2);
+    (*record.buttons)[0].label = "Take";
+    // Both a sprite and an address: the sprite is shown and the address never asked.
+    (*record.buttons)[0].image = QuibixMessages::ImageInfo(buttonSprite, false);
+    (*record.buttons)[0].image.url = "http://127.0.0.1:9/never.png";
+    (*record.buttons)[0].hasImage = true;
+    (*record.buttons)[1].label = "No";
+    const std::size_t pendingBefore = QuibixMessages::imageCache().PendingFetchCount();
+
+    dyn->Show(record);
+    EXPECT_TRUE(messageField->activeSelf());
+    EXPECT_EQ(dyn->messageImg->sdf->sprite(), icon);
+    EXPECT_TRUE(dyn->messageImg->sdf->enabled());
+    EXPECT_FALSE(dyn->messageImg->img->enabled());
+    EXPECT_FLOAT_EQ(dyn->messageImg->sdf->sceneObject().localScale().x, 0.5f);
+    EXPECT_TRUE(buttonField->activeSelf());
+    EXPECT_EQ(dyn->buttonImgs[0]->img->sprite(), buttonSprite);
+    EXPECT_TRUE(dyn->buttonImgs[0]->img->enabled());
+    EXPECT_EQ(QuibixMessages::imageCache().PendingFetchCount(), pendingBefore);
+    dyn->Hide(1);
+
+    // The next record without images clears both fields again.
+    QuibixMessages::Popup plain;
+    plain.buttons = std::vector<QuibixMessages::Popup::ButtonInfo>(1);
+    (*plain.buttons)[0].label = "Ok";
+    dyn->Show(plain);
+    EXPECT_FALSE(messageField->activeSelf());
+    EXPECT_FALSE(buttonField->activeSelf());
+}
+
 TEST(FilledGraphicItemTest, FillsGraphicsInOrderAndIgnoresExtraContent) {
     platform::testing::TestEngine test;
     SceneObject* row = test->CreateObject("row");
