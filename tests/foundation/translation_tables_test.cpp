@@ -74,6 +74,9 @@ const std::map<std::string, std::vector<FormatArg>> kCallerArgs = {
     {"mainscreen.skipahead", {"1.5K"}},
     {"mainscreen.skipahead.2", {"1.5K"}},
     {"upgrades.rewardamount", {250}},
+    {"offerwall.enjoying.1", {"Tumbo Rocket"}},
+    {"offerwall.enjoying.2", {"Tumbo Rocket"}},
+    {"offerwall.upgrade.available.desc", {"fuel"}},
 };
 
 class GameGlobal : public Global {
