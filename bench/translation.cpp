@@ -1,5 +1,5 @@
-// Localisation: the cost of a look-up (a key the English fallback answers, a missing key) and of
-// a formatted text, on a French device with the packaged tables.
+// Localisation: the cost of a look-up (a key the French table holds, a missing key, which also
+// tries the English fallback) and of a formatted text, on a French device with the packaged tables.
 // Goal: a look-up is one or two map look-ups, well under a microsecond.
 #include <benchmark/benchmark.h>
 
@@ -25,11 +25,11 @@ struct French {
     ~French() { Translation::ResetForTests(); }
 };
 
-void BM_GetFallsBackToEnglish(benchmark::State& state) {
+void BM_GetFromTheFrenchTable(benchmark::State& state) {
     French device;
     for (auto _ : state) benchmark::DoNotOptimize(Translation::Get("updatenag.title"));
 }
-BENCHMARK(BM_GetFallsBackToEnglish);
+BENCHMARK(BM_GetFromTheFrenchTable);
 
 void BM_GetMissingKey(benchmark::State& state) {
     French device;

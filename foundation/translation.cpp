@@ -9,6 +9,7 @@
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/resources/resources.h"
+#include "platform/ui/text_layout.h"
 #include "services/download_cache.h"
 
 namespace {
@@ -140,6 +141,7 @@ bool Translation::patching = false;
 Translation::Translation() {
     SetupLanguage();
     _CultureInfo = CultureFor(_Language);
+    platform::ui::TextLayout::SetLanguage(_Language);  // Han characters in the language's forms
     cache = std::make_unique<DownloadCache>("translations", false, 0, false);
 }
 

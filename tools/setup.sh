@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
       libssl-dev libzstd-dev nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev
       libbullet-dev libstb-dev libsdl2-dev
-      libepoxy-dev libfreetype-dev fonts-dejavu-core xvfb xauth libgl1-mesa-dri
+      libepoxy-dev libfreetype-dev fonts-dejavu-core fonts-tlwg-loma-ttf fonts-noto-cjk xvfb xauth libgl1-mesa-dri
       liblua5.4-dev)  # liblua5.4-dev: only the benchmark beside Lua 5.4 uses it
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,6 +1,6 @@
 // What a desktop answers through the Java bridge: one current activity whose files folder is the
 // data folder and whose cache folder is the cache folder, the locale of the environment
-// (LC_ALL, then LANG), a normal (not television) UI mode, SDK_INT 0, no system features and no
+// (TR_LANGUAGE, then LC_ALL, then LANG; "ja", "zh-TW" or "pt_BR.UTF-8" alike), a normal (not television) UI mode, SDK_INT 0, no system features and no
 // services to bind, no external storage. Starting an activity (the home intent) and showing a
 // toast log one line.
 #include <cctype>
@@ -46,7 +46,7 @@ AppInfo& App() {
 }
 
 LocaleName EnvironmentLocale() {
-    for (const char* name : {"LC_ALL", "LANG"}) {
+    for (const char* name : {"TR_LANGUAGE", "LC_ALL", "LANG"}) {
         const char* v = std::getenv(name);
         if (v && *v) return ParseLocaleName(v);
     }

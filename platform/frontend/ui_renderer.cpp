@@ -309,6 +309,7 @@ void UIRenderer::DrawText(ui::Text& text, const State& state) {
     auto* rt = text.rectTransform();
     if (!rt || text.text().empty()) return;
     const auto layout = ui::TextLayout::Layout(text.text(), ui::TextSettings::Of(text), rt->rect());
+    missingGlyphs_ += layout.missingGlyphs;
     if (layout.glyphs.empty()) return;
     SceneObject& object = text.sceneObject();
     const float scale = std::max(1e-4f, std::abs(object.lossyScale().x));
@@ -319,7 +320,7 @@ void UIRenderer::DrawText(ui::Text& text, const State& state) {
     for (const auto& g : layout.glyphs) {
         const int pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(g.fontSize) * scale)));
         const float units = static_cast<float>(g.fontSize) / static_cast<float>(pixelSize);  // local units per pixel
-        const Glyph* glyph = GlyphFor(static_cast<int>(g.style), pixelSize, g.glyphIndex);
+        const Glyph* glyph = GlyphFor(static_cast<int>(g.style), g.font, pixelSize, g.glyphIndex);
         if (!glyph || glyph->width == 0) continue;
         Color color = own;
         if (g.colored) {
@@ -384,10 +385,10 @@ void UIRenderer::Submit(const std::vector<Vertex>& vertices, const std::vector<i
 
 unsigned UIRenderer::TextureFor(const std::shared_ptr<Texture>& texture) { return textures_.Bind(texture, white_); }
 
-const UIRenderer::Glyph* UIRenderer::GlyphFor(int style, int pixelSize, unsigned glyphIndex) {
-    const auto key = std::make_tuple(style, pixelSize, glyphIndex);
+const UIRenderer::Glyph* UIRenderer::GlyphFor(int style, int font, int pixelSize, unsigned glyphIndex) {
+    const auto key = std::make_tuple(style, font, pixelSize, glyphIndex);
     if (auto it = glyphs_.find(key); it != glyphs_.end()) return &it->second;
-    auto* face = static_cast<FT_Face>(ui::TextLayout::Face(static_cast<ui::FontStyle>(style)));
+    auto* face = static_cast<FT_Face>(ui::TextLayout::Face(static_cast<ui::FontStyle>(style), font));
     if (!face || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0 ||
         FT_Load_Glyph(face, glyphIndex, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0) {
         return nullptr;

@@ -6,9 +6,10 @@
 // second uv channel holds a band (x < y) are signed distance fields in the texture's alpha,
 // with outline, shadow and gradient channels (see SdfImage). Texts are laid out by TextLayout
 // and drawn from a glyph atlas rasterized by FreeType at their on-screen size, each rich-text run
-// in its own font, size and colour; the text's mesh effects (Shadow, Outline) apply to the
-// glyphs. A Mask clips its children to its graphic's shape (stencil; transparent pixels do not
-// count), a RectMask2D to its rect less padding (scissor).
+// in its own font, size and colour and each glyph from the font the layout found it in; the
+// text's mesh effects (Shadow, Outline) apply to the glyphs. A Mask clips its children to its
+// graphic's shape (stencil; transparent pixels do not count), a RectMask2D to its rect less
+// padding (scissor).
 // World-space canvases are not drawn yet; the screen is cleared to the main camera's background
 // colour unless the world was drawn first (clearScreen).
 // Depends on: core, render (camera, texture), ui.
@@ -48,6 +49,8 @@ public:
     // Clears the framebuffer and draws every canvas of `engine` on a `width` x `height` screen.
     void Draw(Engine& engine, int width, int height);
     int drawCalls() const { return drawCalls_; }
+    // Visible characters of the texts drawn so far that no font could show (each drawn as a box).
+    long missingGlyphs() const { return missingGlyphs_; }
     // The framebuffer's pixels, bottom row first.
     std::shared_ptr<Texture2D> ReadPixels(int width, int height) const;
 
@@ -81,14 +84,15 @@ private:
                 Mode mode, const float tint[4], bool alphaClip);
     void ApplyState(const State& state, bool maskable);
     unsigned TextureFor(const std::shared_ptr<Texture>& texture);
-    const Glyph* GlyphFor(int style, int pixelSize, unsigned glyphIndex);
+    const Glyph* GlyphFor(int style, int font, int pixelSize, unsigned glyphIndex);
 
     unsigned program_ = 0, vao_ = 0, vbo_ = 0, ebo_ = 0, white_ = 0, atlas_ = 0;
     int uMode_ = -1, uHasMask_ = -1, uTint_ = -1, uScreen_ = -1, uMain_ = -1, uMask_ = -1, uAlphaClip_ = -1;
     int width_ = 0, height_ = 0, drawCalls_ = 0;
+    long missingGlyphs_ = 0;
     std::unordered_set<const ui::Graphic*> enabled_;
     TextureCache textures_;
-    std::map<std::tuple<int, int, unsigned>, Glyph> glyphs_;
+    std::map<std::tuple<int, int, int, unsigned>, Glyph> glyphs_;
     int atlasX_ = 0, atlasY_ = 0, atlasRow_ = 0;
 };
 

@@ -20,9 +20,15 @@ struct FontFile {
     FT_Face face = nullptr;
 };
 
+// The CJK collection's faces in file order; the language picks which one serves Han characters.
+constexpr int kCjkFaces = 5;  // Japanese, Korean, simplified Chinese, traditional Chinese, Hong Kong
+constexpr int kCjkFirst = 2;  // font id of the collection's first face
+constexpr int kFontIds = kCjkFirst + kCjkFaces;
+
 struct Fonts {
     FT_Library library = nullptr;
-    std::array<FontFile, 4> files;
+    std::array<std::array<FontFile, kFontIds>, 4> files;  // by style, then font id
+    int cjkFace = 0;
     Fonts() {
         if (FT_Init_FreeType(&library) != 0) {
             library = nullptr;
@@ -30,23 +36,29 @@ struct Fonts {
         }
     }
     ~Fonts() {
-        for (auto& f : files) {
-            if (f.face) FT_Done_Face(f.face);
+        for (auto& style : files) {
+            for (auto& f : style) {
+                if (f.face) FT_Done_Face(f.face);
+            }
         }
         if (library) FT_Done_FreeType(library);
     }
-    FT_Face Get(FontStyle style) {
-        FontFile& f = files[static_cast<int>(style)];
+    FT_Face Get(FontStyle style, int font) {
+        if (font < 0 || font >= kFontIds || static_cast<std::size_t>(style) >= files.size()) return nullptr;
+        FontFile& f = files[static_cast<int>(style)][static_cast<std::size_t>(font)];
         if (!f.tried) {
             f.tried = true;
-            const std::string path = TextLayout::FontPath(style);
-            if (library && (path.empty() || FT_New_Face(library, path.c_str(), 0, &f.face) != 0)) {
+            const std::string path = FontFilePath(style, font);
+            const FT_Long index = font >= kCjkFirst ? font - kCjkFirst : 0;
+            if (library && (path.empty() || FT_New_Face(library, path.c_str(), index, &f.face) != 0)) {
                 f.face = nullptr;
-                Log("TextLayout: cannot read the font '" + path + "'");
+                // Only the primary font is required; a missing fallback just leaves its glyphs out.
+                if (font == 0) Log("TextLayout: cannot read the font '" + path + "'");
             }
         }
         return f.face;
     }
+    static std::string FontFilePath(FontStyle style, int font);
 };
 
 Fonts& TheFonts() {
@@ -54,26 +66,48 @@ Fonts& TheFonts() {
     return fonts;
 }
 
-const char* StyleFile(FontStyle style) {
-    switch (style) {
-        case FontStyle::Bold: return "DejaVuSans-Bold.ttf";
-        case FontStyle::Italic: return "DejaVuSans-Oblique.ttf";
-        case FontStyle::BoldAndItalic: return "DejaVuSans-BoldOblique.ttf";
-        case FontStyle::Normal: break;
-    }
-    return "DejaVuSans.ttf";
+// A style's file of a family named in the order Normal, Bold, Italic, BoldAndItalic.
+const char* StyleFile(FontStyle style, const std::array<const char*, 4>& files) {
+    const auto i = static_cast<std::size_t>(style);
+    return i < files.size() ? files[i] : files[0];
 }
 
+const char* StyleFile(FontStyle style) {
+    return StyleFile(style, {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"});
+}
+
+const char* ThaiFile(FontStyle style) {
+    return StyleFile(style, {"Loma.ttf", "Loma-Bold.ttf", "Loma-Oblique.ttf", "Loma-BoldOblique.ttf"});
+}
+
+// The collection has no slanted faces: italics take the upright weight.
+const char* CjkFile(FontStyle style) {
+    const bool bold = style == FontStyle::Bold || style == FontStyle::BoldAndItalic;
+    return bold ? "NotoSansCJK-Bold.ttc" : "NotoSansCJK-Regular.ttc";
+}
+
+std::string Fonts::FontFilePath(FontStyle style, int font) {
+    if (font == 0) return TextLayout::FontPath(style);
+    if (font == 1) return std::string(TR_THAI_FONT_DIR) + "/" + ThaiFile(style);
+    return std::string(TR_CJK_FONT_DIR) + "/" + CjkFile(style);
+}
+
+// Whether a code point shows nothing, so that no font holding it is no loss.
+bool Invisible(std::uint32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x200B || c == 0xFEFF; }
+
+
 struct Metrics {
-    FT_Face face = nullptr;
-    float scale = 0;  // local units per font unit
+    FontStyle style = FontStyle::Normal;
+    FT_Face face = nullptr;  // the primary font: line metrics
+    float fontSize = 0;
     float ascent = 0;
     float lineHeight = 0;
 
-    float Advance(unsigned glyph) const {
+    float Advance(const PlacedGlyph& g) const {
+        FT_Face f = g.font == 0 ? face : static_cast<FT_Face>(TextLayout::Face(style, g.font));
         FT_Fixed advance = 0;
-        if (FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE, &advance) != 0) return 0;
-        return static_cast<float>(advance) * scale;
+        if (!f || f->units_per_EM == 0 || FT_Get_Advance(f, g.glyphIndex, FT_LOAD_NO_SCALE, &advance) != 0) return 0;
+        return static_cast<float>(advance) * fontSize / static_cast<float>(f->units_per_EM);
     }
 };
 
@@ -86,6 +120,33 @@ struct LineGlyphs {
 
 bool IsBlank(std::uint32_t c) { return c == ' ' || c == '\t'; }
 
+// Chinese and Japanese run words together: a line may break beside any of their characters.
+bool Wide(std::uint32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFF60) ||
+           (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+// Characters that never start a line (closing marks, small kana, the prolonged sound mark) ...
+bool NoBreakBefore(std::uint32_t c) {
+    static constexpr std::u32string_view kClosing =
+        U"!),.:;?]}%\u3001\u3002\u3005\u3009\u300B\u300D\u300F\u3011\u3015\u30FB\u30FC\uFF01\uFF09\uFF0C\uFF0E\uFF1A\uFF1B"
+        U"\uFF1F\u3041\u3043\u3045\u3047\u3049\u3063\u3083\u3085\u3087\u308E\u30A1\u30A3\u30A5\u30A7\u30A9\u30C3"
+        U"\u30E3\u30E5\u30E7\u30EE\u30F5\u30F6\u2019\u201D\u2026";
+    return kClosing.find(static_cast<char32_t>(c)) != std::u32string_view::npos;
+}
+
+// ... and those that never end one (opening brackets).
+bool NoBreakAfter(std::uint32_t c) {
+    static constexpr std::u32string_view kOpening = U"([{\u2018\u201C\u3008\u300A\u300C\u300E\u3010\u3014\uFF08";
+    return kOpening.find(static_cast<char32_t>(c)) != std::u32string_view::npos;
+}
+
+// Whether a line may break between `before` and `after` without cutting a word.
+bool BreakBetween(std::uint32_t before, std::uint32_t after) {
+    if (IsBlank(before)) return true;
+    return (Wide(before) || Wide(after)) && !NoBreakBefore(after) && !NoBreakAfter(before);
+}
+
 // The width of a line without its trailing blanks.
 float VisibleWidth(const LineGlyphs& line) {
     for (auto it = line.glyphs.rbegin(); it != line.glyphs.rend(); ++it) {
@@ -96,11 +157,13 @@ float VisibleWidth(const LineGlyphs& line) {
 
 Metrics MetricsFor(FontStyle style, int fontSize, float lineSpacing) {
     Metrics m;
-    m.face = TextLayout::Face(style) ? static_cast<FT_Face>(TextLayout::Face(style)) : nullptr;
+    m.style = style;
+    m.face = static_cast<FT_Face>(TextLayout::Face(style));
     if (!m.face || m.face->units_per_EM == 0) return {};
-    m.scale = static_cast<float>(fontSize) / static_cast<float>(m.face->units_per_EM);
-    m.ascent = static_cast<float>(m.face->ascender) * m.scale;
-    m.lineHeight = static_cast<float>(m.face->height) * m.scale * lineSpacing;
+    m.fontSize = static_cast<float>(fontSize);
+    const float scale = m.fontSize / static_cast<float>(m.face->units_per_EM);
+    m.ascent = static_cast<float>(m.face->ascender) * scale;
+    m.lineHeight = static_cast<float>(m.face->height) * scale * lineSpacing;
     return m;
 }
 
@@ -135,10 +198,9 @@ std::vector<LineGlyphs> BreakLines(const RunMetrics& runs, float maxWidth, bool*
         }
         const Metrics m = runs.At(i);
         const RunStyle& run = runs.rich.styles[i];
-        PlacedGlyph g;
-        g.codepoint = c;
-        g.glyphIndex = FT_Get_Char_Index(m.face, c);
-        g.advance = m.Advance(g.glyphIndex);
+        // The first font of the run's style that holds the character (the fallbacks for Thai and CJK).
+        PlacedGlyph g = TextLayout::Glyph(m.style, c);
+        g.advance = m.Advance(g);
         g.style = run.Style(runs.style);
         g.fontSize = run.size ? run.size : runs.size;
         g.colored = run.colored;
@@ -147,15 +209,18 @@ std::vector<LineGlyphs> BreakLines(const RunMetrics& runs, float maxWidth, bool*
         g.lineHeight = m.lineHeight;
         LineGlyphs* line = &lines.back();
         if (maxWidth > 0 && !IsBlank(c) && !line->glyphs.empty() && line->width + g.advance > maxWidth + 1e-3f) {
-            // Break after the last blank of the line, else before this glyph.
+            // Break at the line's last opportunity (after a blank, beside a CJK character), else
+            // before this glyph, inside the word.
             std::size_t cut = line->glyphs.size();
-            for (std::size_t k = line->glyphs.size(); k-- > 0;) {
-                if (IsBlank(line->glyphs[k].codepoint)) {
-                    cut = k + 1;
-                    break;
+            bool found = false;
+            for (std::size_t k = line->glyphs.size(); k > 0 && !found; --k) {
+                const std::uint32_t after = k < line->glyphs.size() ? line->glyphs[k].codepoint : c;
+                if (BreakBetween(line->glyphs[k - 1].codepoint, after)) {
+                    cut = k;
+                    found = true;
                 }
             }
-            if (cut == line->glyphs.size() && brokeWord) *brokeWord = true;
+            if (!found && brokeWord) *brokeWord = true;
             LineGlyphs next;
             for (std::size_t k = cut; k < line->glyphs.size(); ++k) {
                 PlacedGlyph moved = line->glyphs[k];
@@ -221,7 +286,35 @@ std::string TextLayout::FontPath(FontStyle style) {
     return dir + "/" + StyleFile(style);
 }
 
-void* TextLayout::Face(FontStyle style) { return TheFonts().Get(style); }
+void* TextLayout::Face(FontStyle style, int font) { return TheFonts().Get(style, font); }
+
+PlacedGlyph TextLayout::Glyph(FontStyle style, std::uint32_t codepoint) {
+    Fonts& fonts = TheFonts();
+    PlacedGlyph g;
+    g.codepoint = codepoint;
+    for (int font : {0, 1, kCjkFirst + fonts.cjkFace}) {
+        FT_Face face = fonts.Get(style, font);
+        const unsigned index = face ? FT_Get_Char_Index(face, codepoint) : 0;
+        if (index != 0) {
+            g.font = static_cast<std::uint8_t>(font);
+            g.glyphIndex = index;
+            return g;
+        }
+    }
+    return g;  // the primary font's missing-glyph box
+}
+
+bool TextLayout::Missing(const PlacedGlyph& glyph) { return glyph.glyphIndex == 0 && !Invisible(glyph.codepoint); }
+
+void TextLayout::SetLanguage(std::string_view code) {
+    // Han characters take the regional forms of the language; other languages read them as Japanese.
+    int face = 0;
+    if (code.starts_with("ko")) face = 1;
+    else if (code == "zh-CN" || code == "zh-SG" || code == "zh-Hans" || code == "zh") face = 2;
+    else if (code == "zh-TW" || code == "zh-Hant") face = 3;
+    else if (code == "zh-HK" || code == "zh-MO") face = 4;
+    TheFonts().cjkFace = face;
+}
 
 bool TextLayout::FontAvailable(FontStyle style) { return Face(style) != nullptr; }
 
@@ -236,18 +329,19 @@ TextLayoutResult TextLayout::Layout(std::string_view text, const TextSettings& s
     const bool wrap = settings.horizontalOverflow == HorizontalWrapMode::Wrap;
     int size = settings.fontSize;
     if (!MetricsFor(settings.style, size, settings.lineSpacing).face) return result;
-    std::vector<LineGlyphs> lines =
-        BreakLines(RunMetrics(rich, settings.style, size, settings.lineSpacing), wrap ? std::max(rect.width, 0.0f) : 0);
+    bool brokeWord = false;
+    std::vector<LineGlyphs> lines = BreakLines(RunMetrics(rich, settings.style, size, settings.lineSpacing),
+                                               wrap ? std::max(rect.width, 0.0f) : 0, &brokeWord);
     if (settings.bestFit) {
         const int low = std::max(1, settings.bestFitMin);
         for (size = std::max(low, settings.bestFitMax); size >= low; --size) {
-            bool brokeWord = false;
             lines = BreakLines(RunMetrics(rich, settings.style, size, settings.lineSpacing),
                                wrap ? std::max(rect.width, 0.0f) : 0, &brokeWord);
             if (size == low || (!brokeWord && Fits(lines, rect, wrap))) break;
         }
     }
     result.fontSize = size;
+    result.brokeWord = brokeWord;
     if (settings.verticalOverflow == VerticalWrapMode::Truncate) {
         std::size_t keep = 0;
         float height = 0;
@@ -266,6 +360,7 @@ TextLayoutResult TextLayout::Layout(std::string_view text, const TextSettings& s
         const float left = column == 0 ? rect.x : column == 1 ? rect.x + (rect.width - width) / 2 : rect.x + rect.width - width;
         const float baseline = lineTop - line.ascent;
         for (PlacedGlyph g : line.glyphs) {
+            if (Missing(g)) ++result.missingGlyphs;
             g.x += left;
             g.baseline = baseline;
             result.glyphs.push_back(g);

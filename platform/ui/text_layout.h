@@ -5,12 +5,17 @@
 // Metrics are the fonts' unhinted outlines scaled linearly, so a layout at one size is the
 // layout at another scaled. With rich text on, tags (RichText) give runs their own style, size
 // and colour: a run's glyphs advance by its font and size, and a line is as tall as its
-// tallest run (never less than the text's own size). Lines break at '\n'; with horizontal wrapping, at the last
-// blank that fits, or inside a word longer than the width. With vertical truncation, lines
+// tallest run (never less than the text's own size). Lines break at '\n'; with horizontal
+// wrapping, at the last blank that fits or beside a Chinese or Japanese character (not before
+// closing marks or after opening brackets), or inside a word longer than the width. With vertical truncation, lines
 // whose box would pass the rect's bottom are dropped. Best fit takes the largest size from
 // min to max at which the text fits the rect without breaking inside a word.
 // Fonts: "DejaVuSans" (and its Bold, Oblique, BoldOblique) from the folder TR_FONT_DIR, or the
-// environment variable "TR_FONT_DIR". A font that cannot be read leaves layouts empty.
+// environment variable "TR_FONT_DIR". A font that cannot be read leaves layouts empty. Glyphs the
+// primary font lacks fall back, one by one, to Loma (Thai) and then to Noto Sans CJK, whose face
+// (Japanese, Korean, simplified or traditional Chinese) follows SetLanguage; line heights stay the
+// primary font's. A code point no font holds shows the primary font's missing-glyph box and is
+// counted in the layout's `missingGlyphs`.
 // Depends on: math, ui (text settings).
 #pragma once
 
@@ -43,7 +48,8 @@ struct TextSettings {
 
 struct PlacedGlyph {
     std::uint32_t codepoint = 0;
-    unsigned glyphIndex = 0;  // the font's glyph index
+    unsigned glyphIndex = 0;  // the glyph index in its font (0: no font holds it)
+    std::uint8_t font = 0;    // which font of the style holds it (0: the primary one); see TextLayout::Face
     float x = 0;              // pen position on the baseline, in the rect's local units
     float baseline = 0;
     // The glyph's run: its font, size and colour (the text's own colour unless `colored`).
@@ -63,6 +69,8 @@ struct TextLayoutResult {
     std::vector<Rect> lines;  // each line's box in the rect's local units
     float width = 0;          // the widest line
     float height = 0;         // the lines' total height
+    int missingGlyphs = 0;    // visible code points placed that no font holds
+    bool brokeWord = false;   // wrapping had to cut a word that did not fit a line
 };
 
 class TextLayout {
@@ -78,8 +86,16 @@ public:
     static std::string FontPath(FontStyle style);
     // Whether the font of `style` could be read.
     static bool FontAvailable(FontStyle style);
-    // The opaque FreeType face of a style (an FT_Face), for the front end's rasterizer.
-    static void* Face(FontStyle style);
+    // The opaque FreeType face (an FT_Face) of a style's font `font` (0: the primary one), for the
+    // front end's rasterizer; null when that font cannot be read.
+    static void* Face(FontStyle style, int font = 0);
+    // The font and glyph index that show `codepoint` in `style`: the first font that holds it.
+    static PlacedGlyph Glyph(FontStyle style, std::uint32_t codepoint);
+    // Whether a placed glyph is visible but no font holds it.
+    static bool Missing(const PlacedGlyph& glyph);
+    // The language of the texts ("ja", "zh-TW" ...): which regional forms Han characters take.
+    // Glyphs already placed keep the face they were placed with.
+    static void SetLanguage(std::string_view code);
 };
 
 }  // namespace platform::ui

@@ -88,6 +88,7 @@ TEST(OnlineGame, AFirstStartFetchesAndDecidesThenASecondSurvivesAVanishingServer
         {"TR_NETWORK_REACHABILITY", "lan"},
         {"XDG_DATA_HOME", folder.File("data")},
         {"XDG_CACHE_HOME", folder.File("cache")},
+        {"TR_LANGUAGE", "en"},  // the patch fetched is the English one, whatever the machine's locale
     };
     const std::vector<std::string> args = {"--frames", "240", "--realtime"};
 

@@ -1,4 +1,4 @@
-# The play script of the executable on a fresh data folder.
+# The play script of the executable on a fresh data folder, in English (the script expects its texts).
 #   cmake -DGAME=<tumbo_rocket> -DSCRIPT=<tools/first-launch.play> -DWORK=<folder> -DMODE=first-launch -P play_script.cmake
 # first-launch: the script plays a fresh install to its end (one upgrade bought, Retro equipped,
 #   the coins spent exactly, which the script's own expectations check), and a second launch
@@ -10,7 +10,7 @@ file(MAKE_DIRECTORY "${WORK}")
 
 function(play script out_var rc_var)
   execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env "XDG_DATA_HOME=${WORK}/data" "XDG_CACHE_HOME=${WORK}/cache" "${GAME}" --play-script "${script}"
+    COMMAND ${CMAKE_COMMAND} -E env "XDG_DATA_HOME=${WORK}/data" "XDG_CACHE_HOME=${WORK}/cache" "TR_LANGUAGE=en" "${GAME}" --play-script "${script}"
     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 900)
   set(${out_var} "${out}\n${err}" PARENT_SCOPE)
   set(${rc_var} "${rc}" PARENT_SCOPE)

@@ -1,5 +1,5 @@
-// Sets the device locale the desktop Java bridge reads (LANG, with LC_ALL unset) for a test's
-// lifetime, restoring both after.
+// Sets the device locale the desktop Java bridge reads (LANG, with TR_LANGUAGE and LC_ALL unset)
+// for a test's lifetime, restoring all three after.
 #pragma once
 
 #include <cstdlib>
@@ -8,8 +8,11 @@
 
 class LocaleEnv {
 public:
-    explicit LocaleEnv(const std::string& lang) : lang_(Read("LANG")), all_(Read("LC_ALL")) { Set(lang); }
+    explicit LocaleEnv(const std::string& lang) : lang_(Read("LANG")), all_(Read("LC_ALL")), tr_(Read("TR_LANGUAGE")) {
+        Set(lang);
+    }
     ~LocaleEnv() {
+        Restore("TR_LANGUAGE", tr_);
         Restore("LANG", lang_);
         Restore("LC_ALL", all_);
     }
@@ -17,6 +20,7 @@ public:
     LocaleEnv& operator=(const LocaleEnv&) = delete;
 
     void Set(const std::string& lang) {
+        ::unsetenv("TR_LANGUAGE");
         ::unsetenv("LC_ALL");
         ::setenv("LANG", lang.c_str(), 1);
     }
@@ -33,5 +37,5 @@ private:
             ::unsetenv(name);
         }
     }
-    std::optional<std::string> lang_, all_;
+    std::optional<std::string> lang_, all_, tr_;
 };

@@ -248,6 +248,26 @@ TEST_F(WindowTest, TextsDrawTheirRunsColoursAndSizesAndTheirMeshEffects) {
     EXPECT_GT(green.back(), white.back());
 }
 
+TEST_F(WindowTest, GlyphsOfOtherScriptsDrawFromTheFallbackFontsAndUnknownOnesAreCounted) {
+    auto* canvas = NewCanvas(0);
+    auto* japanese = Box<Text>(canvas, {0, 50}, {180, 40}, Color(1, 1, 1, 1));
+    japanese->SetFontSize(24);
+    japanese->SetText("ロケット");
+    auto* thai = Box<Text>(canvas, {0, 0}, {180, 40}, Color(1, 1, 1, 1));
+    thai->SetFontSize(24);
+    thai->SetText("จรวด");
+    Frame();
+    EXPECT_EQ(window->renderer()->missingGlyphs(), 0);
+    EXPECT_TRUE(Ink({10, 130, 180, 40}));
+    EXPECT_TRUE(Ink({10, 80, 180, 40}));
+    // A private-use character no font holds: drawn as the box, and counted once per drawing.
+    thai->SetText("a\xF4\x8F\xBF\xBD");
+    Frame();
+    EXPECT_EQ(window->renderer()->missingGlyphs(), 1);
+    Frame();
+    EXPECT_EQ(window->renderer()->missingGlyphs(), 2);
+}
+
 TEST_F(WindowTest, MouseAndKeysBecomeTheEnginesTouchesAndKeys) {
     auto& input = platform::Input::service();
     SDL_Event e{};

@@ -72,26 +72,33 @@ TEST(JavaBridge, FoldersAreTheApplicationFolders) {
 
 TEST(JavaBridge, LocaleCountryComesFromTheEnvironment) {
     struct Case {
+        const char* trLanguage;
         const char* lcAll;
         const char* lang;
+        const char* language;
         const char* country;
     };
     const Case cases[] = {
-        {nullptr, "de_DE.UTF-8", "DE"},
-        {"fr_CA.UTF-8", "de_DE.UTF-8", "CA"},  // LC_ALL wins
-        {"", "pt_BR", "BR"},                    // an empty LC_ALL does not count
-        {nullptr, "C.UTF-8", ""},
-        {nullptr, nullptr, ""},
+        {nullptr, nullptr, "de_DE.UTF-8", "de", "DE"},
+        {nullptr, "fr_CA.UTF-8", "de_DE.UTF-8", "fr", "CA"},  // LC_ALL wins over LANG
+        {"zh-TW", "fr_CA.UTF-8", "de_DE.UTF-8", "zh", "TW"},  // TR_LANGUAGE wins over both
+        {"ja", nullptr, "de_DE.UTF-8", "ja", ""},
+        {"", "", "pt_BR", "pt", "BR"},                         // empty ones do not count
+        {nullptr, nullptr, "C.UTF-8", "", ""},
+        {nullptr, nullptr, nullptr, "", ""},
     };
     TestEngine t;
     for (const auto& c : cases) {
+        ScopedEnv tr("TR_LANGUAGE", c.trLanguage);
         ScopedEnv all("LC_ALL", c.lcAll);
         ScopedEnv lang("LANG", c.lang);
         AndroidJavaObject locale = CurrentActivity()
                                        .Call<AndroidJavaObject>("getResources")
                                        .Call<AndroidJavaObject>("getConfiguration")
                                        .Get<AndroidJavaObject>("locale");
-        EXPECT_EQ(locale.Call<std::string>("getCountry"), c.country) << (c.lang ? c.lang : "(none)");
+        const std::string what = std::string(c.trLanguage ? c.trLanguage : "-") + " " + (c.lang ? c.lang : "(none)");
+        EXPECT_EQ(locale.Call<std::string>("getLanguage"), c.language) << what;
+        EXPECT_EQ(locale.Call<std::string>("getCountry"), c.country) << what;
     }
     const std::pair<const char*, const char*> names[] = {
         {"en_US.UTF-8@euro", "US"}, {"en", ""}, {"POSIX", ""}, {"xx_123", ""}, {"de-AT", "AT"}};

@@ -125,3 +125,83 @@ TEST(TextLayoutTest, RichTextRunsHaveTheirOwnSizeStyleAndColour) {
 }
 
 }  // namespace
+
+TEST(TextLayoutTest, GlyphsThePrimaryFontLacksComeFromTheFallbacksOneByOne) {
+    struct Case {
+        const char* text;
+        int font;  // the font of the text's last glyph
+    };
+    // The primary font serves Latin, Cyrillic and Vietnamese; Thai and CJK fall back.
+    const Case cases[] = {{"Größe", 0}, {"Ракета", 0}, {"Nâng cấp", 0}, {"อัปเกรด", 1}, {"ロケット", 2}, {"火箭", 2}, {"로켓", 2}};
+    for (const Case& c : cases) {
+        auto layout = TextLayout::Layout(std::string("A ") + c.text, Settings(20), Rect(0, 0, 1000, 100));
+        ASSERT_FALSE(layout.glyphs.empty()) << c.text;
+        EXPECT_EQ(layout.missingGlyphs, 0) << c.text;
+        EXPECT_EQ(layout.glyphs.front().font, 0) << c.text;
+        EXPECT_GE(layout.glyphs.back().font, c.font) << c.text;
+        EXPECT_LE(layout.glyphs.back().font, c.font == 2 ? 6 : c.font) << c.text;
+        for (const auto& g : layout.glyphs) EXPECT_NE(g.glyphIndex, 0u) << c.text << " U+" << std::hex << g.codepoint;
+    }
+    // Each font's advances scale by its own units: a kana is one em wide at any size.
+    EXPECT_NEAR(TextLayout::PreferredWidth("あ", Settings(20)), 20, 0.5f);
+    EXPECT_NEAR(TextLayout::PreferredWidth("あ", Settings(40)), 40, 1.0f);
+    // Line heights stay the primary font's, whatever script a line holds.
+    EXPECT_NEAR(TextLayout::PreferredHeight("あ\nก", Settings(20)), TextLayout::PreferredHeight("a\nb", Settings(20)), 1e-3f);
+    // Wrapping measures the fallback glyphs too.
+    auto wrapped = TextLayout::Layout("ロケット ロケット", Settings(20), Rect(0, 0, 90, 100));
+    EXPECT_EQ(wrapped.lines.size(), 2u);
+    EXPECT_NEAR(wrapped.lines[0].width, 80, 2.0f);
+}
+
+TEST(TextLayoutTest, CodePointsNoFontHoldsAreCountedAsMissing) {
+    // U+10FFFD is a private-use character no font defines; blanks and controls show nothing.
+    auto layout = TextLayout::Layout("a\xF4\x8F\xBF\xBD b\tc\xF4\x8F\xBF\xBD", Settings(20), Rect(0, 0, 1000, 100));
+    EXPECT_EQ(layout.missingGlyphs, 2);
+    auto bold = Settings(20);
+    bold.style = FontStyle::BoldAndItalic;
+    EXPECT_EQ(TextLayout::Layout("ロケット อัปเกรด", bold, Rect(0, 0, 1000, 100)).missingGlyphs, 0);
+}
+
+TEST(TextLayoutTest, TheLanguageChoosesTheRegionalFormsOfHanCharacters) {
+    // "直" is drawn differently in Japanese and Chinese: each language takes its own face.
+    const std::uint32_t han = 0x76F4;
+    struct Case {
+        const char* language;
+        int font;
+    };
+    for (const Case& c : {Case{"ja", 2}, Case{"ko", 3}, Case{"zh-CN", 4}, Case{"zh-TW", 5}, Case{"en", 2}}) {
+        TextLayout::SetLanguage(c.language);
+        const PlacedGlyph g = TextLayout::Glyph(FontStyle::Normal, han);
+        EXPECT_EQ(g.font, c.font) << c.language;
+        EXPECT_NE(g.glyphIndex, 0u) << c.language;
+    }
+    TextLayout::SetLanguage("en");
+    EXPECT_EQ(TextLayout::Glyph(FontStyle::Normal, 'a').font, 0);
+}
+
+TEST(TextLayoutTest, ChineseAndJapaneseBreakBesideAnyCharacterButNotBeforeClosingMarks) {
+    const float kana = TextLayout::PreferredWidth("あ", Settings(20));
+    auto lines = [&](const char* text, float widthInKana) {
+        return TextLayout::Layout(text, Settings(20), Rect(0, 0, kana * widthInKana + 0.1f, 1000));
+    };
+    // Four characters in a width of three: the fourth starts the next line, no word is cut.
+    auto plain = lines("あいうえ", 3);
+    ASSERT_EQ(plain.lines.size(), 2u);
+    EXPECT_FALSE(plain.brokeWord);
+    EXPECT_EQ(plain.glyphs[3].codepoint, U'え');
+    EXPECT_NEAR(plain.lines[0].width, 3 * kana, 0.5f);
+    // A full stop never starts a line: the character before it moves down with it.
+    auto stop = lines("あいう。", 3);
+    ASSERT_EQ(stop.lines.size(), 2u);
+    EXPECT_NEAR(stop.lines[0].width, 2 * kana, 0.5f);
+    // Nor does an ellipsis.
+    EXPECT_NEAR(lines("あいう……", 3).lines[0].width, 2 * kana, 0.5f);
+    // An opening bracket never ends a line.
+    auto bracket = lines("あい「う", 3);
+    ASSERT_EQ(bracket.lines.size(), 2u);
+    EXPECT_NEAR(bracket.lines[0].width, 2 * kana, 0.5f);
+    // A Latin word too long for the line is still cut, and says so.
+    auto latin = TextLayout::Layout("Supercalifragilistic", Settings(20), Rect(0, 0, 60, 1000));
+    EXPECT_TRUE(latin.brokeWord);
+    EXPECT_FALSE(TextLayout::Layout("a b c d e f", Settings(20), Rect(0, 0, 30, 1000)).brokeWord);
+}
