@@ -126,6 +126,8 @@ TEST_F(UiFixture, StretchedChildFollowsEveryChangeOfItsParentRect) {
     };
     const Case cases[] = {
         {"parent resized", [&] { big->SetSizeDelta({320, 210}); }, {320, 210}},
+        {"made a root", [&] { child->sceneObject().SetParent(nullptr); }, {0, 0}},
+        {"parented again", [&] { child->sceneObject().SetParent(&big->sceneObject()); }, {320, 210}},
         {"grandparent's anchors", [&] { big->SetAnchors({0, 0}, {1, 0}); }, {1120, 210}},
         {"moved to another parent", [&] { child->sceneObject().SetParent(&small->sceneObject()); }, {40, 30}},
         {"moved under an object with no rect", [&] { child->sceneObject().SetParent(plain); }, {0, 0}},
