@@ -5,6 +5,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "platform/core/layout_changes.h"
 #include "platform/core/log.h"
 #include "platform/core/routine.h"
 
@@ -402,6 +403,7 @@ void Engine::Destroy(SceneObject* object) {
 }
 
 void Engine::MarkDestroy(SceneObject* object) {
+    NoteLayoutChange();
     object->destroyPending_ = true;
     for (auto& c : object->components_) c->destroyPending_ = true;
     for (auto* child : object->children_) MarkDestroy(child);
@@ -409,6 +411,7 @@ void Engine::MarkDestroy(SceneObject* object) {
 
 void Engine::Destroy(Component* component) {
     if (!component || component->destroyPending_) return;
+    NoteLayoutChange();
     component->destroyPending_ = true;
     destroyComponents_.emplace_back(component);
     if (!inFrame_ && hookDepth_ == 0) FlushDestroyed();
@@ -461,6 +464,7 @@ void Engine::DestroyNow(SceneObject* object) {
     }
     while (!object->components_.empty()) {
         Component* c = object->components_.back().get();
+        NoteLayoutChange();
         c->destroyPending_ = true;
         DestroyComponentNow(c);
     }

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "platform/core/engine.h"
+#include "platform/core/layout_changes.h"
 #include "platform/core/log.h"
 
 namespace platform {
@@ -49,6 +50,7 @@ SceneObject* SceneObject::GetChild(std::size_t index) const {
 
 void SceneObject::DetachFromParent() {
     if (!parent_) return;
+    NoteLayoutChange();
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
@@ -87,6 +89,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
                        div(worldScale.z, parentScale.z)};
     }
     MarkChanged();
+    NoteLayoutChange();
     RefreshActiveInHierarchy();
     bool nowActive = activeInHierarchy();
     if (wasActive != nowActive && !destroyPending_) engine_->ActivationChanged(this, nowActive);
@@ -213,6 +216,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     raw->object_ = this;
     raw->castTable_ = detail::CastTable::Of(typeid(*raw));
     components_.push_back(std::move(component));
+    NoteLayoutChange();
     engine_->Register(raw);
 }
 

@@ -9,19 +9,44 @@
 
 namespace platform {
 
+namespace {
+
+// Every camera alive, so that finding the enabled ones walks no scene.
+std::vector<Camera*>& LiveCameras() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
+
+bool Seen(const Camera* c, const Engine* engine) {
+    return c->owner() && &c->engine() == engine && c->isActiveAndEnabled();
+}
+
+}  // namespace
+
+Camera::Camera() { LiveCameras().push_back(this); }
+
+Camera::~Camera() {
+    auto& cameras = LiveCameras();
+    cameras.erase(std::remove(cameras.begin(), cameras.end(), this), cameras.end());
+}
+
 Camera* Camera::main() {
-    for (auto* c : allCameras()) {
-        if (c->sceneObject().tag() == "MainCamera") return c;
+    Engine* engine = Engine::CurrentOrNull();
+    if (!engine) return nullptr;
+    Camera* first = nullptr;
+    for (Camera* c : LiveCameras()) {
+        if (!Seen(c, engine) || c->sceneObject().tag() != "MainCamera") continue;
+        if (!first || c->creationIndex() < first->creationIndex()) first = c;
     }
-    return nullptr;
+    return first;
 }
 
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> out;
     Engine* engine = Engine::CurrentOrNull();
     if (!engine) return out;
-    for (auto* c : engine->FindComponents<Camera>()) {
-        if (c->isActiveAndEnabled()) out.push_back(c);
+    for (Camera* c : LiveCameras()) {
+        if (Seen(c, engine)) out.push_back(c);
     }
     std::stable_sort(out.begin(), out.end(),
                      [](Camera* a, Camera* b) { return a->creationIndex() < b->creationIndex(); });

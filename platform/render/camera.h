@@ -27,6 +27,11 @@ public:
     // Every enabled camera, in creation order.
     static std::vector<Camera*> allCameras();
 
+    Camera();
+    ~Camera() override;
+    Camera(const Camera&) = delete;
+    Camera& operator=(const Camera&) = delete;
+
     float fieldOfView = 60;  // vertical, degrees
     bool orthographic = false;
     float orthographicSize = 5;  // half the view's height in world units

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/layout_changes.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/ui_service.h"
 
@@ -25,16 +26,22 @@ RectTransform* RectTransform::parentRect() const {
 }
 
 Vector2 RectTransform::Reference() const {
-    Rect parent = parentRect() ? parentRect()->rect() : Rect();
+    RectTransform* p = parentRect();
+    Rect parent = p ? p->rect() : Rect();
     Vector2 anchor(Mathf::LerpUnclamped(anchorMin_.x, anchorMax_.x, pivot_.x),
                      Mathf::LerpUnclamped(anchorMin_.y, anchorMax_.y, pivot_.y));
     return parent.position() + Vector2::Scale(parent.size(), anchor);
 }
 
 Rect RectTransform::rect() const {
-    Vector2 parentSize = parentRect() ? parentRect()->rect().size() : Vector2();
+    const std::uint64_t stamp = LayoutChanges();
+    if (stamp == rectStamp_) return rect_;
+    RectTransform* parent = parentRect();
+    Vector2 parentSize = parent ? parent->rect().size() : Vector2();
     Vector2 size = Vector2::Scale(parentSize, anchorMax_ - anchorMin_) + sizeDelta_;
-    return Rect(-Vector2::Scale(pivot_, size), size);
+    rect_ = Rect(-Vector2::Scale(pivot_, size), size);
+    rectStamp_ = stamp;
+    return rect_;
 }
 
 Vector2 RectTransform::anchoredPosition() const {
@@ -58,10 +65,16 @@ void RectTransform::SetAnchoredPosition3D(const Vector3& v) {
 
 template <typename F>
 void RectTransform::Change(F&& apply) {
-    std::vector<std::pair<RectTransform*, Vector2>> kept;
+    // The list's storage is kept for the next change (a nested one starts its own).
+    static std::vector<std::pair<RectTransform*, Vector2>> spare;
+    std::vector<std::pair<RectTransform*, Vector2>> kept = std::move(spare);
+    kept.clear();
     Collect(this, kept);
     apply();
+    NoteLayoutChange();
     for (auto& [rt, anchored] : kept) rt->SetAnchoredPosition(anchored);  // parents first
+    kept.clear();
+    spare = std::move(kept);
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "platform/core/component.h"
 #include "platform/math/rect.h"
@@ -77,6 +78,9 @@ private:
     // The size last delivered by the UI stage.
     Vector2 deliveredSize_;
     bool delivered_ = false;
+    // rect() as last computed, valid while the engine's layout count stays at rectStamp_.
+    mutable Rect rect_;
+    mutable std::uint64_t rectStamp_ = 0;
 };
 
 }  // namespace platform::ui

@@ -5,6 +5,7 @@
 
 #include "platform/app/application.h"
 #include "platform/core/scene_object.h"
+#include "platform/render/camera.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/graphic.h"
@@ -176,13 +177,24 @@ void UIService::Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& 
     static std::vector<Hit> hits;
     static std::vector<std::size_t> order;
     std::size_t count = 0;
+    // The main camera is looked up once per ray, not once per world-space graphic.
+    Camera* mainCamera = nullptr;
+    bool mainKnown = false;
     for (auto& r : graphics_) {
         Graphic* g = r.get();
         if (!g || !g->isActiveAndEnabled() || !g->raycastTarget) continue;
         Canvas* canvas = g->canvas();
         if (!canvas || !canvas->isActiveAndEnabled()) continue;
         if (!CanvasGroup::AllowsRaycasts(g->sceneObject())) continue;
-        Camera* camera = canvas->eventCamera();
+        Camera* camera = nullptr;
+        if (canvas->renderMode == RenderMode::WorldSpace) {
+            camera = canvas->worldCamera.get();
+            if (!camera) {
+                if (!mainKnown) mainCamera = Camera::main();
+                mainKnown = true;
+                camera = mainCamera;
+            }
+        }
         if (!g->Raycast(screenPoint, camera)) continue;
         if (count == hits.size()) hits.emplace_back();
         Hit& h = hits[count++];

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/app/application.h"
 #include "platform/render/camera.h"
 #include "platform/testing/test_engine.h"
@@ -75,6 +77,23 @@ TEST_F(CameraFixture, RaysLeaveFromTheNearPlaneThroughThePoint) {
     auto corner = camera->ScreenPointToRay({1000, 500, 0});
     Vector3 target = camera->ViewportToWorldPoint({1, 1, 50});
     ExpectNear((target - corner.origin).normalized(), corner.direction);
+}
+
+TEST_F(CameraFixture, MainIsTheFirstEnabledTaggedCameraStillAlive) {
+    auto* later = t->CreateObject("Later");
+    later->SetTag("MainCamera");
+    Camera* second = later->AddComponent<Camera>();
+    auto* untagged = t->CreateObject("Untagged")->AddComponent<Camera>();
+    EXPECT_EQ(Camera::main(), camera);
+    EXPECT_EQ(Camera::allCameras(), (std::vector<Camera*>{camera, second, untagged}));
+    camera->SetEnabled(false);
+    EXPECT_EQ(Camera::main(), second);
+    later->SetActive(false);
+    EXPECT_EQ(Camera::main(), nullptr);
+    camera->SetEnabled(true);
+    t->Destroy(&camera->sceneObject());
+    EXPECT_EQ(Camera::main(), nullptr);
+    EXPECT_EQ(Camera::allCameras(), std::vector<Camera*>{untagged});
 }
 
 }  // namespace

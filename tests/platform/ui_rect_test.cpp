@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,40 @@ TEST_F(UiFixture, ParentResizeKeepsTheChildsAnchoredPosition) {
     panel->SetSizeDelta({300, 100});
     EXPECT_EQ(badge->anchoredPosition(), Vector2(-10, -10));
     EXPECT_EQ(badge->sceneObject().localPosition(), Vector3(140, 40, 0));
+}
+
+// A stretched child's rect is read (and kept) before each change that moves its parent's size.
+TEST_F(UiFixture, StretchedChildFollowsEveryChangeOfItsParentRect) {
+    t.Step();
+    RectTransform* big = Child("Big", canvasObject);
+    big->SetSizeDelta({300, 200});
+    RectTransform* small = Child("Small", canvasObject);
+    small->SetSizeDelta({40, 30});
+    SceneObject* plain = t->CreateObject("Plain", canvasObject);
+    RectTransform* child = Child("Child", &big->sceneObject());
+    child->SetAnchors({0, 0}, {1, 1});
+    child->SetSizeDelta({0, 0});
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        Vector2 size;
+    };
+    const Case cases[] = {
+        {"parent resized", [&] { big->SetSizeDelta({320, 210}); }, {320, 210}},
+        {"made a root", [&] { child->sceneObject().SetParent(nullptr); }, {0, 0}},
+        {"parented again", [&] { child->sceneObject().SetParent(&big->sceneObject()); }, {320, 210}},
+        {"grandparent's anchors", [&] { big->SetAnchors({0, 0}, {1, 0}); }, {1120, 210}},
+        {"moved to another parent", [&] { child->sceneObject().SetParent(&small->sceneObject()); }, {40, 30}},
+        {"moved under an object with no rect", [&] { child->sceneObject().SetParent(plain); }, {0, 0}},
+        {"that object gains a rect", [&] { plain->AddComponent<RectTransform>()->SetSizeDelta({7, 9}); }, {7, 9}},
+        {"the parent's rect is destroyed", [&] { t->Destroy(plain->GetComponent<RectTransform>()); }, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        (void)child->rect();
+        c.apply();
+        EXPECT_EQ(child->rect().size(), c.size);
+    }
 }
 
 TEST_F(UiFixture, RectChangesAreDeliveredAtTheUiStageOnlyWhenTheSizeChanges) {
