@@ -26,9 +26,15 @@ struct Ratio {
     double target;            // at most this
 };
 
-// Runs the benchmarks, then prints each ratio; answers 0 even when a target is missed (the
-// line says so), so the program stays usable in scripts that read all of its output.
-inline int RunAndReport(int argc, char** argv, const std::vector<Ratio>& ratios) {
+// A figure held against a ceiling of its own (a count, a size).
+struct Limit {
+    std::string figure;  // a figure's name
+    double target;       // at most this
+};
+
+// Runs the benchmarks, then prints each ratio and limit; answers 0 even when a target is missed
+// (the line says so), so the program stays usable in scripts that read all of its output.
+inline int RunAndReport(int argc, char** argv, const std::vector<Ratio>& ratios, const std::vector<Limit>& limits = {}) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
@@ -44,6 +50,15 @@ inline int RunAndReport(int argc, char** argv, const std::vector<Ratio>& ratios)
         double ratio = n->second / d->second;
         std::printf("%s: %.2fx (target at most %.2fx): %s\n", r.label.c_str(), ratio, r.target,
                     ratio <= r.target ? "met" : "TARGET MISSED");
+    }
+    for (const Limit& l : limits) {
+        auto f = Figures().find(l.figure);
+        if (f == Figures().end()) {
+            std::printf("%s: not measured\n", l.figure.c_str());
+            continue;
+        }
+        std::printf("%s: %.2f (target at most %.2f): %s\n", l.figure.c_str(), f->second, l.target,
+                    f->second <= l.target ? "met" : "TARGET MISSED");
     }
     return 0;
 }

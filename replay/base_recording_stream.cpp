@@ -10,6 +10,73 @@
 
 namespace replay {
 
+// ---------------------------------------------------------------- storage of read frames
+
+namespace {
+
+// This thread's spare frame storage, newest last.
+struct SpareStorage {
+    struct Spare {
+        void* storage;
+        std::size_t capacity;
+    };
+    std::vector<Spare> spares;
+    std::size_t bytes = 0;
+
+    void Release() noexcept {
+        for (const Spare& spare : spares) ::operator delete(spare.storage);
+        spares.clear();
+        bytes = 0;
+    }
+    ~SpareStorage();
+};
+
+thread_local SpareStorage tSpares;
+// Set once the thread's spares are gone: blocks freed later (by objects that outlive them) free
+// their storage at once.
+thread_local bool tSparesGone = false;
+
+SpareStorage::~SpareStorage() {
+    Release();
+    tSparesGone = true;
+}
+
+}  // namespace
+
+void* BaseRecordingStream::FrameList::TakeStorage(std::size_t bytes, std::size_t& capacity) {
+    // The newest spare that fits without wasting more than half of it: blocks of one replay are
+    // mostly of one size.
+    if (!tSparesGone) {
+        auto& spares = tSpares.spares;
+        for (std::size_t k = spares.size(); k-- > 0;) {
+            const auto spare = spares[k];
+            if (spare.capacity < bytes || spare.capacity / 2 > bytes) continue;
+            spares.erase(spares.begin() + static_cast<std::ptrdiff_t>(k));
+            tSpares.bytes -= spare.capacity;
+            capacity = spare.capacity;
+            return spare.storage;
+        }
+    }
+    capacity = bytes;
+    return ::operator new(bytes == 0 ? 1 : bytes);
+}
+
+void BaseRecordingStream::FrameList::GiveStorage(void* storage, std::size_t capacity) noexcept {
+    if (!tSparesGone && capacity > 0 && tSpares.bytes + capacity <= kSpareBytes) {
+        try {
+            tSpares.spares.push_back({storage, capacity});
+            tSpares.bytes += capacity;
+            return;
+        } catch (...) {  // no room to note it: free it
+        }
+    }
+    ::operator delete(storage);
+}
+
+void BaseRecordingStream::FrameList::ReleaseThreadSpares() {
+    if (!tSparesGone) tSpares.Release();
+}
+
 // ---------------------------------------------------------------- slots (base behaviour)
 
 void BaseRecordingStream::RecordFrame() {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -26,7 +27,9 @@ public:
         virtual ~Frame() = default;
     };
     // The frame records of a stream, in order: those a read made in one block, then those added
-    // one by one. Indexing answers a pointer to the frame.
+    // one by one. Indexing answers a pointer to the frame. A block's storage goes back to the
+    // thread that frees it, which keeps up to kSpareBytes of it for the blocks of later reads
+    // (memory already in use costs no page faults), until ReleaseThreadSpares().
     class FrameList {
     public:
         std::size_t size() const { return blockCount_ + owned_.size(); }
@@ -50,23 +53,48 @@ public:
         // each new frame in order.
         template <typename T, typename Fill>
         void Assign(std::size_t count, Fill&& fill) {
-            auto block = std::make_unique<Block<T>>();
-            block->frames.reserve(count);
-            for (std::size_t i = 0; i < count; ++i) fill(i, block->frames.emplace_back());
+            auto block = std::make_unique<Block<T>>(count);
+            for (std::size_t i = 0; i < count; ++i) fill(i, block->Add());
             clear();
             block_ = std::move(block);
             blockCount_ = count;
         }
 
+        static constexpr std::size_t kSpareBytes = std::size_t{32} << 20;
+        // Frees the storage this thread keeps for later blocks.
+        static void ReleaseThreadSpares();
+
     private:
+        // Storage of at least `bytes` (its size in `capacity`): a spare of this thread or new.
+        static void* TakeStorage(std::size_t bytes, std::size_t& capacity);
+        // Hands storage back: kept as a spare while the spares stay within kSpareBytes, else freed.
+        static void GiveStorage(void* storage, std::size_t capacity) noexcept;
+
         struct BlockBase {
             virtual ~BlockBase() = default;
             virtual Frame* At(std::size_t i) = 0;
         };
         template <typename T>
         struct Block final : BlockBase {
+            explicit Block(std::size_t count)
+                : frames(static_cast<T*>(TakeStorage(count * sizeof(T), capacity))) {}
+            ~Block() override {
+                for (std::size_t i = size; i-- > 0;) frames[i].~T();
+                GiveStorage(frames, capacity);
+            }
+            Block(const Block&) = delete;
+            Block& operator=(const Block&) = delete;
             Frame* At(std::size_t i) override { return &frames[i]; }
-            std::vector<T> frames;
+            // The next frame, made in the storage (room for it was asked for).
+            T& Add() {
+                T* frame = new (&frames[size]) T();
+                ++size;
+                return *frame;
+            }
+
+            std::size_t capacity = 0;
+            T* frames;
+            std::size_t size = 0;
         };
 
         std::unique_ptr<BlockBase> block_;

@@ -282,13 +282,26 @@ std::vector<Vector3> DecodeLine(ByteReader& reader, std::span<const float> t) {
     reader.RequireItems(n, 6, "line-relative vectors");
     const std::uint8_t* words = reader.ReadBytes(n * 6).data();
     std::vector<Vector3> out(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        float u = NormalisedTime(t, n, i);
-        const std::uint8_t* w = words + 6 * i;
-        float wx = LoadUInt16LE(w), wy = LoadUInt16LE(w + 2), wz = LoadUInt16LE(w + 4);
-        out[i] = {start.x + (end.x - start.x) * u + range.x * wx / 65535.0f,
-                  start.y + (end.y - start.y) * u + range.y * wy / 65535.0f,
-                  start.z + (end.z - start.z) * u + range.z * wz / 65535.0f};
+    // In runs: the stamps and words first, then the values lane by lane (their three
+    // divisions vectorise), each exactly as the line gives it.
+    constexpr std::size_t kRun = 64;
+    float u[kRun], wx[kRun], wy[kRun], wz[kRun], x[kRun], y[kRun], z[kRun];
+    const Vector3 d{end.x - start.x, end.y - start.y, end.z - start.z};
+    for (std::size_t first = 0; first < n; first += kRun) {
+        const std::size_t m = n - first < kRun ? n - first : kRun;
+        for (std::size_t k = 0; k < m; ++k) {
+            const std::uint8_t* w = words + 6 * (first + k);
+            u[k] = NormalisedTime(t, n, first + k);
+            wx[k] = LoadUInt16LE(w);
+            wy[k] = LoadUInt16LE(w + 2);
+            wz[k] = LoadUInt16LE(w + 4);
+        }
+        for (std::size_t k = 0; k < m; ++k) {
+            x[k] = start.x + d.x * u[k] + range.x * wx[k] / 65535.0f;
+            y[k] = start.y + d.y * u[k] + range.y * wy[k] / 65535.0f;
+            z[k] = start.z + d.z * u[k] + range.z * wz[k] / 65535.0f;
+        }
+        for (std::size_t k = 0; k < m; ++k) out[first + k] = {x[k], y[k], z[k]};
     }
     return out;
 }

@@ -22,11 +22,21 @@ void TouchController::CreateInstance() {
 
 void TouchController::ProcessTouchInput() {
     std::size_t previous = _touches->size();
-    auto next = std::make_shared<std::vector<platform::Vector2>>();
     int count = platform::Input::touchCount();
-    next->reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) next->push_back(platform::Input::GetTouch(i).position);
-    _touches = next;
+    // The snapshot is shared with readers and never changed: while the touches stay where they
+    // are, the current one still tells the truth and is kept.
+    bool same = static_cast<std::size_t>(count) == previous;
+    for (int i = 0; same && i < count; ++i) {
+        const platform::Vector2 at = platform::Input::GetTouch(i).position;
+        const platform::Vector2& was = (*_touches)[static_cast<std::size_t>(i)];
+        same = at.x == was.x && at.y == was.y;
+    }
+    if (!same) {
+        auto next = std::make_shared<std::vector<platform::Vector2>>();
+        next->reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) next->push_back(platform::Input::GetTouch(i).position);
+        _touches = next;
+    }
     displayTouches = _touches;
     tappingThisFrame = previous == 0 && !_touches->empty();
 }

@@ -79,6 +79,11 @@ void CharacterSelectScreen::OnEnabled() {
     selected = false;
 }
 
+void CharacterSelectScreen::OnDisabled() {
+    screen_helpers::SetActive(diorama, false);
+    platform::QualitySettings::Current().shadowDistance = kDefaultShadowDistance;
+}
+
 void CharacterSelectScreen::OpenScreen() {
     for (const auto& c : confetti) screen_helpers::SetActive(c, false);
     screen_helpers::SetActive(diorama, true);

@@ -43,6 +43,8 @@ public:
 
     void OnCreate() override;
     void OnEnabled() override;
+    // However the screen is left, the diorama and its camera go with it.
+    void OnDisabled() override;
 
 private:
     void Initialise();

@@ -152,21 +152,43 @@ namespace {
   size(set.v, count(6));
 }
 
-// Sizes an empty frame by a call plan (sizes already checked), and empties it again.
-[[gnu::optimize("no-tree-slp-vectorize")]] void SizeFrame(ValueSet& set, const detail::CallPlan& plan) {
-  if (plan.used & 1) set.b.resize(plan.sizes[0]);
-  if (plan.used & 2) set.i.resize(plan.sizes[1]);
-  if (plan.used & 4) set.f.resize(plan.sizes[2]);
-  if (plan.used & 8) set.s.resize(plan.sizes[3]);
-  if (plan.used & 16) set.o.resize(plan.sizes[4]);
-  if (plan.used & 32) set.a.resize(plan.sizes[5]);
-  if (plan.used & 64) set.v.resize(plan.sizes[6]);
+// Sizes a frame by a call plan (sizes already checked), every slot at its default.
+// Between calls a frame's arrays of bools, ints and floats may keep the size of
+// the last call (no value in them outlives it); the others are empty.
+// `from`: the slots below it are set by the caller next.
+template <typename T>
+[[gnu::always_inline]] inline void FitPlain(std::vector<T>& array, uint32_t n, uint32_t from = 0) {
+  if (array.size() != n) {
+    array.clear();
+    array.resize(n);
+  } else if constexpr (std::is_same_v<T, bool>) {
+    if (n) std::fill(array.begin(), array.end(), false);
+  } else {
+    T* at = array.data();
+    for (uint32_t k = from; k < n; ++k) at[k] = T{};
+  }
 }
 
-[[gnu::optimize("no-tree-slp-vectorize")]] void EmptyFrame(ValueSet& set, const detail::CallPlan& plan) {
-  if (plan.used & 1) set.b.clear();
-  if (plan.used & 2) set.i.clear();
-  if (plan.used & 4) set.f.clear();
+[[gnu::always_inline]] inline void SizeFrame(ValueSet& set, const detail::CallPlan& plan) {
+  FitPlain(set.b, plan.sizes[0]);
+  FitPlain(set.i, plan.sizes[1]);
+  FitPlain(set.f, plan.sizes[2]);
+  if (plan.used & 8) [[unlikely]] set.s.resize(plan.sizes[3]);
+  if (plan.used & 16) [[unlikely]] set.o.resize(plan.sizes[4]);
+  if (plan.used & 32) [[unlikely]] set.a.resize(plan.sizes[5]);
+  if (plan.used & 64) [[unlikely]] set.v.resize(plan.sizes[6]);
+}
+
+// SizeFrame for a plan whose locals are all Bools, Ints and Floats (the other arrays are
+// empty); `ints`: the Int parameters, which take the first Int slots and are set next.
+[[gnu::always_inline]] inline void SizePlainFrame(ValueSet& set, const detail::CallPlan& plan, uint32_t ints) {
+  if ((plan.used & 1) || !set.b.empty()) FitPlain(set.b, plan.sizes[0]);
+  FitPlain(set.i, plan.sizes[1], ints);
+  if ((plan.used & 4) || !set.f.empty()) FitPlain(set.f, plan.sizes[2]);
+}
+
+// Drops the values a call left in its frame.
+[[gnu::always_inline]] inline void EmptyFrame(ValueSet& set, const detail::CallPlan& plan) {
   if (plan.used & 8) set.s.clear();
   if (plan.used & 16) set.o.clear();
   if (plan.used & 32) set.a.clear();
@@ -397,7 +419,7 @@ void VM::Call(Function& func) {
   while (frames_.size() < static_cast<size_t>(callDepth_)) frames_.emplace_back();
   ValueSet& callee = frames_[static_cast<size_t>(callDepth_ - 1)];
 
-  // Frames are empty between calls: a fault empties the frame of its call.
+  // No value of a call outlives it: a fault empties the frame of its call.
   try {
     CallWith(func, callee);
   } catch (...) {
@@ -868,6 +890,18 @@ size_t TextSize(const Text& t) { return t ? t->size() : 0; }
 
 }  // namespace
 
+size_t VM::StepInCallee(std::span<const uint8_t> op, size_t p, ValueSet& with, const ValueSet& consts, bool halt,
+                        ValueSet& frame) {
+  try {
+    if (halt) Fail("script failed to halt");
+    return Step(op, p, with, consts, {});
+  } catch (...) {
+    Empty(frame);
+    --callDepth_;
+    throw;
+  }
+}
+
 // The translated steps. A fast step whose preconditions do not hold (a stack
 // that would overflow or underflow, a text that would grow too long, the end
 // of the budget) runs its first instruction through Step instead; the integer
@@ -875,10 +909,18 @@ size_t TextSize(const Text& t) { return t ? t->size() : 0; }
 // a table of labels (a GNU extension).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
-void VM::Run(const detail::Translation& code, ValueSet& locals, const ValueSet& consts, std::span<const FunctionRef> funcs) {
+// (Its loops are a few iterations long: no library calls for them. Aligned to a cache line,
+// so that its hot dispatch code does not shift against the lines with every change around it.)
+[[gnu::optimize("no-tree-loop-distribute-patterns"), gnu::aligned(64)]] void VM::Run(
+    const detail::Translation& code, ValueSet& with, const ValueSet& withConsts, std::span<const FunctionRef> withFuncs) {
   using namespace detail;
-  const std::span<const uint8_t> op(code.code);
-  const detail::Step* const steps = code.steps.data();
+  // The code running now: the one given, or a script callee that calls nothing,
+  // run in this loop on its own frame (see `call`) while `caller` keeps the state to return to.
+  std::span<const uint8_t> op(code.code);
+  const detail::Step* steps = code.steps.data();
+  ValueSet* lv = &with;
+  const ValueSet* cv = &withConsts;
+  std::span<const FunctionRef> funcs = withFuncs;
   // Instructions done so far are limit - remaining; synced of them are in totalInstructions_.
   int64_t limit = std::min<int64_t>(kMaxInstructions, kMaxMachineInstructions - totalInstructions_);
   int64_t remaining = limit, synced = 0;
@@ -887,11 +929,27 @@ void VM::Run(const detail::Translation& code, ValueSet& locals, const ValueSet& 
   Text* ss = stack.s.data();
   Var* sv = stack.v.data();
   MapRef* so = stack.o.data();
-  int32_t* li = locals.i.data();
-  Text* ls = locals.s.data();
-  MapRef* lo = locals.o.data();
-  const Text* cs = consts.s.data();
+  int32_t* li = lv->i.data();
+  Text* ls = lv->s.data();
+  MapRef* lo = lv->o.data();
+  const Text* cs = cv->s.data();
   int top = spi;
+
+  struct Caller {
+    const detail::Step* s;
+    std::span<const uint8_t> op;
+    const detail::Step* steps;
+    ValueSet* lv;
+    const ValueSet* cv;
+    std::span<const FunctionRef> funcs;
+    int64_t count;  // its instructions before the CALL
+  } caller;
+  ValueSet* leafFrame = nullptr;  // the frame of the callee run here, if one runs
+  // The last callee whose fields were checked against its plan, and the plan: it
+  // holds until host code may have run (a call the general way, an instruction
+  // of the interpreter), which could change the fields.
+  const Function* checked = nullptr;
+  const CallPlan* checkedPlan = nullptr;
 
 #define TR_FORMS(O, F) &&F##_##O,
 #define TR_EXPR_OP2(E, F, Z, O1) E(F, Z, O1, kAdd) E(F, Z, O1, kSub) E(F, Z, O1, kMul) E(F, Z, O1, kDiv)
@@ -923,10 +981,18 @@ void VM::Run(const detail::Translation& code, ValueSet& locals, const ValueSet& 
     ss = stack.s.data();       \
     sv = stack.v.data();       \
     so = stack.o.data();       \
-    li = locals.i.data();      \
-    ls = locals.s.data();      \
-    lo = locals.o.data();      \
+    li = lv->i.data();         \
+    ls = lv->s.data();         \
+    lo = lv->o.data();         \
     top = spi;                 \
+  } while (false)
+// After switching between a caller and a callee run here (the stacks stay where they are).
+#define TR_RELOAD_LOCALS()     \
+  do {                         \
+    li = lv->i.data();         \
+    ls = lv->s.data();         \
+    lo = lv->o.data();         \
+    cs = cv->s.data();         \
   } while (false)
 #define TR_DISPATCH()                                  \
   do {                                                 \
@@ -999,7 +1065,7 @@ if_: {
 }
 load_bool_if:
   if (spb > 30) goto fallback;
-  if (!locals.b[static_cast<size_t>(s->a)]) TR_TARGET();
+  if (!lv->b[static_cast<size_t>(s->a)]) TR_TARGET();
   TR_NEXT();
 int_to_var: if (top < 0 || spv > 30) goto fallback; sv[++spv] = Var(si[top--]); TR_NEXT();
 int_to_text: {
@@ -1052,6 +1118,41 @@ call: {
   totalInstructions_ += count - synced;
   synced = count;
   Function& callee = *funcs[static_cast<size_t>(s->a)];
+  // A script function that calls nothing, with Int parameters and Bool, Int and Float locals only:
+  // run here on the frame of its depth.
+  if (&callee != checked && !callee.execute && callee.functions.empty() && callee.op && translate) {
+    const CallPlan* plan = callee.translations.Plan(*callee.op, callee.localCounts, callee.arguments, callee.consts);
+    if (plan && plan->intsOnly && (plan->used & ~7u) == 0) checked = &callee, checkedPlan = plan;
+  }
+  if (&callee == checked && !leafFrame && callDepth_ < kMaxCallDepth) {
+    const CallPlan* plan = checkedPlan;
+    if (static_cast<size_t>(top + 1) >= plan->slots.size()) {
+      if (frames_.capacity() == 0) frames_.reserve(kMaxCallDepth);
+      const size_t depth = static_cast<size_t>(callDepth_) + 1;
+      while (frames_.size() < depth) frames_.emplace_back();
+      ValueSet& frame = frames_[depth - 1];
+      const uint32_t n = static_cast<uint32_t>(plan->slots.size());  // Int slots 0 .. n - 1
+      SizePlainFrame(frame, *plan, n);  // nothing to undo should it fail
+      ++callDepth_;
+      leafFrame = &frame;
+      top -= static_cast<int>(n);
+      for (uint32_t k = 0; k < n; ++k) frame.i[k] = si[top + 1 + static_cast<int>(k)];
+      spi = top;
+      caller = {s, op, steps, lv, cv, funcs, count};
+      op = plan->code->code;
+      steps = plan->code->steps.data();
+      lv = &frame;
+      cv = &callee.consts;
+      funcs = callee.functions;
+      TR_RELOAD_LOCALS();
+      limit = std::min<int64_t>(kMaxInstructions, kMaxMachineInstructions - totalInstructions_);
+      remaining = limit;
+      synced = 0;
+      s = steps;
+      TR_DISPATCH();
+    }
+  }
+  checked = nullptr;
   if (callee.execute || !callee.functions.empty()) {
     const FunctionRef keep = funcs[static_cast<size_t>(s->a)];  // host code may drop the table's reference
     Call(callee);
@@ -1087,8 +1188,15 @@ fallback: {
   const int64_t count = limit - remaining;
   totalInstructions_ += count - synced;
   synced = count;
-  if (remaining < 1) Fail("script failed to halt");
-  const size_t next = Step(op, s->pos, locals, consts, funcs);  // a fault leaves the count at the instructions done
+  // a fault leaves the count at the instructions done
+  checked = nullptr;
+  size_t next;
+  if (leafFrame) [[unlikely]] {
+    next = StepInCallee(op, s->pos, *lv, *cv, remaining < 1, *leafFrame);
+  } else {
+    if (remaining < 1) Fail("script failed to halt");
+    next = Step(op, s->pos, *lv, *cv, funcs);
+  }
   TR_RELOAD();
   limit = std::min<int64_t>(kMaxInstructions, count + kMaxMachineInstructions - totalInstructions_);
   remaining = limit - count - 1;
@@ -1099,6 +1207,24 @@ fallback: {
 done:
   spi = top;
   totalInstructions_ += limit - remaining - synced;
+  if (leafFrame) {
+    // Back from a callee run here (its frame holds plain values only): the caller
+    // goes on after its CALL, which now counts.
+    leafFrame = nullptr;
+    --callDepth_;
+    s = caller.s;
+    op = caller.op;
+    steps = caller.steps;
+    lv = caller.lv;
+    cv = caller.cv;
+    funcs = caller.funcs;
+    TR_RELOAD_LOCALS();
+    const int64_t count = caller.count;
+    synced = count;
+    limit = std::min<int64_t>(kMaxInstructions, count + kMaxMachineInstructions - totalInstructions_);
+    remaining = limit - count - 1;
+    TR_NEXT();
+  }
 #undef TR_FORMS
 #undef TR_EXPR_OP2
 #undef TR_EXPR_OP1
@@ -1117,6 +1243,7 @@ done:
 #undef TR_BRANCH_LABELS
 #undef TR_DISPATCH
 #undef TR_RELOAD
+#undef TR_RELOAD_LOCALS
 #undef TR_NEXT
 #undef TR_TARGET
 #undef TR_ARITH

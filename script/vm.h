@@ -132,6 +132,10 @@ class VM {
   // Carries out the instruction at p; answers the next position, or kReturned.
   size_t Step(std::span<const uint8_t> op, size_t p, ValueSet& with, const ValueSet& consts,
               std::span<const FunctionRef> funcs);
+  // Step for a callee that Run carries out on its own frame (`halt`: its budget is spent);
+  // a fault empties the frame and ends the call.
+  size_t StepInCallee(std::span<const uint8_t> op, size_t p, ValueSet& with, const ValueSet& consts, bool halt,
+                      ValueSet& frame);
   // Back to the fresh state, keeping the allocated stacks, locals and call frames.
   void Reset();
   // Call, given the callee's (empty) frame.

@@ -337,6 +337,7 @@ void QuibixStandaloneInputModule::ProcessMousePress(PointerEventData& data, bool
 }
 
 void QuibixStandaloneInputModule::ProcessMouseEvent() {
+    MousePass pass(*this);
     PointerEventData& left = GetMousePointerEventData(kMouseLeftId);
     m_CurrentFocusedObject = left.pointerCurrentRaycast.gameObject;
     ProcessMousePress(left, input().GetMouseButtonDown(0), input().GetMouseButtonUp(0));

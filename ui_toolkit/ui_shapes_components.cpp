@@ -173,13 +173,15 @@ void RegisterUIShapesComponents() {
         f.Read("duration", c.duration);
         f.Read("applyAlpha", c.applyAlpha);
     });
-    ComponentRegistry::Register<platform::ui::Shadow>("Shadow", [](platform::ui::Shadow& s, TemplateContext& f) {
+    const auto readShadow = [](platform::ui::Shadow& s, TemplateContext& f) {
         Color c = s.effectColor();
         if (f.ReadColor("effectColor", c)) s.SetEffectColor(c);
         Vector2 d = s.effectDistance();
         if (f.Read("effectDistance", d)) s.SetEffectDistance(d);
         f.Read("useGraphicAlpha", s.useGraphicAlpha);
-    });
+    };
+    ComponentRegistry::Register<platform::ui::Shadow>("Shadow", readShadow);
+    ComponentRegistry::Register<platform::ui::Outline>("Outline", readShadow);
     ComponentRegistry::Register<UIColorGroup>("UIColorGroup", [](UIColorGroup& g, TemplateContext& f) {
         ReadColorGroup(f, f.fields(), "", g.colorGroup);
     });

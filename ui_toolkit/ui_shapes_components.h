@@ -5,7 +5,7 @@
 // "DeviceMarginSimulator", "DynamicGridLayoutGroup", "DynamicGridLayoutGroupLegacy",
 // "RadialLayoutGroup", "IgnoreLayout", "AspectRatioScaler", "AspectRatioFitterScaler",
 // "SdfImage", "QuibixBezierSpline", "QuibixBezierSplineHandle", "QuibixSplineFollower"), plus
-// the engine effects "Shadow" and "AspectRatioFitter". Colours are [r, g, b(, a)], 2D vectors
+// the engine effects "Shadow", "Outline" and "AspectRatioFitter". Colours are [r, g, b(, a)], 2D vectors
 // [x, y], enums their member names, references paths below the template root. Safe to call
 // more than once.
 #pragma once

@@ -1,10 +1,32 @@
 #include "platform/core/component.h"
 
+#include <mutex>
+#include <typeindex>
+#include <unordered_map>
+
 #include "platform/core/engine.h"
 #include "platform/core/routine.h"
 #include "platform/core/scene_object.h"
 
 namespace platform {
+
+namespace detail {
+
+CastTable* CastTable::Of(const std::type_info& type) {
+    static std::mutex mutex;
+    static auto* tables = new std::unordered_map<std::type_index, std::unique_ptr<CastTable>>();
+    std::lock_guard lock(mutex);
+    auto& table = (*tables)[std::type_index(type)];
+    if (!table) table = std::make_unique<CastTable>();
+    return table.get();
+}
+
+std::size_t CastTable::NextSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace detail
 
 Component::Component() = default;
 

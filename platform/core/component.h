@@ -10,9 +10,12 @@
 //   `OnDestroyed`, then the component is gone and references to it read empty.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 
 #include "platform/core/object_ref.h"
@@ -27,6 +30,44 @@ class RoutineSet;
 namespace ui {
 class VertexHelper;
 }
+
+class Component;
+
+namespace detail {
+
+// What dynamic_cast answers for a component depends only on its dynamic type: the distance from
+// the Component part to the T part is fixed for that type (or the cast fails for all of them).
+// One table per dynamic type keeps the answer per target type, learnt from the first cast.
+class CastTable {
+public:
+    static constexpr std::size_t kSlots = 256;  // target types past this always use dynamic_cast
+    static constexpr std::int32_t kUnknown = INT32_MIN, kFails = INT32_MIN + 1;
+
+    CastTable() {
+        for (auto& d : deltas_) d.store(kUnknown, std::memory_order_relaxed);
+    }
+    std::int32_t Get(std::size_t slot) const { return deltas_[slot].load(std::memory_order_relaxed); }
+    void Set(std::size_t slot, std::int32_t delta) { deltas_[slot].store(delta, std::memory_order_relaxed); }
+
+    // The table of a dynamic type, made on first use and kept for the program's life.
+    static CastTable* Of(const std::type_info& type);
+    static std::size_t NextSlot();
+
+private:
+    std::atomic<std::int32_t> deltas_[kSlots];
+};
+
+template <typename T>
+std::size_t CastSlotOf() {
+    static const std::size_t slot = CastTable::NextSlot();
+    return slot;
+}
+
+}  // namespace detail
+
+// dynamic_cast<T*>(component), answered from the component type's table after the first time.
+template <typename T>
+T* ComponentCast(Component* component);
 
 class Component : public EngineObject {
 public:
@@ -74,11 +115,14 @@ public:
 private:
     friend class SceneObject;
     friend class Engine;
+    template <typename T>
+    friend T* ComponentCast(Component* component);
 
     static constexpr std::uint8_t kNoPhysicsStep = 1, kNoFrame = 2, kNoLateFrame = 4;
 
     SceneObject* object_ = nullptr;
     std::uint8_t absentHooks_ = 0;
+    std::uint8_t dormant_ = 0;  // per hook: left out of its walk while the object is inactive
     bool enabled_ = true;
     bool created_ = false;      // OnCreate has run
     bool started_ = false;      // OnFirstFrame has run
@@ -87,6 +131,32 @@ private:
     int order_ = 0;
     std::uint64_t creationIndex_ = 0;
     std::unique_ptr<RoutineSet> routines_;
+    detail::CastTable* castTable_ = nullptr;  // set once attached, when the dynamic type is final
 };
+
+template <typename T>
+T* ComponentCast(Component* component) {
+    if constexpr (std::is_base_of_v<T, Component>) {
+        return component;
+    } else {
+        if (!component) return nullptr;
+        detail::CastTable* table = component->castTable_;
+        const std::size_t slot = detail::CastSlotOf<T>();
+        if (!table || slot >= detail::CastTable::kSlots) return dynamic_cast<T*>(component);
+        const std::int32_t delta = table->Get(slot);
+        if (delta == detail::CastTable::kFails) return nullptr;
+        if (delta != detail::CastTable::kUnknown) {
+            return reinterpret_cast<T*>(reinterpret_cast<char*>(component) + delta);
+        }
+        T* cast = dynamic_cast<T*>(component);
+        if (!cast) {
+            table->Set(slot, detail::CastTable::kFails);
+            return nullptr;
+        }
+        const std::ptrdiff_t d = reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(component);
+        if (d > INT32_MIN + 1 && d <= INT32_MAX) table->Set(slot, static_cast<std::int32_t>(d));
+        return cast;
+    }
+}
 
 }  // namespace platform

@@ -124,14 +124,40 @@ void Engine::InsertOrdered(std::vector<Component*>& list, Component* component) 
     list.insert(std::upper_bound(list.begin(), list.end(), component, RunsBefore), component);
 }
 
+bool Engine::EntryBefore(const HookEntry& a, const HookEntry& b) {
+    if (a.order != b.order) return a.order < b.order;
+    return a.creation < b.creation;
+}
+
+// In place by key; inside a walk the position and end move with an entry put in before them.
+void Engine::InsertOrdered(HookList& list, Component* component) {
+    const HookEntry entry{component->order_, component->creationIndex_, component};
+    auto at = std::upper_bound(list.items.begin(), list.items.end(), entry, EntryBefore);
+    const std::size_t index = static_cast<std::size_t>(at - list.items.begin());
+    list.items.insert(at, entry);
+    if (list.walking) {
+        if (index <= list.cursor) list.cursor++;
+        list.end++;
+    }
+}
+
 // After a walk: drops the entries that turned null and files the components made meanwhile.
 void Engine::SettleHookList(HookList& list) {
     if (list.holes) {
-        list.items.erase(std::remove(list.items.begin(), list.items.end(), nullptr), list.items.end());
+        std::erase_if(list.items, [](const HookEntry& e) { return e.component == nullptr; });
         list.holes = false;
     }
-    for (Component* c : list.pending) InsertOrdered(list.items, c);
+    for (Component* c : list.pending) InsertOrdered(list, c);
     list.pending.clear();
+}
+
+void Engine::Rejoin(Component* component) {
+    for (int h = 0; h < 3; ++h) {
+        const std::uint8_t bit = static_cast<std::uint8_t>(1u << h);
+        if (!(component->dormant_ & bit)) continue;
+        component->dormant_ &= static_cast<std::uint8_t>(~bit);
+        InsertOrdered(hookLists_[h], component);
+    }
 }
 
 void Engine::Walk(Hook hook) {
@@ -142,15 +168,27 @@ void Engine::Walk(Hook hook) {
     auto live = [](const Component* c) {
         return c->enabled_ && !c->destroyPending_ && c->object_->activeInHierarchy();
     };
+    const std::uint8_t dormantBit = static_cast<std::uint8_t>(1u << static_cast<int>(hook));
+    auto drop = [&list](std::size_t i) {
+        list.items[i].component = nullptr;
+        list.holes = true;
+    };
     list.walking = true;
-    const std::size_t count = list.items.size();  // the list keeps its size during a walk
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = list.items[i];
-        if (!c || !c->created_ || !live(c)) continue;
+    list.end = list.items.size();
+    for (list.cursor = 0; list.cursor < list.end; ++list.cursor) {
+        Component* c = list.items[list.cursor].component;
+        if (!c) continue;
+        if (!c->object_->activeInHierarchy()) {
+            // Out of this walk until its object is active again (see SceneObject).
+            c->dormant_ |= dormantBit;
+            drop(list.cursor);
+            continue;
+        }
+        if (!c->created_ || !live(c)) continue;
         if (hook != Hook::LateFrame && !c->started_) {
             c->started_ = true;
             c->OnFirstFrame();
-            if (list.items[i] != c || !live(c)) continue;
+            if (list.items[list.cursor].component != c || !live(c)) continue;
         }
         if (hook == Hook::LateFrame && !c->started_) continue;
         switch (hook) {
@@ -159,10 +197,7 @@ void Engine::Walk(Hook hook) {
             case Hook::LateFrame: c->OnLateFrame(); break;
         }
         // The base body ran: the component has no such hook, so later walks pass it by.
-        if (list.items[i] == c && (c->absentHooks_ & absent)) {
-            list.items[i] = nullptr;
-            list.holes = true;
-        }
+        if (list.items[list.cursor].component == c && (c->absentHooks_ & absent)) drop(list.cursor);
     }
     list.walking = false;
     SettleHookList(list);
@@ -232,7 +267,7 @@ void Engine::Register(Component* component) {
         if (list.walking) {
             list.pending.push_back(component);
         } else {
-            InsertOrdered(list.items, component);
+            InsertOrdered(list, component);
         }
     }
     if (batchDepth_ > 0) {
@@ -248,15 +283,16 @@ void Engine::Unregister(Component* component) {
     for (HookList& list : hookLists_) {
         list.pending.erase(std::remove(list.pending.begin(), list.pending.end(), component), list.pending.end());
         auto& items = list.items;
+        const HookEntry key{component->order_, component->creationIndex_, component};
+        // A walk may hold the hole a component left beside the entry it came back with.
+        auto at = std::lower_bound(items.begin(), items.end(), key, EntryBefore);
+        while (at != items.end() && at->component != component && !EntryBefore(key, *at)) ++at;
+        if (at == items.end() || at->component != component) continue;
         if (list.walking) {
-            auto at = std::find(items.begin(), items.end(), component);
-            if (at != items.end()) {
-                *at = nullptr;
-                list.holes = true;
-            }
+            at->component = nullptr;
+            list.holes = true;
         } else {
-            auto at = std::lower_bound(items.begin(), items.end(), component, RunsBefore);
-            if (at != items.end() && *at == component) items.erase(at);
+            items.erase(at);
         }
     }
 }
@@ -301,10 +337,43 @@ void Engine::DeliverDisable(Component* component) {
     }
 }
 
+namespace {
+
+// Snapshots for the activation walk, one pair per nesting depth (it recurses, and hooks may
+// activate more), kept so that their storage is reused.
+struct ActivationScratch {
+    std::vector<Ref<Component>> components;
+    std::vector<Ref<SceneObject>> children;
+};
+
+class ActivationSnapshot {
+public:
+    ActivationSnapshot() {
+        if (nesting_ == pool_.size()) pool_.push_back(std::make_unique<ActivationScratch>());
+        scratch_ = pool_[nesting_++].get();
+    }
+    ~ActivationSnapshot() {
+        scratch_->components.clear();
+        scratch_->children.clear();
+        nesting_--;
+    }
+    ActivationSnapshot(const ActivationSnapshot&) = delete;
+    ActivationSnapshot& operator=(const ActivationSnapshot&) = delete;
+    ActivationScratch& operator*() const { return *scratch_; }
+
+private:
+    static inline std::vector<std::unique_ptr<ActivationScratch>> pool_;
+    static inline std::size_t nesting_ = 0;
+    ActivationScratch* scratch_;
+};
+
+}  // namespace
+
 void Engine::ActivationChanged(SceneObject* object, bool nowActive) {
     HookScope scope(*this);
+    ActivationSnapshot snapshot;
     // Parents before children; each object's components in their order on the object.
-    std::vector<Ref<Component>> components;
+    std::vector<Ref<Component>>& components = (*snapshot).components;
     for (auto& c : object->components_) components.emplace_back(c.get());
     for (auto& ref : components) {
         Component* c = ref.get();
@@ -317,7 +386,8 @@ void Engine::ActivationChanged(SceneObject* object, bool nowActive) {
             DeliverDisable(c);
         }
     }
-    std::vector<Ref<SceneObject>> children(object->children_.begin(), object->children_.end());
+    std::vector<Ref<SceneObject>>& children = (*snapshot).children;
+    children.assign(object->children_.begin(), object->children_.end());
     for (auto& ref : children) {
         SceneObject* child = ref.get();
         if (child && child->activeSelf_) ActivationChanged(child, nowActive);

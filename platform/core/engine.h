@@ -159,12 +159,21 @@ private:
 
     enum class Hook { PhysicsStep, Frame, LateFrame };
 
-    // The components a hook walk visits, sorted by (order, creation index). During a walk the
-    // list is not reshaped: removed entries turn null and new components wait in `pending`,
-    // so a walk sees the list as it was when it began.
+    // The components a hook walk visits, sorted by (order, creation index). During a walk
+    // removed entries turn null (keeping their keys) and new components wait in `pending`, so a
+    // walk sees the list as it was when it began. A component found on an inactive object leaves
+    // the list until the object is active again; coming back during a walk it takes its place in
+    // order, and the walk reaches it when it lies ahead.
+    struct HookEntry {
+        int order;
+        std::uint64_t creation;
+        Component* component;  // null once removed
+    };
     struct HookList {
-        std::vector<Component*> items;
+        std::vector<HookEntry> items;
         std::vector<Component*> pending;
+        std::size_t cursor = 0;  // the walk's position and end while walking
+        std::size_t end = 0;
         bool walking = false;
         bool holes = false;
     };
@@ -199,7 +208,11 @@ private:
     void Walk(Hook hook);
     static bool RunsBefore(const Component* a, const Component* b);  // by (order, creation index)
     static void InsertOrdered(std::vector<Component*>& list, Component* component);
+    static bool EntryBefore(const HookEntry& a, const HookEntry& b);
+    static void InsertOrdered(HookList& list, Component* component);
     static void SettleHookList(HookList& list);
+    // Puts a component left out while its object was inactive back into its walks.
+    void Rejoin(Component* component);
     void RunStage(Stage stage);
     void ActivationChanged(SceneObject* object, bool nowActive);
     void DeliverDisable(Component* component);

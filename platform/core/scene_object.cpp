@@ -27,6 +27,11 @@ void SceneObject::RefreshActiveInHierarchy() {
     bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    if (now) {
+        for (auto& c : components_) {
+            if (c->dormant_) engine_->Rejoin(c.get());
+        }
+    }
     for (auto* child : children_) child->RefreshActiveInHierarchy();
 }
 
@@ -206,6 +211,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     }
     Component* raw = component.get();
     raw->object_ = this;
+    raw->castTable_ = detail::CastTable::Of(typeid(*raw));
     components_.push_back(std::move(component));
     engine_->Register(raw);
 }

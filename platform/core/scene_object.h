@@ -114,7 +114,7 @@ public:
     T* GetComponent() const {
         for (const auto& c : components_) {
             if (c->isBeingDestroyed()) continue;
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = ComponentCast<T>(c.get())) return t;
         }
         return nullptr;
     }
@@ -123,7 +123,7 @@ public:
         std::vector<T*> out;
         for (const auto& c : components_) {
             if (c->isBeingDestroyed()) continue;
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
         }
         return out;
     }

@@ -58,6 +58,22 @@ unsigned MakeWhiteTexture() {
     return id;
 }
 
+void MakeVertexArray(unsigned& vao, unsigned& vbo, unsigned& ebo, std::size_t stride,
+                     std::initializer_list<VertexAttribute> attributes) {
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glGenBuffers(1, &ebo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+    GLuint index = 0;
+    for (const VertexAttribute& a : attributes) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index++, a.size, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+                              reinterpret_cast<const void*>(a.offset));
+    }
+}
+
 TextureCache::~TextureCache() {
     for (auto& [key, entry] : entries_) glDeleteTextures(1, &entry.id);
 }

@@ -71,8 +71,10 @@ std::vector<InputEvent> InputMapping::Map(const SDL_Event& e, int width, int hei
             out.push_back(InputEvent::MouseMove(p));
             out.push_back(down ? InputEvent::MouseDown(button) : InputEvent::MouseUp(button));
             if (button == 0 && down != mouseHeld_) {
+                // A direct touch, as a finger on the phone: the UI's touch path and the steering
+                // both take it (they pass over indirect ones).
                 mouseHeld_ = down;
-                out.push_back(down ? InputEvent::TouchBegan(0, p, TouchType::Indirect) : InputEvent::TouchEnded(0));
+                out.push_back(down ? InputEvent::TouchBegan(0, p) : InputEvent::TouchEnded(0));
             }
             break;
         }

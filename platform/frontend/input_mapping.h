@@ -1,5 +1,5 @@
 // InputMapping: SDL events as the engine's input. The left mouse button and fingers become
-// touches (the mouse is finger 0, fingers 1 and up in the order they land), the mouse buttons
+// direct touches (the mouse is finger 0, fingers 1 and up in the order they land), the mouse buttons
 // also the keys Mouse0-2, keys their key codes (Escape is the back key). Window pixels have
 // their origin at the top left, the engine's screen at the bottom left.
 // Depends on: input.

@@ -20,6 +20,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/text_layout.h"
 #include "platform/ui/ui_service.h"
+#include "platform/ui/vertex_helper.h"
 
 namespace platform::frontend {
 namespace {
@@ -133,25 +134,10 @@ UIRenderer::UIRenderer() {
     uMask_ = glGetUniformLocation(program_, "uMask");
     uAlphaClip_ = glGetUniformLocation(program_, "uAlphaClip");
 
-    glGenVertexArrays(1, &vao_);
-    glGenBuffers(1, &vbo_);
-    glGenBuffers(1, &ebo_);
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
-    struct Attribute {
-        int size;
-        std::size_t offset;
-    };
-    const Attribute attributes[] = {{2, offsetof(Vertex, position)}, {2, offsetof(Vertex, uv)},
-                                    {4, offsetof(Vertex, color)},    {2, offsetof(Vertex, band)},
-                                    {2, offsetof(Vertex, shadow)},   {2, offsetof(Vertex, shadowOffset)},
-                                    {3, offsetof(Vertex, shadowColor)}, {4, offsetof(Vertex, outline)}};
-    for (GLuint i = 0; i < 8; ++i) {
-        glEnableVertexAttribArray(i);
-        glVertexAttribPointer(i, attributes[i].size, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              reinterpret_cast<const void*>(attributes[i].offset));
-    }
+    MakeVertexArray(vao_, vbo_, ebo_, sizeof(Vertex),
+                    {{2, offsetof(Vertex, position)}, {2, offsetof(Vertex, uv)}, {4, offsetof(Vertex, color)},
+                     {2, offsetof(Vertex, band)}, {2, offsetof(Vertex, shadow)}, {2, offsetof(Vertex, shadowOffset)},
+                     {3, offsetof(Vertex, shadowColor)}, {4, offsetof(Vertex, outline)}});
     white_ = MakeWhiteTexture();
     glGenTextures(1, &atlas_);
     glBindTexture(GL_TEXTURE_2D, atlas_);
@@ -322,42 +308,55 @@ void UIRenderer::DrawGraphic(ui::Graphic& graphic, const State& state, bool sten
 void UIRenderer::DrawText(ui::Text& text, const State& state) {
     auto* rt = text.rectTransform();
     if (!rt || text.text().empty()) return;
-    const auto settings = ui::TextSettings::Of(text);
-    const auto layout = ui::TextLayout::Layout(text.text(), settings, rt->rect());
+    const auto layout = ui::TextLayout::Layout(text.text(), ui::TextSettings::Of(text), rt->rect());
     missingGlyphs_ += layout.missingGlyphs;
-    auto* face = static_cast<FT_Face>(ui::TextLayout::Face(layout.style));
-    if (!face || layout.glyphs.empty()) return;
-    const SceneObject& object = text.sceneObject();
+    if (layout.glyphs.empty()) return;
+    SceneObject& object = text.sceneObject();
     const float scale = std::max(1e-4f, std::abs(object.lossyScale().x));
-    const int pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(layout.fontSize) * scale)));
-    const float units = static_cast<float>(layout.fontSize) / static_cast<float>(pixelSize);  // local units per pixel
-    const Color color = text.color();
-    std::vector<Vertex> vertices;
-    std::vector<int> indices;
+    const Color own = text.color();
+    // The glyph quads in local units, each in its run's font, size and colour (a run's colour
+    // keeps the text's alpha, so fades reach it).
+    ui::VertexHelper mesh;
     for (const auto& g : layout.glyphs) {
-        const Glyph* glyph = GlyphFor(static_cast<int>(layout.style), g.font, pixelSize, g.glyphIndex);
+        const int pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(g.fontSize) * scale)));
+        const float units = static_cast<float>(g.fontSize) / static_cast<float>(pixelSize);  // local units per pixel
+        const Glyph* glyph = GlyphFor(static_cast<int>(g.style), g.font, pixelSize, g.glyphIndex);
         if (!glyph || glyph->width == 0) continue;
+        Color color = own;
+        if (g.colored) {
+            const Color run(g.color);
+            color = Color(run.r, run.g, run.b, run.a * own.a);
+        }
         const float x0 = g.x + static_cast<float>(glyph->left) * units;
         const float y1 = g.baseline + static_cast<float>(glyph->top) * units;
         const float x1 = x0 + static_cast<float>(glyph->width) * units;
         const float y0 = y1 - static_cast<float>(glyph->height) * units;
-        const int base = static_cast<int>(vertices.size());
         const Vector3 corners[4] = {{x0, y0, 0}, {x0, y1, 0}, {x1, y1, 0}, {x1, y0, 0}};
         const Vector4 uvs[4] = {{glyph->u0, glyph->v1, 0, 0}, {glyph->u0, glyph->v0, 0, 0}, {glyph->u1, glyph->v0, 0, 0},
                                 {glyph->u1, glyph->v1, 0, 0}};
+        ui::UIVertex quad[4];
         for (int i = 0; i < 4; ++i) {
-            Vertex v;
-            SetVertex(v, object.TransformPoint(corners[i]), uvs[i], color);
-            vertices.push_back(v);
+            quad[i].position = corners[i];
+            quad[i].uv0 = uvs[i];
+            quad[i].color = Color32(color);
         }
-        indices.insert(indices.end(), {base, base + 1, base + 2, base + 2, base + 3, base});
+        mesh.AddUIVertexQuad(quad);
     }
-    if (vertices.empty()) return;
+    // The object's mesh effects (Shadow, Outline) work on the glyphs as on any graphic's mesh.
+    object.ForEachComponent([&](Component& c) {
+        if (&c != &text && c.isActiveAndEnabled()) c.OnBuildMesh(mesh);
+    });
+    const auto& source = mesh.vertices();
+    if (source.empty()) return;
+    std::vector<Vertex> vertices(source.size());
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        SetVertex(vertices[i], object.TransformPoint(source[i].position), source[i].uv0, Color(source[i].color));
+    }
     Color tint = text.canvasRendererColor();
     tint.a *= ui::CanvasGroup::EffectiveAlpha(object);
     const float tintValues[4] = {tint.r, tint.g, tint.b, tint.a};
     ApplyState(state, text.maskable);
-    Submit(vertices, indices, atlas_, 0, Mode::Glyph, tintValues, false);
+    Submit(vertices, mesh.indices(), atlas_, 0, Mode::Glyph, tintValues, false);
 }
 
 void UIRenderer::Submit(const std::vector<Vertex>& vertices, const std::vector<int>& indices, unsigned texture,

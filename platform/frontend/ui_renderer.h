@@ -5,10 +5,10 @@
 // alpha texture "_MaskTex", the selectable tint and the canvas groups' alpha. Meshes whose
 // second uv channel holds a band (x < y) are signed distance fields in the texture's alpha,
 // with outline, shadow and gradient channels (see SdfImage). Texts are laid out by TextLayout
-// and drawn from a glyph atlas rasterized by FreeType at their on-screen size, each glyph from the
-// font the layout found it in. A Mask clips its
-// children to its graphic's shape (stencil; transparent pixels do not count), a RectMask2D to
-// its rect less padding (scissor).
+// and drawn from a glyph atlas rasterized by FreeType at their on-screen size, each rich-text run
+// in its own font, size and colour (each glyph from the font the
+// layout found it in); the text's mesh effects (Shadow, Outline) apply to the glyphs. A Mask clips its children to its graphic's shape (stencil; transparent pixels do not
+// count), a RectMask2D to its rect less padding (scissor).
 // World-space canvases are not drawn yet; the screen is cleared to the main camera's background
 // colour unless the world was drawn first (clearScreen).
 // Depends on: core, render (camera, texture), ui.

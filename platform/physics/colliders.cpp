@@ -64,8 +64,14 @@ ScaledShape ScaleShape(const ColliderShape& shape, const SceneObject& object) {
 
 // ---- BoxCollider
 
-void BoxCollider::SetCenter(const Vector3& c) { center_ = c; }
-void BoxCollider::SetSize(const Vector3& s) { size_ = s; }
+void BoxCollider::SetCenter(const Vector3& c) {
+    center_ = c;
+    Changed();
+}
+void BoxCollider::SetSize(const Vector3& s) {
+    size_ = s;
+    Changed();
+}
 
 ColliderShape BoxCollider::shape() const {
     ColliderShape s;
@@ -95,8 +101,14 @@ Bounds BoxCollider::bounds() const {
 
 // ---- SphereCollider
 
-void SphereCollider::SetCenter(const Vector3& c) { center_ = c; }
-void SphereCollider::SetRadius(float r) { radius_ = r; }
+void SphereCollider::SetCenter(const Vector3& c) {
+    center_ = c;
+    Changed();
+}
+void SphereCollider::SetRadius(float r) {
+    radius_ = r;
+    Changed();
+}
 
 ColliderShape SphereCollider::shape() const {
     ColliderShape s;
@@ -118,11 +130,22 @@ Bounds SphereCollider::bounds() const {
 
 // ---- CapsuleCollider
 
-void CapsuleCollider::SetCenter(const Vector3& c) { center_ = c; }
-void CapsuleCollider::SetRadius(float r) { radius_ = r; }
-void CapsuleCollider::SetHeight(float h) { height_ = h; }
+void CapsuleCollider::SetCenter(const Vector3& c) {
+    center_ = c;
+    Changed();
+}
+void CapsuleCollider::SetRadius(float r) {
+    radius_ = r;
+    Changed();
+}
+void CapsuleCollider::SetHeight(float h) {
+    height_ = h;
+    Changed();
+}
 void CapsuleCollider::SetDirection(int axis) {
-    if (axis >= 0 && axis <= 2) direction_ = axis;
+    if (axis < 0 || axis > 2) return;
+    direction_ = axis;
+    Changed();
 }
 
 ColliderShape CapsuleCollider::shape() const {

@@ -81,6 +81,15 @@ struct ColliderRecord : Record {
     Quaternion writtenRot;
     bool written = false;
     std::uint64_t writtenAt = 0;  // the scene's change count when the pose was last taken in
+    // What the last check of shape, trigger flag, body, scale and layer saw: nothing needs a
+    // look while the collider's version, the set of bodies and the object's pose stamp stay.
+    bool checked = false;
+    std::uint64_t checkedVersion = 0;
+    std::uint64_t checkedBodies = 0;
+    std::uint64_t checkedAt = 0;
+    // A collider following a body: the body pose it was last placed from.
+    bool placed = false;
+    btTransform placedFrom = btTransform::getIdentity();
 };
 
 struct JointRecord {

@@ -26,6 +26,14 @@ constexpr float kMaxRayDistance = 1e6f;
 
 bool Same(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 bool Same(const Quaternion& a, const Quaternion& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+// Bit for bit, the rotation rows and the origin (the unused fourth lanes left out).
+bool SameTransform(const btTransform& a, const btTransform& b) {
+    auto same = [](const btVector3& u, const btVector3& v) {
+        return std::memcmp(u.m_floats, v.m_floats, 3 * sizeof(btScalar)) == 0;
+    };
+    return same(a.getOrigin(), b.getOrigin()) && same(a.getBasis()[0], b.getBasis()[0]) &&
+           same(a.getBasis()[1], b.getBasis()[1]) && same(a.getBasis()[2], b.getBasis()[2]);
+}
 
 // The collider's frame in world space: its centre and its object's rotation.
 btTransform ColliderWorldFrame(const Collider& c) {
@@ -128,8 +136,10 @@ struct PhysicsWorldImpl {
     std::vector<std::unique_ptr<btCollisionShape>> retired;  // freed at the end of the next sync
     using PairList = std::vector<std::pair<PairKey, PairInfo>>;  // sorted by key
     PairList pairs;                                          // touching after the last step
+    PairList sparePairs;                                     // storage for the next step's list
     std::vector<PendingEvent> events;
     bool allDirty = false;
+    std::uint64_t bodiesVersion = 0;  // counts changes to the bodies in the world
     double simulationSeconds = 0;  // spent inside Bullet's stepSimulation
     std::vector<BodyRecord*> writeOrder;  // WriteBack's list, kept to reuse its storage
 
@@ -243,6 +253,7 @@ struct PhysicsWorldImpl {
     }
 
     void TakeColliderOut(ColliderRecord& c) {
+        c.placed = false;
         if (c.inWorld) {
             world.removeCollisionObject(c.object.get());
             c.inWorld = false;
@@ -271,6 +282,14 @@ struct PhysicsWorldImpl {
         for (auto& cp : colliders) {
             ColliderRecord& c = *cp;
             const SceneObject& o = c.collider->sceneObject();
+            if (c.checked && c.checkedVersion == c.collider->version() && c.checkedBodies == bodiesVersion &&
+                o.poseStamp() <= c.checkedAt) {
+                continue;
+            }
+            c.checked = true;
+            c.checkedVersion = c.collider->version();
+            c.checkedBodies = bodiesVersion;
+            c.checkedAt = o.engine().sceneChanges();
             BodyRecord* b = BodyAbove(o);
             bool trigger = c.collider->isTrigger();
             ColliderShape desc = c.collider->shape();
@@ -419,10 +438,15 @@ struct PhysicsWorldImpl {
             ColliderRecord& c = *cp;
             if (!c.object || !c.inWorld) continue;
             if (c.body) {
-                btTransform w = (stepping ? c.body->end : c.body->rb->getWorldTransform()) * c.local;
+                // Placed again from the same body pose, it would land where it is.
+                const btTransform& from = stepping ? c.body->end : c.body->rb->getWorldTransform();
+                if (c.placed && SameTransform(from, c.placedFrom)) continue;
+                btTransform w = from * c.local;
                 c.object->setWorldTransform(w);
                 c.object->setInterpolationWorldTransform(w);
                 if (!stepping) world.updateSingleAabb(c.object.get());
+                c.placed = true;
+                c.placedFrom = from;
                 continue;
             }
             const SceneObject& o = c.collider->sceneObject();
@@ -474,6 +498,7 @@ struct PhysicsWorldImpl {
         bool first = true;
         auto consider = [&](ColliderRecord* c) {
             c->local = toBody * ColliderWorldFrame(*c->collider);
+            c->placed = false;
             float minHalf = 0;
             BuildShape(c->desc, c->collider->sceneObject(), minHalf);  // the size only
             b.minHalfSize = first ? minHalf : std::min(b.minHalfSize, minHalf);
@@ -623,7 +648,11 @@ struct PhysicsWorldImpl {
             b->depth = Depth(&b->body->sceneObject());
             order.push_back(b.get());
         }
-        std::stable_sort(order.begin(), order.end(), [](const BodyRecord* x, const BodyRecord* y) { return x->depth < y->depth; });
+        // Parents first, then in creation order (as the records are kept); the keys are unique, so
+        // no stable sort (and no buffer) is needed.
+        std::sort(order.begin(), order.end(), [](const BodyRecord* x, const BodyRecord* y) {
+            return x->depth != y->depth ? x->depth < y->depth : x->seq < y->seq;
+        });
         for (BodyRecord* b : order) {
             SceneObject& o = b->body->sceneObject();
             const btTransform& t = b->rb->getWorldTransform();
@@ -675,7 +704,16 @@ struct PhysicsWorldImpl {
 
     // Sorts by key and keeps, of each pair, its deepest contact (the first one found among equals).
     static void Normalise(PairList& list) {
-        std::stable_sort(list.begin(), list.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        // Stable (of equal keys the first found is kept on a tie); short lists sort in place by
+        // insertion, which needs no buffer.
+        auto before = [](const auto& x, const auto& y) { return x.first < y.first; };
+        if (list.size() <= 64) {
+            for (std::size_t i = 1; i < list.size(); ++i) {
+                for (std::size_t j = i; j > 0 && before(list[j], list[j - 1]); --j) std::swap(list[j], list[j - 1]);
+            }
+        } else {
+            std::stable_sort(list.begin(), list.end(), before);
+        }
         std::size_t out = 0;
         for (std::size_t i = 0; i < list.size(); ++i) {
             if (out > 0 && list[out - 1].first == list[i].first) {
@@ -742,7 +780,8 @@ struct PhysicsWorldImpl {
     }
 
     void Collect() {
-        PairList now;
+        PairList now = std::move(sparePairs);  // the storage of the step before last
+        now.clear();
         now.reserve(pairs.size() + 16);
         const int count = dispatcher.getNumManifolds();
         for (int i = 0; i < count; ++i) {
@@ -782,6 +821,8 @@ struct PhysicsWorldImpl {
         for (auto& [key, info] : pairs) {
             if (info.trigger && !Has(now, key)) events.push_back({PendingEvent::Kind::Left, info});
         }
+        sparePairs = std::move(pairs);
+        sparePairs.clear();
         pairs = std::move(now);
     }
 };
@@ -1030,6 +1071,7 @@ void PhysicsWorld::AddBody(PhysicsBody& body) {
     body.record_ = rec.get();
     impl_->bodyIndex[&body] = rec.get();
     impl_->bodyByObject[&body.sceneObject()] = rec.get();
+    impl_->bodiesVersion++;
     auto& list = impl_->bodies;
     auto at = std::upper_bound(list.begin(), list.end(), rec->seq, [](std::uint64_t s, const auto& r) { return s < r->seq; });
     list.insert(at, std::move(rec));
@@ -1040,6 +1082,7 @@ void PhysicsWorld::RemoveBody(PhysicsBody& body) {
     if (it == impl_->bodyIndex.end()) return;
     BodyRecord* rec = it->second;
     impl_->bodyIndex.erase(it);
+    impl_->bodiesVersion++;
     if (auto at = impl_->bodyByObject.find(&body.sceneObject()); at != impl_->bodyByObject.end() && at->second == rec) {
         impl_->bodyByObject.erase(at);
     }

@@ -6,7 +6,10 @@
 
 namespace platform {
 
-void Collider::SetIsTrigger(bool trigger) { isTrigger_ = trigger; }
+void Collider::SetIsTrigger(bool trigger) {
+    isTrigger_ = trigger;
+    Changed();
+}
 
 Rigidbody* Collider::attachedRigidbody() const {
     return owner() ? owner()->GetComponentInParent<Rigidbody>() : nullptr;

@@ -52,9 +52,15 @@ public:
     // The world notices changes of shape, trigger flag, layer and scale at its next step or query.
     void OnEnabled() override;
     void OnDisabled() override;
+    // Counts changes of the shape and the trigger flag.
+    std::uint64_t version() const { return version_; }
 
 protected:
+    void Changed() { ++version_; }
     bool isTrigger_ = false;
+
+private:
+    std::uint64_t version_ = 0;
 };
 
 // One contact between two colliders, delivered after the physics step to both objects.

@@ -38,8 +38,10 @@ private:
     static void Walk(const SceneObject& object, F&& fn) {
         for (const SceneObject* o = &object; o; o = o->parent()) {
             bool stop = false;
-            for (auto* g : o->GetComponents<CanvasGroup>()) {
-                if (!g->enabled()) continue;
+            for (const auto& c : o->components()) {
+                if (c->isBeingDestroyed()) continue;
+                const CanvasGroup* g = ComponentCast<CanvasGroup>(c.get());
+                if (!g || !g->enabled()) continue;
                 fn(*g);
                 stop = stop || g->ignoreParentGroups;
             }

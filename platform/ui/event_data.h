@@ -5,6 +5,7 @@
 // Depends on: core (component, scene object), math.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -119,12 +120,17 @@ struct ISubmitHandler : virtual IEventSystemHandler { virtual void OnSubmit(Base
 struct ICancelHandler : virtual IEventSystemHandler { virtual void OnCancel(BaseEventData& e) = 0; };
 
 struct ExecuteEvents {
+    // How many handler calls have been made so far (code that keeps a raycast checks that none ran).
+    static std::uint64_t& deliveries() {
+        static std::uint64_t count = 0;
+        return count;
+    }
     // Whether `object` has an enabled component implementing H.
     template <typename H>
     static bool CanHandle(const SceneObject* object) {
         if (!object) return false;
         for (const auto& c : object->components()) {
-            if (c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) return true;
+            if (c->isActiveAndEnabled() && ComponentCast<H>(c.get())) return true;
         }
         return false;
     }
@@ -142,13 +148,14 @@ struct ExecuteEvents {
         if (!object || !object->activeInHierarchy()) return false;
         std::vector<Ref<Component>> targets;
         for (const auto& c : object->components()) {
-            if (c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) targets.emplace_back(c.get());
+            if (c->isActiveAndEnabled() && ComponentCast<H>(c.get())) targets.emplace_back(c.get());
         }
         bool any = false;
         for (auto& ref : targets) {
             Component* c = ref.get();
             if (!c || !c->isActiveAndEnabled()) continue;
-            (dynamic_cast<H*>(c)->*method)(data);
+            deliveries()++;
+            (ComponentCast<H>(c)->*method)(data);
             any = true;
         }
         return any;

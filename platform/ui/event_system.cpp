@@ -69,8 +69,10 @@ bool EventSystem::isFocused() const { return engine().Service<AppInfo>().isFocus
 
 void EventSystem::UpdateModules() {
     modules_.clear();
-    for (auto* m : sceneObject().GetComponents<BaseInputModule>()) {
-        if (m->isActiveAndEnabled()) modules_.emplace_back(m);
+    for (const auto& c : sceneObject().components()) {
+        if (c->isBeingDestroyed()) continue;
+        BaseInputModule* m = ComponentCast<BaseInputModule>(c.get());
+        if (m && m->isActiveAndEnabled()) modules_.emplace_back(m);
     }
     if (currentModule_ && !currentModule_->isActiveAndEnabled()) currentModule_.reset();
 }
@@ -113,7 +115,10 @@ void EventSystem::OnDisabled() {
 void EventSystem::OnFrame() {
     if (current() != this) return;
     UpdateModules();
-    auto modules = modules_;
+    // A copy (modules may change while they run), kept so that its storage is reused.
+    static std::vector<Ref<BaseInputModule>> copy;
+    copy.assign(modules_.begin(), modules_.end());
+    const auto& modules = copy;
     for (auto& ref : modules) {
         if (BaseInputModule* m = ref.get()) m->UpdateModule();
     }
@@ -135,6 +140,7 @@ void EventSystem::OnFrame() {
             }
         }
     }
+    copy.clear();
     if (BaseInputModule* m = currentModule_.get()) m->Process();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/graphic.h"
 
 #include <cmath>
+#include <optional>
 
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
@@ -50,9 +51,9 @@ bool Graphic::Raycast(const Vector2& screenPoint, Camera* eventCamera) const {
     for (SceneObject* o = sceneObject().parent(); o; o = o->parent()) {
         for (const auto& c : o->components()) {
             if (!c->isActiveAndEnabled()) continue;
-            if (auto* m = dynamic_cast<Mask*>(c.get())) {
+            if (auto* m = ComponentCast<Mask>(c.get())) {
                 if (!m->IsRaycastLocationValid(screenPoint, eventCamera)) return false;
-            } else if (auto* m2 = dynamic_cast<RectMask2D*>(c.get())) {
+            } else if (auto* m2 = ComponentCast<RectMask2D>(c.get())) {
                 if (!m2->IsRaycastLocationValid(screenPoint, eventCamera)) return false;
             }
         }
@@ -72,11 +73,37 @@ void Graphic::OnBuildMesh(VertexHelper& vh) {
 }
 
 void Graphic::Rebuild() {
-    VertexHelper vh;
+    // One helper kept for the rebuilds, so that its storage is reused; a rebuild started from
+    // inside another gets one of its own.
+    static VertexHelper kept;
+    static bool keptInUse = false;
+    std::optional<VertexHelper> own;
+    VertexHelper& vh = keptInUse ? own.emplace() : kept;
+    const bool usesKept = &vh == &kept;
+    if (usesKept) keptInUse = true;
+    struct Release {
+        bool active;
+        ~Release() {
+            if (active) keptInUse = false;
+        }
+    } release{usesKept};
+    vh.Clear();
     OnBuildMesh(vh);
-    sceneObject().ForEachComponent([&](Component& c) {
+    auto modify = [&](Component& c) {
         if (&c != this && c.isActiveAndEnabled()) c.OnBuildMesh(vh);
-    });
+    };
+    if (usesKept) {
+        // The same snapshot ForEachComponent takes, in storage kept with the helper.
+        static std::vector<Ref<Component>> snapshot;
+        snapshot.clear();
+        for (auto& c : sceneObject().components()) snapshot.emplace_back(c.get());
+        for (auto& ref : snapshot) {
+            if (Component* c = ref.get(); c && !c->isBeingDestroyed()) modify(*c);
+        }
+        snapshot.clear();
+    } else {
+        sceneObject().ForEachComponent(modify);
+    }
     vertices_ = vh.vertices();
     indices_ = vh.indices();
     verticesDirty_ = false;

@@ -8,6 +8,15 @@
 #include "platform/ui/event_system.h"
 
 namespace platform::ui {
+namespace {
+
+// The hits of one pointer's raycast, kept so that their storage is reused.
+std::vector<RaycastResult>& RaycastScratch() {
+    static std::vector<RaycastResult> hits;
+    return hits;
+}
+
+}  // namespace
 
 // ============================================================================ BaseInputModule
 
@@ -106,9 +115,10 @@ PointerEventData& PointerInputModule::GetTouchPointerEventData(const Touch& touc
     data.position = touch.position;
     data.button = PointerEventData::InputButton::Left;
     if (EventSystem* es = eventSystem()) {
-        std::vector<RaycastResult> hits;
+        std::vector<RaycastResult>& hits = RaycastScratch();
         es->RaycastAll(data, hits);
         data.pointerCurrentRaycast = FindFirstRaycast(hits);
+        hits.clear();
     }
     return data;
 }
@@ -126,9 +136,21 @@ PointerEventData& PointerInputModule::GetMousePointerEventData(int id) {
                   : id == kMouseMiddleId ? PointerEventData::InputButton::Middle
                                          : PointerEventData::InputButton::Left;
     if (EventSystem* es = eventSystem()) {
-        std::vector<RaycastResult> hits;
-        es->RaycastAll(data, hits);
-        data.pointerCurrentRaycast = FindFirstRaycast(hits);
+        MouseHits& kept = mouseHits_;
+        const std::uint64_t deliveries = ExecuteEvents::deliveries();
+        const std::uint64_t changes = engine().sceneChanges();
+        if (!kept.valid || kept.position.x != pos.x || kept.position.y != pos.y || kept.deliveries != deliveries ||
+            kept.sceneChanges != changes) {
+            std::vector<RaycastResult>& hits = RaycastScratch();
+            es->RaycastAll(data, hits);
+            kept.first = FindFirstRaycast(hits);
+            hits.clear();
+            kept.position = pos;
+            kept.deliveries = deliveries;
+            kept.sceneChanges = changes;
+            kept.valid = true;
+        }
+        data.pointerCurrentRaycast = kept.first;
     }
     return data;
 }
@@ -238,6 +260,7 @@ bool PointerInputModule::ProcessTouchEvents(bool includeIndirect) {
 }
 
 void PointerInputModule::ProcessMouseEvent() {
+    MousePass pass(*this);
     PointerEventData& data = GetMousePointerEventData(kMouseLeftId);
     bool pressed = input().GetMouseButtonDown(0);
     bool released = input().GetMouseButtonUp(0);

@@ -85,8 +85,30 @@ public:
     bool IsPointerOverGameObject(int pointerId) const override;
     void DeactivateModule() override { ClearSelection(); }
 
+protected:
+    // The mouse buttons of one mouse pass share the pointer's position, so while no event handler
+    // has run and nothing has moved since the last raycast of the pass, its hit is kept.
+    class MousePass {
+    public:
+        explicit MousePass(PointerInputModule& module) : module_(module) { module_.mouseHits_.valid = false; }
+        ~MousePass() { module_.mouseHits_.valid = false; }
+        MousePass(const MousePass&) = delete;
+        MousePass& operator=(const MousePass&) = delete;
+
+    private:
+        PointerInputModule& module_;
+    };
+
 private:
+    struct MouseHits {
+        bool valid = false;
+        Vector2 position;
+        std::uint64_t deliveries = 0;
+        std::uint64_t sceneChanges = 0;
+        RaycastResult first;
+    };
     std::map<int, PointerEventData> pointers_;
+    MouseHits mouseHits_;
 };
 
 }  // namespace platform::ui

@@ -23,23 +23,33 @@ void Shadow::MarkGraphic() {
     if (auto* g = sceneObject().GetComponent<Graphic>()) g->SetVerticesDirty();
 }
 
-void Shadow::OnBuildMesh(VertexHelper& vh) {
+void Shadow::ApplyCopies(VertexHelper& vh, const Vector2* offsets, int count) const {
     std::vector<UIVertex> original;
     vh.GetUIVertexStream(original);
     if (original.empty()) return;
     std::vector<UIVertex> stream;
-    stream.reserve(original.size() * 2);
-    Color32 shade(effectColor_);
-    for (UIVertex v : original) {
-        v.position += Vector3(effectDistance_.x, effectDistance_.y, 0);
-        Color32 c = shade;
-        if (useGraphicAlpha) c.a = static_cast<std::uint8_t>(c.a * v.color.a / 255);
-        v.color = c;
-        stream.push_back(v);
+    stream.reserve(original.size() * static_cast<std::size_t>(count + 1));
+    const Color32 shade(effectColor_);
+    for (int k = 0; k < count; ++k) {
+        for (UIVertex v : original) {
+            v.position += Vector3(offsets[k].x, offsets[k].y, 0);
+            Color32 c = shade;
+            if (useGraphicAlpha) c.a = static_cast<std::uint8_t>(c.a * v.color.a / 255);
+            v.color = c;
+            stream.push_back(v);
+        }
     }
     stream.insert(stream.end(), original.begin(), original.end());
     vh.Clear();
     vh.AddUIVertexTriangleStream(stream);
+}
+
+void Shadow::OnBuildMesh(VertexHelper& vh) { ApplyCopies(vh, &effectDistance_, 1); }
+
+void Outline::OnBuildMesh(VertexHelper& vh) {
+    const Vector2 d = effectDistance();
+    const Vector2 offsets[4] = {{d.x, d.y}, {d.x, -d.y}, {-d.x, d.y}, {-d.x, -d.y}};
+    ApplyCopies(vh, offsets, 4);
 }
 
 }  // namespace platform::ui

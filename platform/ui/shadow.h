@@ -1,6 +1,7 @@
 // Shadow: a mesh effect on a UI graphic's object. After the graphic has built its mesh, the
 // triangles are copied once, moved by `effectDistance` and drawn in `effectColor` beneath the
-// original (the copies come first in the mesh).
+// original (the copies come first in the mesh). Outline: the same with four copies, moved by
+// (x, y), (x, -y), (-x, y) and (-x, -y) of `effectDistance`.
 // Depends on: core, ui (graphic, vertex helper).
 #pragma once
 
@@ -21,10 +22,19 @@ public:
 
     void OnBuildMesh(VertexHelper& vh) override;
 
+protected:
+    // Puts copies of the mesh moved by each offset, in the effect's colour, beneath it.
+    void ApplyCopies(VertexHelper& vh, const Vector2* offsets, int count) const;
+
 private:
     void MarkGraphic();
     Color effectColor_{0, 0, 0, 0.5f};
     Vector2 effectDistance_{1, -1};
+};
+
+class Outline : public Shadow {
+public:
+    void OnBuildMesh(VertexHelper& vh) override;
 };
 
 }  // namespace platform::ui

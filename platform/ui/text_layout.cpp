@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/core/log.h"
+#include "platform/ui/rich_text.h"
 
 namespace platform::ui {
 namespace {
@@ -94,39 +95,26 @@ std::string Fonts::FontFilePath(FontStyle style, int font) {
 // Whether a code point shows nothing, so that no font holding it is no loss.
 bool Invisible(std::uint32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x200B || c == 0xFEFF; }
 
-// The length of a rich-text tag starting at `at` ('<'), or 0 when it is not one.
-std::size_t TagLength(std::string_view text, std::size_t at) {
-    static constexpr std::array<std::string_view, 5> kNames = {"b", "i", "color", "size", "material"};
-    const std::size_t end = text.find('>', at);
-    if (end == std::string_view::npos) return 0;
-    std::string_view body = text.substr(at + 1, end - at - 1);
-    const bool closing = !body.empty() && body.front() == '/';
-    if (closing) body.remove_prefix(1);
-    for (std::string_view name : kNames) {
-        if (body == name) return end - at + 1;
-        if (!closing && body.size() > name.size() + 1 && body.starts_with(name) && body[name.size()] == '=') return end - at + 1;
-    }
-    return 0;
-}
-
 struct Metrics {
-    FontStyle style = FontStyle::Normal;
-    FT_Face face = nullptr;  // the primary font: line metrics
-    float fontSize = 0;
+    FT_Face face = nullptr;
+    float scale = 0;  // local units per font unit
     float ascent = 0;
     float lineHeight = 0;
-
-    float Advance(const PlacedGlyph& g) const {
-        FT_Face f = g.font == 0 ? face : static_cast<FT_Face>(TextLayout::Face(style, g.font));
-        FT_Fixed advance = 0;
-        if (!f || f->units_per_EM == 0 || FT_Get_Advance(f, g.glyphIndex, FT_LOAD_NO_SCALE, &advance) != 0) return 0;
-        return static_cast<float>(advance) * fontSize / static_cast<float>(f->units_per_EM);
-    }
 };
+
+// The advance of `g` (in its own font of `style`) at `fontSize`, in local units.
+float GlyphAdvance(FontStyle style, int fontSize, const PlacedGlyph& g) {
+    auto* face = static_cast<FT_Face>(TextLayout::Face(style, g.font));
+    FT_Fixed advance = 0;
+    if (!face || face->units_per_EM == 0 || FT_Get_Advance(face, g.glyphIndex, FT_LOAD_NO_SCALE, &advance) != 0) return 0;
+    return static_cast<float>(advance) * static_cast<float>(fontSize) / static_cast<float>(face->units_per_EM);
+}
 
 struct LineGlyphs {
     std::vector<PlacedGlyph> glyphs;  // x relative to the line's start
     float width = 0;
+    float ascent = 0;
+    float height = 0;
 };
 
 bool IsBlank(std::uint32_t c) { return c == ' ' || c == '\t'; }
@@ -159,44 +147,81 @@ bool BreakBetween(std::uint32_t before, std::uint32_t after) {
 }
 
 // The width of a line without its trailing blanks.
-float VisibleWidth(const LineGlyphs& line, const Metrics& m) {
+float VisibleWidth(const LineGlyphs& line) {
     for (auto it = line.glyphs.rbegin(); it != line.glyphs.rend(); ++it) {
-        if (!IsBlank(it->codepoint)) return it->x + m.Advance(*it);
+        if (!IsBlank(it->codepoint)) return it->x + it->advance;
     }
     return 0;
 }
 
+Metrics MetricsFor(FontStyle style, int fontSize, float lineSpacing) {
+    Metrics m;
+    m.face = TextLayout::Face(style) ? static_cast<FT_Face>(TextLayout::Face(style)) : nullptr;
+    if (!m.face || m.face->units_per_EM == 0) return {};
+    m.scale = static_cast<float>(fontSize) / static_cast<float>(m.face->units_per_EM);
+    m.ascent = static_cast<float>(m.face->ascender) * m.scale;
+    m.lineHeight = static_cast<float>(m.face->height) * m.scale * lineSpacing;
+    return m;
+}
+
+// The metrics of each code point's run at a base size and style.
+struct RunMetrics {
+    const RichText& rich;
+    FontStyle style;
+    int size;
+    float lineSpacing;
+    Metrics base;
+
+    RunMetrics(const RichText& r, FontStyle s, int n, float spacing)
+        : rich(r), style(s), size(n), lineSpacing(spacing), base(MetricsFor(s, n, spacing)) {}
+    Metrics At(std::size_t i) const {
+        const RunStyle& run = rich.styles[i];
+        if (!run.bold && !run.italic && run.size == 0) return base;
+        const Metrics m = MetricsFor(run.Style(style), run.size ? run.size : size, lineSpacing);
+        return m.face ? m : base;
+    }
+};
+
 // `brokeWord` tells whether a word had to break inside.
-std::vector<LineGlyphs> BreakLines(const std::vector<std::uint32_t>& codepoints, const Metrics& m, float maxWidth,
-                                   bool* brokeWord = nullptr) {
+std::vector<LineGlyphs> BreakLines(const RunMetrics& runs, float maxWidth, bool* brokeWord = nullptr) {
     std::vector<LineGlyphs> lines(1);
     if (brokeWord) *brokeWord = false;
-    for (std::uint32_t c : codepoints) {
+    const auto& codepoints = runs.rich.codepoints;
+    for (std::size_t i = 0; i < codepoints.size(); ++i) {
+        const std::uint32_t c = codepoints[i];
         if (c == '\n') {
             lines.emplace_back();
             continue;
         }
-        PlacedGlyph g = TextLayout::Glyph(m.style, c);
-        const float advance = m.Advance(g);
+        const Metrics m = runs.At(i);
+        const RunStyle& run = runs.rich.styles[i];
+        PlacedGlyph g = TextLayout::Glyph(run.Style(runs.style), c);
+        g.style = run.Style(runs.style);
+        g.fontSize = run.size ? run.size : runs.size;
+        g.advance = GlyphAdvance(g.style, g.fontSize, g);
+        g.colored = run.colored;
+        g.color = run.color;
+        g.ascent = m.ascent;
+        g.lineHeight = m.lineHeight;
         LineGlyphs* line = &lines.back();
-        if (maxWidth > 0 && !IsBlank(c) && !line->glyphs.empty() && line->width + advance > maxWidth + 1e-3f) {
+        if (maxWidth > 0 && !IsBlank(c) && !line->glyphs.empty() && line->width + g.advance > maxWidth + 1e-3f) {
             // Break at the line's last opportunity (after a blank, beside a CJK character), else
             // before this glyph, inside the word.
             std::size_t cut = line->glyphs.size();
             bool found = false;
-            for (std::size_t i = line->glyphs.size(); i > 0 && !found; --i) {
-                const std::uint32_t after = i < line->glyphs.size() ? line->glyphs[i].codepoint : c;
-                if (BreakBetween(line->glyphs[i - 1].codepoint, after)) {
-                    cut = i;
+            for (std::size_t k = line->glyphs.size(); k > 0 && !found; --k) {
+                const std::uint32_t after = k < line->glyphs.size() ? line->glyphs[k].codepoint : c;
+                if (BreakBetween(line->glyphs[k - 1].codepoint, after)) {
+                    cut = k;
                     found = true;
                 }
             }
             if (!found && brokeWord) *brokeWord = true;
             LineGlyphs next;
-            for (std::size_t i = cut; i < line->glyphs.size(); ++i) {
-                PlacedGlyph moved = line->glyphs[i];
+            for (std::size_t k = cut; k < line->glyphs.size(); ++k) {
+                PlacedGlyph moved = line->glyphs[k];
                 moved.x = next.width;
-                next.width += m.Advance(moved);
+                next.width += moved.advance;
                 next.glyphs.push_back(moved);
             }
             line->glyphs.resize(cut);
@@ -204,29 +229,32 @@ std::vector<LineGlyphs> BreakLines(const std::vector<std::uint32_t>& codepoints,
             line = &lines.back();
         }
         g.x = line->width;
-        line->width += advance;
+        line->width += g.advance;
         line->glyphs.push_back(g);
+    }
+    // A line is as tall as its tallest run, and never less than the text's own size.
+    for (auto& line : lines) {
+        line.ascent = runs.base.ascent;
+        line.height = runs.base.lineHeight;
+        for (const auto& g : line.glyphs) {
+            line.ascent = std::max(line.ascent, g.ascent);
+            line.height = std::max(line.height, g.lineHeight);
+        }
     }
     return lines;
 }
 
-Metrics MetricsFor(FontStyle style, int fontSize, float lineSpacing) {
-    Metrics m;
-    m.style = style;
-    m.face = static_cast<FT_Face>(TextLayout::Face(style));
-    if (!m.face || m.face->units_per_EM == 0) return {};
-    m.fontSize = static_cast<float>(fontSize);
-    const float scale = m.fontSize / static_cast<float>(m.face->units_per_EM);
-    m.ascent = static_cast<float>(m.face->ascender) * scale;
-    m.lineHeight = static_cast<float>(m.face->height) * scale * lineSpacing;
-    return m;
+float TotalHeight(const std::vector<LineGlyphs>& lines) {
+    float total = 0;
+    for (const auto& line : lines) total += line.height;
+    return total;
 }
 
-bool Fits(const std::vector<LineGlyphs>& lines, const Metrics& m, const Rect& rect, bool wrap) {
-    if (static_cast<float>(lines.size()) * m.lineHeight > rect.height + 1e-3f) return false;
+bool Fits(const std::vector<LineGlyphs>& lines, const Rect& rect, bool wrap) {
+    if (TotalHeight(lines) > rect.height + 1e-3f) return false;
     if (!wrap) return true;
     for (const auto& line : lines) {
-        if (VisibleWidth(line, m) > rect.width + 1e-3f) return false;
+        if (VisibleWidth(line) > rect.width + 1e-3f) return false;
     }
     return true;
 }
@@ -287,79 +315,55 @@ void TextLayout::SetLanguage(std::string_view code) {
 bool TextLayout::FontAvailable(FontStyle style) { return Face(style) != nullptr; }
 
 std::vector<std::uint32_t> TextLayout::Codepoints(std::string_view text, bool richText) {
-    std::vector<std::uint32_t> out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if (richText && b == '<') {
-            if (std::size_t tag = TagLength(text, i)) {
-                i += tag;
-                continue;
-            }
-        }
-        int extra = b < 0x80 ? 0 : (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : -1;
-        std::uint32_t c = extra == 0 ? b : extra == 1 ? b & 0x1F : extra == 2 ? b & 0x0F : b & 0x07;
-        bool valid = extra >= 0 && i + static_cast<std::size_t>(extra) < text.size();
-        for (int k = 1; valid && k <= extra; ++k) {
-            const auto cb = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((cb & 0xC0) != 0x80) valid = false;
-            else c = (c << 6) | (cb & 0x3F);
-        }
-        if (!valid) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(c == '\r' ? ' ' : c);
-        i += 1 + static_cast<std::size_t>(extra);
-    }
-    return out;
+    return RichText::Parse(text, richText).codepoints;
 }
 
 TextLayoutResult TextLayout::Layout(std::string_view text, const TextSettings& settings, const Rect& rect) {
     TextLayoutResult result;
     result.style = settings.style;
-    const auto codepoints = Codepoints(text, settings.richText);
+    const RichText rich = RichText::Parse(text, settings.richText);
     const bool wrap = settings.horizontalOverflow == HorizontalWrapMode::Wrap;
     int size = settings.fontSize;
-    Metrics m = MetricsFor(settings.style, size, settings.lineSpacing);
-    if (!m.face) return result;
+    if (!MetricsFor(settings.style, size, settings.lineSpacing).face) return result;
     bool brokeWord = false;
-    std::vector<LineGlyphs> lines = BreakLines(codepoints, m, wrap ? std::max(rect.width, 0.0f) : 0, &brokeWord);
+    std::vector<LineGlyphs> lines = BreakLines(RunMetrics(rich, settings.style, size, settings.lineSpacing),
+                                               wrap ? std::max(rect.width, 0.0f) : 0, &brokeWord);
     if (settings.bestFit) {
         const int low = std::max(1, settings.bestFitMin);
         for (size = std::max(low, settings.bestFitMax); size >= low; --size) {
-            m = MetricsFor(settings.style, size, settings.lineSpacing);
-            lines = BreakLines(codepoints, m, wrap ? std::max(rect.width, 0.0f) : 0, &brokeWord);
-            if (size == low || (!brokeWord && Fits(lines, m, rect, wrap))) break;
+            lines = BreakLines(RunMetrics(rich, settings.style, size, settings.lineSpacing),
+                               wrap ? std::max(rect.width, 0.0f) : 0, &brokeWord);
+            if (size == low || (!brokeWord && Fits(lines, rect, wrap))) break;
         }
     }
     result.fontSize = size;
     result.brokeWord = brokeWord;
     if (settings.verticalOverflow == VerticalWrapMode::Truncate) {
         std::size_t keep = 0;
-        while (keep < lines.size() && static_cast<float>(keep + 1) * m.lineHeight <= rect.height + 1e-3f) ++keep;
+        float height = 0;
+        while (keep < lines.size() && height + lines[keep].height <= rect.height + 1e-3f) height += lines[keep++].height;
         lines.resize(keep);
     }
     const int anchor = static_cast<int>(settings.alignment);
     const int column = anchor % 3, row = anchor / 3;
-    const float total = static_cast<float>(lines.size()) * m.lineHeight;
+    const float total = TotalHeight(lines);
     const float top = row == 0 ? rect.y + rect.height
                       : row == 1 ? rect.y + rect.height / 2 + total / 2
                                  : rect.y + total;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const float width = VisibleWidth(lines[i], m);
+    float lineTop = top;
+    for (const auto& line : lines) {
+        const float width = VisibleWidth(line);
         const float left = column == 0 ? rect.x : column == 1 ? rect.x + (rect.width - width) / 2 : rect.x + rect.width - width;
-        const float lineTop = top - static_cast<float>(i) * m.lineHeight;
-        const float baseline = lineTop - m.ascent;
-        for (PlacedGlyph g : lines[i].glyphs) {
+        const float baseline = lineTop - line.ascent;
+        for (PlacedGlyph g : line.glyphs) {
             if (Missing(g)) ++result.missingGlyphs;
             g.x += left;
             g.baseline = baseline;
             result.glyphs.push_back(g);
         }
-        result.lines.push_back(Rect(left, lineTop - m.lineHeight, width, m.lineHeight));
+        result.lines.push_back(Rect(left, lineTop - line.height, width, line.height));
         result.width = std::max(result.width, width);
+        lineTop -= line.height;
     }
     result.height = total;
     return result;

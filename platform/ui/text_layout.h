@@ -3,8 +3,9 @@
 // match) and the window front end, which draws the glyphs where it says.
 //
 // Metrics are the fonts' unhinted outlines scaled linearly, so a layout at one size is the
-// layout at another scaled. Rich-text tags (<b>, <i>, <color=...>, <size=...> and their ends)
-// are dropped when rich text is on. Lines break at '\n'; with horizontal wrapping, at the last
+// layout at another scaled. With rich text on, tags (RichText) give runs their own style, size
+// and colour: a run's glyphs advance by its font and size, and a line is as tall as its
+// tallest run (never less than the text's own size). Lines break at '\n'; with horizontal wrapping, at the last
 // blank that fits or beside a Chinese or Japanese character (not before closing marks or after
 // opening brackets), or inside a word longer than the width. With vertical truncation, lines
 // whose box would pass the rect's bottom are dropped. Best fit takes the largest size from
@@ -23,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/math/color.h"
 #include "platform/math/rect.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/text.h"
@@ -47,13 +49,21 @@ struct TextSettings {
 struct PlacedGlyph {
     std::uint32_t codepoint = 0;
     unsigned glyphIndex = 0;  // the glyph index in its font (0: no font holds it)
-    std::uint8_t font = 0;    // which font of the style holds it (0: the primary one); see TextLayout::Face
+    std::uint8_t font = 0;    // which font of its style holds it (0: the primary one); see TextLayout::Face
     float x = 0;              // pen position on the baseline, in the rect's local units
     float baseline = 0;
+    // The glyph's run: its font, size and colour (the text's own colour unless `colored`).
+    FontStyle style = FontStyle::Normal;
+    int fontSize = 0;
+    bool colored = false;
+    Color32 color{255, 255, 255, 255};
+    float advance = 0;
+    float ascent = 0;      // of the run's font at its size
+    float lineHeight = 0;  // likewise, with the line spacing
 };
 
 struct TextLayoutResult {
-    int fontSize = 0;  // the size used (best fit may change it)
+    int fontSize = 0;  // the text's own size as used (best fit may change it)
     FontStyle style = FontStyle::Normal;
     std::vector<PlacedGlyph> glyphs;
     std::vector<Rect> lines;  // each line's box in the rect's local units

@@ -1,6 +1,7 @@
 #include "platform/ui/ui_service.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/app/application.h"
 #include "platform/core/scene_object.h"
@@ -22,29 +23,58 @@ int Depth(const SceneObject& o) {
     return d;
 }
 
-// Live entries, parents first (equal depths in creation order).
+// Live entries, parents first (equal depths in creation order). The lists live in scratch
+// storage, one per nesting depth (a UI pass can run inside another through a forced canvas
+// update), so that a frame allocates nothing once the storage has grown.
 template <typename T>
-std::vector<T*> ParentsFirst(std::vector<Ref<T>>& list) {
-    std::erase_if(list, [](const Ref<T>& r) { return !r; });
-    std::vector<std::pair<std::pair<int, std::uint64_t>, T*>> keyed;
-    for (auto& r : list) {
-        T* t = r.get();
-        if (t->isBeingDestroyed() || !t->owner()) continue;
-        keyed.push_back({{Depth(t->sceneObject()), t->creationIndex()}, t});
+class ParentsFirst {
+public:
+    explicit ParentsFirst(std::vector<Ref<T>>& list) : scratch_(Acquire()) {
+        std::erase_if(list, [](const Ref<T>& r) { return !r; });
+        auto& keyed = scratch_.keyed;
+        keyed.clear();
+        for (auto& r : list) {
+            T* t = r.get();
+            if (t->isBeingDestroyed() || !t->owner()) continue;
+            keyed.push_back({{Depth(t->sceneObject()), t->creationIndex()}, t});
+        }
+        // Keys are unique (creation indices are), so an unstable sort gives the stable order.
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        scratch_.items.clear();
+        for (auto& k : keyed) scratch_.items.push_back(k.second);
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<T*> out;
-    out.reserve(keyed.size());
-    for (auto& k : keyed) out.push_back(k.second);
-    return out;
-}
+    ~ParentsFirst() { Nesting()--; }
+    ParentsFirst(const ParentsFirst&) = delete;
+    ParentsFirst& operator=(const ParentsFirst&) = delete;
+
+    const std::vector<T*>& items() const { return scratch_.items; }
+    auto begin() const { return scratch_.items.begin(); }
+    auto end() const { return scratch_.items.end(); }
+
+private:
+    struct Scratch {
+        std::vector<std::pair<std::pair<int, std::uint64_t>, T*>> keyed;
+        std::vector<T*> items;
+    };
+    static std::size_t& Nesting() {
+        static std::size_t nesting = 0;
+        return nesting;
+    }
+    static Scratch& Acquire() {
+        static std::vector<std::unique_ptr<Scratch>> pool;
+        std::size_t& nesting = Nesting();
+        if (nesting == pool.size()) pool.push_back(std::make_unique<Scratch>());
+        return *pool[nesting++];
+    }
+
+    Scratch& scratch_;
+};
 
 // Sibling indices from the root: a later key is drawn later (on top).
-std::vector<int> DrawKey(const SceneObject& o) {
-    std::vector<int> key;
+void DrawKey(const SceneObject& o, std::vector<int>& key) {
+    key.clear();
     for (const SceneObject* p = &o; p; p = p->parent()) key.push_back(p->siblingIndex());
     std::reverse(key.begin(), key.end());
-    return key;
 }
 
 }  // namespace
@@ -99,10 +129,10 @@ void UIService::Update() {
 }
 
 void UIService::RunLayout() {
-    auto fitters = ParentsFirst(fitters_);
-    std::reverse(fitters.begin(), fitters.end());  // deepest first
-    for (auto* f : fitters) {
-        if (f->isActiveAndEnabled()) f->SetLayout();
+    ParentsFirst fitters(fitters_);
+    const auto& deepestLast = fitters.items();
+    for (auto it = deepestLast.rbegin(); it != deepestLast.rend(); ++it) {  // deepest first
+        if ((*it)->isActiveAndEnabled()) (*it)->SetLayout();
     }
     for (auto* g : ParentsFirst(groups_)) {
         if (g->isActiveAndEnabled()) g->LayoutIfNeeded();
@@ -142,7 +172,10 @@ void UIService::Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& 
         std::vector<int> key;
         RaycastResult result;
     };
-    std::vector<Hit> hits;
+    // Kept between calls so that their vectors keep their storage.
+    static std::vector<Hit> hits;
+    static std::vector<std::size_t> order;
+    std::size_t count = 0;
     for (auto& r : graphics_) {
         Graphic* g = r.get();
         if (!g || !g->isActiveAndEnabled() || !g->raycastTarget) continue;
@@ -151,26 +184,35 @@ void UIService::Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& 
         if (!CanvasGroup::AllowsRaycasts(g->sceneObject())) continue;
         Camera* camera = canvas->eventCamera();
         if (!g->Raycast(screenPoint, camera)) continue;
-        Hit h;
+        if (count == hits.size()) hits.emplace_back();
+        Hit& h = hits[count++];
         h.sorting = canvas->effectiveSortingOrder();
-        h.key = DrawKey(g->sceneObject());
+        DrawKey(g->sceneObject(), h.key);
+        h.result = RaycastResult();
         h.result.gameObject = &g->sceneObject();
         h.result.graphic = g;
         h.result.screenPosition = screenPoint;
         h.result.worldPosition = g->sceneObject().position();
         h.result.sortingOrder = h.sorting;
-        hits.push_back(std::move(h));
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
-        if (a.sorting != b.sorting) return a.sorting > b.sorting;
-        return a.key > b.key;
+    order.clear();
+    for (std::size_t i = 0; i < count; ++i) order.push_back(i);
+    // Front-most first; hits that tie keep the order they were found in.
+    std::sort(order.begin(), order.end(), [](std::size_t a, std::size_t b) {
+        const Hit& x = hits[a];
+        const Hit& y = hits[b];
+        if (x.sorting != y.sorting) return x.sorting > y.sorting;
+        if (x.key != y.key) return x.key > y.key;
+        return a < b;
     });
     int index = 0;
-    for (auto& h : hits) {
-        h.result.depth = static_cast<int>(hits.size()) - index;
+    for (std::size_t i : order) {
+        Hit& h = hits[i];
+        h.result.depth = static_cast<int>(count) - index;
         h.result.index = index++;
         results.push_back(h.result);
     }
+    for (std::size_t i = 0; i < count; ++i) hits[i].result = RaycastResult();  // no references held
 }
 
 }  // namespace platform::ui

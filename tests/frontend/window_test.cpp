@@ -17,6 +17,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/mask.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/shadow.h"
 #include "platform/ui/text.h"
 #include "platform/ui/text_layout.h"
 #include "xvfb_display.h"
@@ -77,6 +78,15 @@ struct WindowTest : ::testing::Test {
     static bool Is(Color32 c, Color want) {
         const Color32 w(want);
         return std::abs(c.r - w.r) < 8 && std::abs(c.g - w.g) < 8 && std::abs(c.b - w.b) < 8;
+    }
+    // Whether any pixel of the screen rect is near `want`.
+    bool Any(const Rect& r, Color want) const {
+        for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y) {
+            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
+                if (x >= 0 && y >= 0 && x < shot->width() && y < shot->height() && Is(At(x, y), want)) return true;
+            }
+        }
+        return false;
     }
     // Whether any pixel of the screen rect differs from the background.
     bool Ink(const Rect& r) const {
@@ -199,6 +209,63 @@ TEST_F(WindowTest, GlyphsOfOtherScriptsDrawFromTheFallbackFontsAndUnknownOnesAre
     EXPECT_EQ(window->renderer()->missingGlyphs(), 1);
     Frame();
     EXPECT_EQ(window->renderer()->missingGlyphs(), 2);
+}
+
+TEST_F(WindowTest, TextsDrawTheirRunsColoursAndSizesAndTheirMeshEffects) {
+    ASSERT_TRUE(TextLayout::FontAvailable(FontStyle::Bold));
+    auto* canvas = NewCanvas(0);
+    // Left half: "<color>" runs in red and blue; right half: one "I" ten times the text's size.
+    auto* runs = Box<Text>(canvas, {-50, 50}, {100, 100}, Color(1, 1, 1, 1));
+    runs->SetFontSize(30);
+    runs->SetText("<b><color=#ff0000>II</color><color=blue>II</color></b>");
+    auto* sized = Box<Text>(canvas, {50, 0}, {100, 200}, Color(1, 1, 1, 1));
+    sized->SetFontSize(10);
+    sized->SetText("<size=100>I</size>");
+    Frame();
+    const auto layout = TextLayout::Layout(runs->text(), TextSettings::Of(*runs), runs->rectTransform()->rect());
+    ASSERT_EQ(layout.glyphs.size(), 4u);
+    const float split = 50 + layout.glyphs[2].x;  // screen x where the blue run starts
+    EXPECT_TRUE(Any({0, 100, split, 100}, kRed));
+    EXPECT_FALSE(Any({0, 100, split, 100}, kBlue));
+    EXPECT_TRUE(Any({split, 100, 100 - split, 100}, kBlue));
+    EXPECT_FALSE(Any({split, 100, 100 - split, 100}, kRed));
+    // The tall "I" reaches far below the top line of a 10-point text.
+    EXPECT_TRUE(Ink({100, 110, 100, 60}));
+
+    // Effects: a red shadow below right, a green outline around.
+    auto* plain = Box<Text>(canvas, {0, -60}, {60, 60}, Color(1, 1, 1, 1));
+    plain->SetFontSize(40);
+    plain->SetText("I");
+    plain->SetAlignment(TextAnchor::MiddleCenter);
+    Frame();
+    // The columns of the glyph's box where a colour shows.
+    auto columns = [&](Color want) {
+        std::vector<int> found;
+        for (int x = 70; x < 130; ++x) {
+            if (Any({static_cast<float>(x), 10, 1, 60}, want)) found.push_back(x);
+        }
+        return found;
+    };
+    const auto white = columns(Color(1, 1, 1, 1));
+    ASSERT_FALSE(white.empty());
+    auto* shadow = plain->sceneObject().AddComponent<platform::ui::Shadow>();
+    shadow->SetEffectColor(kRed);
+    shadow->SetEffectDistance({6, -6});
+    Frame();
+    const auto red = columns(kRed);
+    ASSERT_FALSE(red.empty());
+    EXPECT_GT(red.back(), white.back());        // moved right
+    EXPECT_EQ(columns(Color(1, 1, 1, 1)), white);  // the glyph stays on top
+    t->engine().Destroy(shadow);
+    auto* outline = plain->sceneObject().AddComponent<platform::ui::Outline>();
+    outline->SetEffectColor(kGreen);
+    outline->SetEffectDistance({3, 3});
+    Frame();
+    EXPECT_TRUE(columns(kRed).empty());
+    const auto green = columns(kGreen);
+    ASSERT_FALSE(green.empty());
+    EXPECT_LT(green.front(), white.front());  // on both sides of the stem
+    EXPECT_GT(green.back(), white.back());
 }
 
 TEST_F(WindowTest, MouseAndKeysBecomeTheEnginesTouchesAndKeys) {

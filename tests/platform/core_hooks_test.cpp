@@ -128,6 +128,40 @@ TEST_F(HookOrder, ComponentCreatedDuringAWalkIsCalledFromTheNextWalk) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"p.frame", "n.first", "n.frame", "p.late", "n.late"}));
 }
 
+// Components on inactive objects wait outside the walks; activated during a walk, one that
+// runs later in order is reached in that walk, one that runs earlier from the next.
+TEST_F(HookOrder, ComponentsActivatedDuringAWalkKeepTheirPlaceInOrder) {
+    t->time().fixedDeltaTime = 1.0;
+    auto* a = t->CreateObject("a")->AddComponent<Probe>("a");
+    SceneObject* later = t->CreateObject("later");
+    SceneObject* earlier = t->CreateObject("earlier");
+    later->SetActive(false);
+    earlier->SetActive(false);
+    later->AddComponent<Probe>("b", 1);
+    earlier->AddComponent<Probe>("c", -1);
+    t.Step(2);
+    g_log.clear();
+    a->onFrame = [&] {
+        later->SetActive(true);
+        earlier->SetActive(true);
+        a->onFrame = nullptr;
+    };
+    t.Step();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a.frame", "b.create", "b.enable", "c.create", "c.enable", "b.first",
+                                               "b.frame", "a.late", "b.late"}));
+    g_log.clear();
+    t.Step();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"c.first", "c.frame", "a.frame", "b.frame", "c.late", "a.late", "b.late"}));
+    // Out again, destroyed while waiting, and back: nothing of it is left in the walks.
+    later->SetActive(false);
+    t.Step();
+    t->Destroy(later->GetComponent<Probe>());
+    later->SetActive(true);
+    g_log.clear();
+    t.Step();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"c.frame", "a.frame", "c.late", "a.late"}));
+}
+
 TEST_F(HookOrder, ComponentDestroyedDuringAWalkIsNotCalledAgainAndGoesAtFrameEnd) {
     t->time().fixedDeltaTime = 1.0;
     auto* o = t->CreateObject("a");
@@ -351,4 +385,49 @@ TEST(StageHooks, RemovedWhileTheStageRunsAndAddedForTheNextRun) {
     second = t->AddStageHook(platform::Stage::AfterFrame, [&] { log.push_back("second"); });
     t.Step(2);
     EXPECT_EQ(log, (std::vector<std::string>{"first", "added"}));
+}
+
+namespace {
+struct Labelled {
+    virtual ~Labelled() = default;
+    virtual std::string label() const = 0;
+};
+class Plain : public Component {};
+class Mixed : public Plain, public Labelled {
+public:
+    std::string label() const override { return "mixed"; }
+};
+// A virtual base sits at a different distance in each derived type.
+class Shared : public Component, public virtual Labelled {
+public:
+    std::string label() const override { return "shared"; }
+};
+class MoreShared : public Shared {
+public:
+    double padding[3] = {};
+};
+class Unused : public Component {};
+}  // namespace
+
+TEST(SceneTree, TypeLookupsAnswerAsDynamicCastDoes) {
+    TestEngine t(1.0 / 60.0);
+    SceneObject* o = t->CreateObject("o");
+    auto* plain = o->AddComponent<Plain>();
+    auto* mixed = o->AddComponent<Mixed>();
+    auto* shared = o->AddComponent<Shared>();
+    auto* more = o->AddComponent<MoreShared>();
+    for (int round = 0; round < 2; ++round) {  // the second round answers from what the first learnt
+        SCOPED_TRACE(round);
+        EXPECT_EQ(o->GetComponents<Labelled>(),
+                  (std::vector<Labelled*>{static_cast<Labelled*>(mixed), static_cast<Labelled*>(shared),
+                                          static_cast<Labelled*>(more)}));
+        EXPECT_EQ(o->GetComponents<Plain>(), (std::vector<Plain*>{plain, mixed}));
+        EXPECT_EQ(o->GetComponents<Shared>(), (std::vector<Shared*>{shared, more}));
+        EXPECT_EQ(o->GetComponent<MoreShared>(), more);
+        EXPECT_EQ(o->GetComponent<Unused>(), nullptr);
+        for (const auto& c : o->components()) {
+            EXPECT_EQ(platform::ComponentCast<Labelled>(c.get()), dynamic_cast<Labelled*>(c.get()));
+        }
+    }
+    EXPECT_EQ(o->GetComponents<Labelled>()[2]->label(), "shared");
 }

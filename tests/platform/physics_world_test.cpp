@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -130,6 +131,52 @@ TEST_F(PhysicsWorldTest, StaticCollidersFollowTheirTransform) {
     // A size change takes effect too.
     wall->GetComponent<BoxCollider>()->SetSize({2, 2, 3});
     EXPECT_NEAR(Physics::Raycast({10, 0, 0}, {0, 0, 1})->distance, 3.5f, 1e-4);
+}
+
+// Every setter of a collider reaches the world after the collider was taken in, on a static
+// collider and on one that follows a kinematic body.
+TEST_F(PhysicsWorldTest, ColliderChangesAfterASyncReachTheWorld) {
+    struct Case {
+        const char* what;
+        std::function<void(SphereCollider&, CapsuleCollider&)> change;
+        float sphereHit, capsuleHit;  // distances along +z from the origin (-1: no hit)
+    };
+    const Case cases[] = {
+        {"radius", [](SphereCollider& s, CapsuleCollider&) { s.SetRadius(1); }, 4, 4.5f},
+        {"centre", [](SphereCollider& s, CapsuleCollider&) { s.SetCenter({0, 0, -2}); }, 2.5f, 4.5f},
+        {"trigger", [](SphereCollider& s, CapsuleCollider&) { s.SetIsTrigger(true); }, -1, 4.5f},
+        {"height", [](SphereCollider&, CapsuleCollider& c) { c.SetHeight(4); c.SetDirection(2); }, 4.5f, 3},
+        {"direction", [](SphereCollider&, CapsuleCollider& c) { c.SetDirection(2); }, 4.5f, 4},
+        {"body moved", [](SphereCollider&, CapsuleCollider& c) { c.sceneObject().parent()->SetPosition({3, 0, 6}); },
+         4.5f, 5.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEngine local(0.02);
+        SceneObject* ball = local->CreateObject("ball");
+        ball->SetPosition({0, 0, 5});
+        auto* sphere = ball->AddComponent<SphereCollider>();
+        sphere->SetRadius(0.5f);
+        SceneObject* carrier = local->CreateObject("carrier");
+        carrier->SetPosition({3, 0, 5});
+        carrier->AddComponent<PhysicsBody>()->SetIsKinematic(true);
+        SceneObject* part = local->CreateObject("part", carrier);
+        auto* capsule = part->AddComponent<CapsuleCollider>();
+        capsule->SetRadius(0.5f);
+        capsule->SetHeight(2);
+        // Bullet's convex ray tests are exact to about a millimetre.
+        auto distance = [](const Vector3& from) {
+            auto hit = Physics::Raycast(from, {0, 0, 1}, 100, ~0, QueryTriggerInteraction::Ignore);
+            return hit ? hit->distance : -1.0f;
+        };
+        local.Step(2);
+        ASSERT_NEAR(distance({0, 0, 0}), 4.5f, 1e-2);
+        ASSERT_NEAR(distance({3, 0, 0}), 4.5f, 1e-2);
+        c.change(*sphere, *capsule);
+        EXPECT_NEAR(distance({0, 0, 0}), c.sphereHit, 1e-2);
+        local.Step(1);
+        EXPECT_NEAR(distance({3, 0, 0}), c.capsuleHit, 1e-2);
+    }
 }
 
 // Poses are taken in again only where a transform changed: a move of an ancestor (or of a

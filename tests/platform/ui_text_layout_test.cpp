@@ -72,6 +72,58 @@ TEST(TextLayoutTest, TruncationBestFitRichTextAndBadUtf8) {
     EXPECT_EQ(TextLayout::Codepoints("\xE2\x82\xAC\xFF", true), (std::vector<std::uint32_t>{0x20AC, 0xFFFD}));
 }
 
+TEST(TextLayoutTest, RichTextRunsHaveTheirOwnSizeStyleAndColour) {
+    const auto plain = TextLayout::Layout("aa", Settings(20), Rect(0, 0, 500, 500));
+    const auto sized = TextLayout::Layout("<size=40>a</size>a", Settings(20), Rect(0, 0, 500, 500));
+    ASSERT_EQ(sized.glyphs.size(), 2u);
+    EXPECT_EQ(sized.glyphs[0].fontSize, 40);
+    EXPECT_EQ(sized.glyphs[1].fontSize, 20);
+    EXPECT_NEAR(sized.glyphs[0].advance, 2 * plain.glyphs[0].advance, 1e-3f);
+    EXPECT_NEAR(sized.glyphs[1].x, sized.glyphs[0].advance, 1e-3f);
+    // The line grows to its tallest run; both glyphs share the larger run's baseline.
+    EXPECT_NEAR(sized.height, TextLayout::PreferredHeight("a", Settings(40)), 1e-3f);
+    EXPECT_FLOAT_EQ(sized.glyphs[0].baseline, sized.glyphs[1].baseline);
+    // What the window draws is what the headless metrics measure.
+    EXPECT_NEAR(TextLayout::PreferredWidth("<size=40>a</size>a", Settings(20)), sized.width, 1e-3f);
+
+    const auto bold = TextLayout::Layout("<b>W</b>W", Settings(20), Rect(0, 0, 500, 500));
+    EXPECT_EQ(bold.glyphs[0].style, FontStyle::Bold);
+    EXPECT_EQ(bold.glyphs[1].style, FontStyle::Normal);
+    EXPECT_GT(bold.glyphs[0].advance, bold.glyphs[1].advance);
+    auto italicText = Settings(20);
+    italicText.style = FontStyle::Italic;
+    EXPECT_EQ(TextLayout::Layout("<b>W</b>", italicText, Rect(0, 0, 500, 500)).glyphs[0].style, FontStyle::BoldAndItalic);
+
+    struct Case {
+        const char* text;
+        std::vector<bool> colored;
+        std::vector<platform::Color32> colors;
+    };
+    const platform::Color32 red(255, 0, 0, 255), blue(0, 0, 255, 255), white(255, 255, 255, 255);
+    const Case cases[] = {
+        {"<color=red>a<color=#00f>b</color>c</color>d", {true, true, true, false}, {red, blue, red, white}},
+        {"<color=#ff000080>a</color>", {true}, {platform::Color32(255, 0, 0, 128)}},
+        {"<color=#0000FF>a</color><color=nope>b</color>", {true, false}, {blue, white}},
+        {"</color></b>a<size=0>b</size><size=99999>c", {false, false, false}, {white, white, white}},
+    };
+    for (const Case& c : cases) {
+        const auto layout = TextLayout::Layout(c.text, Settings(20), Rect(0, 0, 500, 500));
+        ASSERT_EQ(layout.glyphs.size(), c.colored.size()) << c.text;
+        for (std::size_t i = 0; i < c.colored.size(); ++i) {
+            EXPECT_EQ(layout.glyphs[i].colored, c.colored[i]) << c.text << " " << i;
+            EXPECT_EQ(layout.glyphs[i].color, c.colors[i]) << c.text << " " << i;
+            EXPECT_EQ(layout.glyphs[i].fontSize, 20) << c.text << " " << i;
+            EXPECT_EQ(layout.glyphs[i].style, FontStyle::Normal) << c.text << " " << i;
+        }
+    }
+    // With rich text off the tags are text, in the text's own run.
+    auto off = Settings(20);
+    off.richText = false;
+    const auto literal = TextLayout::Layout("<size=40>a", off, Rect(0, 0, 500, 500));
+    EXPECT_EQ(literal.glyphs.size(), 10u);
+    EXPECT_EQ(literal.glyphs.back().fontSize, 20);
+}
+
 }  // namespace
 
 TEST(TextLayoutTest, GlyphsThePrimaryFontLacksComeFromTheFallbacksOneByOne) {

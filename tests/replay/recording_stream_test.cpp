@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "replay/base_recording_stream.h"
@@ -290,6 +291,55 @@ TEST(FrameList, ABlockFromAReadComesBeforeFramesAddedOneByOne) {
     moved.clear();
     EXPECT_TRUE(moved.empty());
     EXPECT_THROW(moved.at(0), std::out_of_range);
+}
+
+// A read's frames take the storage of frames freed before them on this thread, and start from
+// their defaults there; a fill that fails frees only the frames it made.
+TEST(FrameList, AReadReusesTheStorageOfFreedFramesFromTheirDefaults) {
+    using Frame = BaseRecordingStream::Frame;
+    struct Held : Frame {
+        int value = 7;
+        std::vector<int> items;  // owns memory: made and freed once per frame
+    };
+    BaseRecordingStream::FrameList::ReleaseThreadSpares();
+    const Frame* firstAddress = nullptr;
+    {
+        BaseRecordingStream::FrameList list;
+        list.Assign<Held>(50, [](std::size_t i, Held& h) {
+            h.value = static_cast<int>(i);
+            h.items.assign(3, 1);
+        });
+        firstAddress = list[0];
+    }
+    BaseRecordingStream::FrameList again;
+    again.Assign<Held>(40, [](std::size_t, Held&) {});
+    EXPECT_EQ(again[0], firstAddress);
+    EXPECT_EQ(static_cast<const Held&>(*again[39]).value, 7);
+    EXPECT_TRUE(static_cast<const Held&>(*again[39]).items.empty());
+
+    BaseRecordingStream::FrameList failing;
+    EXPECT_THROW(failing.Assign<Held>(10,
+                                      [](std::size_t i, Held& h) {
+                                          h.items.assign(4, 2);
+                                          if (i == 5) throw ReplayError("damaged");
+                                      }),
+                 ReplayError);
+    EXPECT_TRUE(failing.empty());
+    BaseRecordingStream::FrameList::ReleaseThreadSpares();
+}
+
+// Frames freed on a thread after its spares are gone (a thread-local list made before them) free
+// their storage at once.
+TEST(FrameList, FramesFreedAfterTheThreadsSparesAreFreedAtOnce) {
+    std::thread([] {
+        thread_local BaseRecordingStream::FrameList late;
+        const auto none = [](std::size_t, BaseRecordingStream::Frame&) {};
+        late.Assign<BaseRecordingStream::Frame>(8, none);
+        BaseRecordingStream::FrameList early;
+        early.Assign<BaseRecordingStream::Frame>(2, none);
+        early.clear();  // a spare now
+        EXPECT_EQ(late.size(), 8u);
+    }).join();
 }
 
 }  // namespace

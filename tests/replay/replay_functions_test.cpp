@@ -1,6 +1,7 @@
 // Value encodings: golden layouts, round trips within their error, saturation and bounds.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -125,6 +126,44 @@ TEST(ReplayPositions, NoisyPathRoundTripsWithinRangeOver65535AndFewStampsFail) {
     ByteWriter w2;
     EXPECT_THROW(RF::EncodePositions(w2, std::span<const float>(t).first(10), p), ReplayError);
     EXPECT_THROW(RF::EncodePositions(w2, t, std::vector<Vector3>{}), ReplayError);
+}
+
+// Decoding in runs gives every value bit for bit as the line formula does, across run
+// boundaries, for stamps that clamp and for a line without length (all stamps equal: NaN).
+TEST(ReplayPositions, DecodedValuesAreThoseOfTheLineFormulaBitForBit) {
+    for (const std::size_t n : {1u, 63u, 64u, 65u, 200u}) {
+        for (const bool flat : {false, true}) {
+            std::vector<float> t;
+            for (std::size_t i = 0; i < n; ++i) t.push_back(flat ? 2.5f : 0.1f * static_cast<float>(i) - 0.05f);
+            if (!flat && n > 2) t[1] = -1.0f;  // before the first stamp: clamps to the start
+            ByteWriter w;
+            const Vector3 start{1.5f, -2.25f, 100.0f}, end{-3.0f, 7.0f, 100.5f}, range{0.3f, 12.0f, 1e-3f};
+            for (const Vector3& v : {start, end, range}) {
+                w.WriteFloat(v.x);
+                w.WriteFloat(v.y);
+                w.WriteFloat(v.z);
+            }
+            std::vector<std::uint16_t> words;
+            for (std::size_t i = 0; i < 3 * n; ++i) words.push_back(static_cast<std::uint16_t>((i * 40503u + 17u) & 0xFFFF));
+            for (std::uint16_t word : words) w.WriteUInt16(word);
+            ByteReader r(w.bytes());
+            const auto d = RF::DecodePositions(r, t);
+            ASSERT_EQ(d.size(), n);
+            for (std::size_t i = 0; i < n; ++i) {
+                float u = (t[i] - t[0]) / (t[n - 1] - t[0]);
+                if (!std::isnan(u)) u = u < 0.0f ? 0.0f : (u > 1.0f ? 1.0f : u);
+                const float expected[3] = {
+                    start.x + (end.x - start.x) * u + range.x * static_cast<float>(words[3 * i]) / 65535.0f,
+                    start.y + (end.y - start.y) * u + range.y * static_cast<float>(words[3 * i + 1]) / 65535.0f,
+                    start.z + (end.z - start.z) * u + range.z * static_cast<float>(words[3 * i + 2]) / 65535.0f};
+                const float got[3] = {d[i].x, d[i].y, d[i].z};
+                for (int c = 0; c < 3; ++c) {
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(got[c]), std::bit_cast<std::uint32_t>(expected[c]))
+                        << "n " << n << " flat " << flat << " value " << i << " component " << c;
+                }
+            }
+        }
+    }
 }
 
 TEST(ReplayVelocities, RangeGoldenAndEmptySeries) {

@@ -50,6 +50,12 @@ TEST_F(CharacterSelectTest, AFreshInstallOpensTheChoiceWithItsDiorama) {
     }
     ASSERT_TRUE(s->cameraTween);
     EXPECT_EQ(platform::QualitySettings::Current().shadowDistance, 10.0f);
+
+    // Left without a choice, the diorama and its camera go too.
+    manager->OpenMainMenu();
+    t.Step(2);
+    EXPECT_FALSE(s->diorama->activeInHierarchy());
+    EXPECT_EQ(platform::QualitySettings::Current().shadowDistance, 100.0f);
 }
 
 // What follows the celebration: the pause during a run, the comic before the first completed

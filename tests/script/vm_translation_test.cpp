@@ -81,7 +81,16 @@ TEST(VmTranslation, RandomCodeEndsAsTheInterpreterEnds) {
   auto unbound = std::make_shared<Function>();
   unbound->name = "unbound";
   auto faulty = Script("faulty", ValueType::Void, {ValueType::Float}, Code({Op::NOP}), {}, {0, 1, 0, 0, 0, 0, 0});
-  const std::vector<FunctionRef> callees = {sum, native, unbound, faulty};
+  // Int parameters only and no calls: a local the previous call wrote must read 0, a Bool may be missing,
+  // and the loop runs out of the callee's budget
+  auto leaf = Script("leaf", ValueType::Int, {ValueType::Int, ValueType::Int},
+                     Code({Op::I_LOAD, 2, Op::I_LOAD, 0, Op::I_STORE, 2, Op::I_LOAD, 1, Op::I_SUB, Op::B_LOAD, 0,
+                           Op::IF, 1, Op::B_POP, Op::RETURN}),
+                     {}, {1, 3, 0, 0, 0, 0, 0});
+  auto spin = Script("spin", ValueType::Void, {ValueType::Int},
+                     Code({Op::I_LOAD, 0, Op::I_U8, 1, Op::I_ADD, Op::I_STORE, 0, Op::CONTINUE, 2}), {},
+                     {0, 1, 0, 0, 0, 0, 0});
+  const std::vector<FunctionRef> callees = {sum, native, unbound, faulty, leaf, spin};
   int completed = 0, failed = 0;
   for (int run = 0; run < 6000; ++run) {
     std::vector<uint8_t> code;
@@ -94,7 +103,7 @@ TEST(VmTranslation, RandomCodeEndsAsTheInterpreterEnds) {
         if (op == Op::I_U8) code.push_back(static_cast<uint8_t>(pick(4) == 0 ? 255 : pick(9)));
         else if (op == Op::IF || op == Op::ELSE || op == Op::CONTINUE || op == Op::LONG_IF || op == Op::LONG_JUMP)
           code.push_back(static_cast<uint8_t>(pick(12)));
-        else if (op == Op::CALL) code.push_back(static_cast<uint8_t>(pick(4)));
+        else if (op == Op::CALL) code.push_back(static_cast<uint8_t>(pick(6)));
         else code.push_back(static_cast<uint8_t>(pick(3)));
       }
     }
@@ -213,6 +222,61 @@ TEST(VmTranslation, CallsFollowTheCalleesFields) {
   module->op = Code({Op::I_U8, 9, Op::CALL, 0});
   expectSame("an argument missing");
   EXPECT_NE(run(true).find("pop from empty Int stack"), std::string::npos);
+}
+
+// Host code run by the caller may change a callee between two of its calls in one run.
+TEST(VmTranslation, ACalleeChangedDuringTheRunIsFollowed) {
+  auto leaf = Script("leaf", ValueType::Int, {ValueType::Int}, Code({Op::I_LOAD, 0, Op::I_U8, 3, Op::I_SUB, Op::RETURN}),
+                     {}, {0, 1, 0, 0, 0, 0, 0});
+  auto change = std::make_shared<Function>();
+  change->name = "change";
+  change->execute = [leaf](Function&, VM&) {
+    (*leaf->op)[4] = static_cast<uint8_t>(Op::I_MUL);
+    leaf->localCounts = {0, 2, 0, 0, 0, 0, 0};
+  };
+  auto module = Script("__module", ValueType::Void, {},
+                       Code({Op::I_U8, 10, Op::CALL, 0, Op::CALL, 1, Op::I_U8, 10, Op::CALL, 0, Op::I_U8, 7, Op::CALL, 0}));
+  module->functions = {leaf, change};
+  std::string results[2];
+  for (bool translate : {false, true}) {
+    *leaf->op = Code({Op::I_LOAD, 0, Op::I_U8, 3, Op::I_SUB, Op::RETURN});
+    leaf->localCounts = {0, 1, 0, 0, 0, 0, 0};
+    VM vm;
+    vm.translate = translate;
+    vm.Execute(*module);
+    results[translate] = Snapshot(vm, "");
+  }
+  EXPECT_EQ(results[1], results[0]);
+  EXPECT_NE(results[1].find("i: 7 30 21"), std::string::npos) << results[1];
+}
+
+// A call with Int parameters that ends, faults or runs out of budget leaves its
+// depth as it found it, and the next call at that depth starts from zeroed locals.
+TEST(VmTranslation, IntCallsLeaveNoLocalsBehind) {
+  auto fails = Script("fails", ValueType::Void, {ValueType::Int}, Code({Op::I_LOAD, 0, Op::I_STORE, 1, Op::B_POP}), {},
+                      {0, 2, 0, 0, 0, 0, 0});
+  auto spins = Script("spins", ValueType::Void, {ValueType::Int}, Code({Op::I_LOAD, 0, Op::I_STORE, 1, Op::NOP, Op::NOP, Op::NOP, Op::NOP, Op::NOP,
+                                                                 Op::CONTINUE, 0}),
+                      {}, {0, 2, 0, 0, 0, 0, 0});
+  auto keeps = Script("keeps", ValueType::Void, {ValueType::Int}, Code({Op::I_LOAD, 0, Op::I_STORE, 1}), {},
+                      {0, 2, 0, 0, 0, 0, 0});
+  auto reads = Script("reads", ValueType::Int, {ValueType::Int}, Code({Op::I_LOAD, 1, Op::RETURN}), {}, {0, 2, 0, 0, 0, 0, 0});
+  const std::vector<FunctionRef> callees = {fails, spins, reads, keeps};
+  std::string results[2];
+  for (bool translate : {false, true}) {
+    VM vm;
+    vm.translate = translate;
+    std::string out;
+    for (const auto& code : {Code({Op::I_U8, 5, Op::CALL, 0}), Code({Op::I_U8, 6, Op::CALL, 2}),
+                             Code({Op::I_U8, 8, Op::CALL, 1}), Code({Op::I_U8, 9, Op::CALL, 2}),
+                             Code({Op::I_U8, 4, Op::CALL, 3, Op::I_U8, 1, Op::CALL, 2})}) {
+      out += RunError(vm, code, VM::NoConsts(), callees) + " depth " + std::to_string(vm.CallDepth()) + "; ";
+    }
+    EXPECT_EQ(out, "pop from empty Bool stack depth 0;  depth 0; script failed to halt depth 0;  depth 0;  depth 0; ");
+    results[translate] = Snapshot(vm, out);
+  }
+  EXPECT_EQ(results[1], results[0]);
+  EXPECT_NE(results[1].find("i: 0 0 0\n"), std::string::npos) << results[1];  // not 5, 8 and 4
 }
 
 // A call that faults leaves nothing in the callee locals that the next call at
