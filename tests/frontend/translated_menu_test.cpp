@@ -51,9 +51,10 @@ TEST_P(TranslatedMenuTest, EveryCharacterOfTheMenuHasAGlyph) {
     window = std::make_unique<platform::frontend::Window>(t.engine(), tests::HiddenWindow());
     ASSERT_TRUE(window->ok()) << window->error();
     // A new save opens the character choice: the menu is opened as for a returning player high
-    // enough to see every button and the offer.
+    // enough to see every button and the offer, with the world reset behind it.
     GameData::SetGreatestHeightReached(600);
-    UIScreenManager::Open<MenuScreen>();
+    ASSERT_TRUE(GameManager::instance.get());
+    GameManager::instance->OpenMainMenu();
     t.Step(60);
     ASSERT_TRUE(UIScreenManager::IsOnScreen<MenuScreen>());
     // The menu's labels show the language's texts.
