@@ -3,14 +3,6 @@
 // settings and credits are their own headers, included here for the run loop.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <vector>
-
-#include "platform/core/object_ref.h"
-#include "platform/core/routine.h"
-#include "run/game_enums.h"
-#include "run/upgrade_system.h"
 #include "screens/character_select_screen.h"
 #include "screens/costume_screen.h"
 #include "screens/fader.h"

@@ -144,15 +144,15 @@ bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransfor
 
 bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform& rect, const Vector2& screenPoint,
                                                         Camera* camera) {
-    // A rectangle scaled to nothing covers no point (its inverse transform would map every
-    // point onto its pivot).
-    const Vector3 scale = rect.sceneObject().lossyScale();
-    if (scale.x == 0 || scale.y == 0) return false;
     Vector2 local;
     if (!ScreenPointToLocalPointInRectangle(rect, screenPoint, camera, local)) return false;
     Rect r = rect.rect();
     // Edges count as inside on every side, as the engine's UI hit test does.
-    return local.x >= r.xMin() && local.x <= r.xMax() && local.y >= r.yMin() && local.y <= r.yMax();
+    if (local.x < r.xMin() || local.x > r.xMax() || local.y < r.yMin() || local.y > r.yMax()) return false;
+    // A rectangle scaled to nothing covers no point: its inverse transform maps every point onto
+    // its pivot. Asked only of hits, so misses cost no walk up the parents.
+    const Vector3 scale = rect.sceneObject().lossyScale();
+    return scale.x != 0 && scale.y != 0;
 }
 
 Vector2 RectTransformUtility::WorldToScreenPoint(Camera* camera, const Vector3& world) {
