@@ -5,6 +5,7 @@
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,13 @@ inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
 inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 inline btTransform Pose(const Quaternion& q, const Vector3& p) { return btTransform(ToBt(q), ToBt(p)); }
+// Bit for bit, the first three lanes (the fourth is unused).
+inline bool SameBits(const btVector3& u, const btVector3& v) {
+    return std::memcmp(u.m_floats, v.m_floats, 3 * sizeof(btScalar)) == 0;
+}
+inline bool SameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
+    return SameBits(a[0], b[0]) && SameBits(a[1], b[1]) && SameBits(a[2], b[2]);
+}
 
 struct PhysicsWorldImpl;
 struct ColliderRecord;
@@ -59,7 +67,58 @@ struct BodyRecord : Record {
     btVector3 preLinear{0, 0, 0}, preAngular{0, 0, 0};
     int depth = 0;
 
+    // The last rotation a pose was made for, and its matrices: a pose at the same rotation (bit
+    // for bit) needs only its origin.
+    bool poseCached = false;
+    Quaternion poseRotation;
+    btMatrix3x3 poseBasis;     // the rotation's matrix
+    btMatrix3x3 poseBodyBasis; // the same, turned into the centre of mass frame
+    // The last body basis written back, and the object rotation it gave.
+    bool backCached = false;
+    btMatrix3x3 backBasis;
+    btMatrix3x3 backObjectBasis;
+    Quaternion backRotation;
+
+    // The centre of mass offset and its inverse, made again only when the centre moves.
+    bool offsetCached = false;
+    Vector3 offsetCom;
+    btTransform offset, offsetInverse;
+
     btTransform ComOffset() const { return btTransform(btQuaternion::getIdentity(), ToBt(com)); }
+    void CacheOffset() {
+        if (offsetCached && std::memcmp(&com, &offsetCom, sizeof com) == 0) return;
+        offsetCom = com;
+        offset = ComOffset();
+        offsetInverse = offset.inverse();
+        offsetCached = true;
+    }
+    // The body's pose for its object at rotation q and position p (as Pose(q, p) * ComOffset()).
+    btTransform BodyPose(const Quaternion& q, const Vector3& p) {
+        CacheOffset();
+        if (!poseCached || std::memcmp(&q, &poseRotation, sizeof q) != 0) {
+            poseRotation = q;
+            poseBasis = btMatrix3x3(ToBt(q));
+            poseBodyBasis = poseBasis * offset.getBasis();
+            poseCached = true;
+        }
+        return btTransform(poseBodyBasis, btTransform(poseBasis, ToBt(p))(offset.getOrigin()));
+    }
+    // The object's pose for the body at t (as t * ComOffset().inverse()), its rotation as a quaternion.
+    void ObjectPose(const btTransform& t, Vector3& p, Quaternion& q) {
+        CacheOffset();
+        const btTransform& toObject = offsetInverse;
+        const btMatrix3x3& basis = t.getBasis();
+        if (!backCached || !SameBits(basis, backBasis)) {
+            backBasis = basis;
+            backObjectBasis = basis * toObject.getBasis();
+            btQuaternion r;
+            backObjectBasis.getRotation(r);
+            backRotation = FromBt(r);
+            backCached = true;
+        }
+        p = FromBt(t(toObject.getOrigin()));
+        q = backRotation;
+    }
     bool dynamic() const { return !body->isKinematic(); }
 };
 
@@ -70,6 +129,7 @@ struct ColliderRecord : Record {
     ColliderShape desc;
     Vector3 builtScale{1, 1, 1};
     std::unique_ptr<btCollisionShape> shape;
+    float reach = 0;  // every point of the shape lies within this distance of its origin
     BodyRecord* body = nullptr;
     std::unique_ptr<btCollisionObject> object;  // static colliders and triggers
     btTransform local = btTransform::getIdentity();  // in the body's frame

@@ -28,11 +28,7 @@ bool Same(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y 
 bool Same(const Quaternion& a, const Quaternion& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
 // Bit for bit, the rotation rows and the origin (the unused fourth lanes left out).
 bool SameTransform(const btTransform& a, const btTransform& b) {
-    auto same = [](const btVector3& u, const btVector3& v) {
-        return std::memcmp(u.m_floats, v.m_floats, 3 * sizeof(btScalar)) == 0;
-    };
-    return same(a.getOrigin(), b.getOrigin()) && same(a.getBasis()[0], b.getBasis()[0]) &&
-           same(a.getBasis()[1], b.getBasis()[1]) && same(a.getBasis()[2], b.getBasis()[2]);
+    return SameBits(a.getOrigin(), b.getOrigin()) && SameBits(a.getBasis(), b.getBasis());
 }
 
 // The collider's frame in world space: its centre and its object's rotation.
@@ -92,18 +88,31 @@ int Depth(const SceneObject* o) {
 // ---------------------------------------------------------------------------------------------
 // The world's internals
 
+// A touching pair as a step finds it. The records stay valid while the pair is listed: a collider
+// leaving the world drops its pairs first.
 struct PairInfo {
-    Ref<Collider> a, b;  // a: the collider created first
+    const ColliderRecord* a = nullptr;  // the collider created first
+    const ColliderRecord* b = nullptr;
     bool trigger = false;
     Vector3 point;
     Vector3 normal;           // on a, pointing away from b
     Vector3 relativeVelocity; // of a relative to b
     float distance = 0;
+    std::uint32_t found = 0;  // its place in the order the step found pairs
 };
 
+// An event waiting for delivery: its colliders are held by reference, as game code may destroy
+// them while the events of the step go out.
 struct PendingEvent {
-    enum class Kind { Impact, Entered, Left } kind;
-    PairInfo pair;
+    enum class Kind { Impact, Entered, Left };
+    PendingEvent(Kind k, const PairInfo& p)
+        : kind(k), a(p.a->collider), b(p.b->collider), point(p.point), normal(p.normal),
+          relativeVelocity(p.relativeVelocity) {}
+    Kind kind;
+    Ref<Collider> a, b;
+    Vector3 point;
+    Vector3 normal;
+    Vector3 relativeVelocity;
 };
 
 struct PhysicsWorldImpl {
@@ -142,6 +151,8 @@ struct PhysicsWorldImpl {
     std::uint64_t bodiesVersion = 0;  // counts changes to the bodies in the world
     double simulationSeconds = 0;  // spent inside Bullet's stepSimulation
     std::vector<BodyRecord*> writeOrder;  // WriteBack's list, kept to reuse its storage
+    std::vector<const ColliderRecord*> triggerObjects;  // triggers in the Bullet world, for the sweeps
+    bool triggerObjectsStale = true;
 
     PhysicsWorldImpl() {
         filter.impl = this;
@@ -257,7 +268,22 @@ struct PhysicsWorldImpl {
         if (c.inWorld) {
             world.removeCollisionObject(c.object.get());
             c.inWorld = false;
+            triggerObjectsStale = true;
         }
+    }
+
+    void AddColliderObject(ColliderRecord& c) {
+        world.addCollisionObject(c.object.get(), 1, -1);
+        c.inWorld = true;
+        triggerObjectsStale = true;
+    }
+
+    void GatherTriggerObjects() {
+        triggerObjects.clear();
+        for (auto& c : colliders) {
+            if (c->trigger && c->object && c->inWorld) triggerObjects.push_back(c.get());
+        }
+        triggerObjectsStale = false;
     }
 
     void DropPairsOf(std::uint64_t seq) {
@@ -275,22 +301,24 @@ struct PhysicsWorldImpl {
             for (auto& c : colliders) c->dirty = true;
             allDirty = false;
         }
+        bool anyDirty = false;
         for (auto& b : bodies) {
             int layer = b->body->sceneObject().layer();
             if (layer != b->layer) b->dirty = true;
+            anyDirty |= b->dirty;
         }
         for (auto& cp : colliders) {
             ColliderRecord& c = *cp;
+            anyDirty |= c.dirty;
             const SceneObject& o = c.collider->sceneObject();
-            if (c.checked && c.checkedVersion == c.collider->version() && c.checkedBodies == bodiesVersion &&
-                o.poseStamp() <= c.checkedAt) {
-                continue;
-            }
+            const bool sameBodies = c.checked && c.checkedBodies == bodiesVersion;
+            if (sameBodies && c.checkedVersion == c.collider->version() && o.poseStamp() <= c.checkedAt) continue;
             c.checked = true;
             c.checkedVersion = c.collider->version();
             c.checkedBodies = bodiesVersion;
             c.checkedAt = o.engine().sceneChanges();
-            BodyRecord* b = BodyAbove(o);
+            // With the same bodies, a collider on its body's own object still belongs to it.
+            BodyRecord* b = sameBodies && c.body && &c.body->body->sceneObject() == &o ? c.body : BodyAbove(o);
             bool trigger = c.collider->isTrigger();
             ColliderShape desc = c.collider->shape();
             Vector3 scale = o.lossyScale();
@@ -305,7 +333,18 @@ struct PhysicsWorldImpl {
                 if (c.object) c.dirty = true;  // a static collider or trigger filters by its own layer
                 c.layer = layer;
             }
+            anyDirty |= c.dirty || (b && b->dirty) || (c.body && c.body->dirty);
         }
+        if (anyDirty) Rebuild();
+        for (auto& j : joints) {
+            if (j->dirty || !j->constraint) BuildJoint(*j);
+        }
+        SyncPoses(stepping, dt);
+        retired.clear();
+    }
+
+    // B-D: takes out and builds again every dirty collider and body.
+    void Rebuild() {
         for (auto& b : bodies) {
             if (!b->dirty) continue;
             for (auto* t : b->triggers) t->dirty = true;
@@ -330,6 +369,7 @@ struct PhysicsWorldImpl {
             if (c.shape) retired.push_back(std::move(c.shape));
             float minHalf = 0;
             c.shape = BuildShape(c.desc, o, minHalf);
+            c.reach = c.shape ? c.shape->getAngularMotionDisc() : 0;
             if (!c.body || c.trigger) {
                 if (!c.object) {
                     c.object = std::make_unique<btCollisionObject>();
@@ -360,10 +400,7 @@ struct PhysicsWorldImpl {
         // Static colliders go in before the bodies, as a scene is usually built (Bullet's pair
         // order follows the order objects enter, and contacts come out steadier this way).
         for (auto& c : colliders) {
-            if (!c->inWorld && c->object && c->shape && !c->body) {
-                world.addCollisionObject(c->object.get(), 1, -1);
-                c->inWorld = true;
-            }
+            if (!c->inWorld && c->object && c->shape && !c->body) AddColliderObject(*c);
         }
         // D. Bodies (their shapes gather the colliders attached to them).
         for (auto& bp : bodies) {
@@ -376,37 +413,39 @@ struct PhysicsWorldImpl {
                     c->object->setWorldTransform(w);
                     c->object->setInterpolationWorldTransform(w);
                 }
-                world.addCollisionObject(c->object.get(), 1, -1);
-                c->inWorld = true;
+                AddColliderObject(*c);
             }
         }
-        for (auto& j : joints) {
-            if (j->dirty || !j->constraint) BuildJoint(*j);
-        }
-        // E. Poses: transforms moved by game code, kinematic targets.
+    }
+
+    // E. Poses: transforms moved by game code, kinematic targets.
+    void SyncPoses(bool stepping, float dt) {
         for (auto& bp : bodies) {
             BodyRecord& b = *bp;
             const SceneObject& o = b.body->sceneObject();
             // A pose is read again only where the transforms changed since it was taken in.
+            // Unmoved, the object's pose is the one last taken in or written, bit for bit.
             const bool moved = !b.written || o.poseStamp() > b.writtenAt;
-            const bool targeted = stepping && (b.hasMoveTarget || b.hasRotateTarget);
-            Vector3 p = moved || targeted ? o.position() : b.writtenPos;
-            Quaternion q = moved || targeted ? o.rotation() : b.writtenRot;
-            if (moved) b.writtenAt = o.engine().sceneChanges();
-            if (moved && (!b.written || !Same(p, b.writtenPos) || !Same(q, b.writtenRot))) {
-                btTransform t = Pose(q, p) * b.ComOffset();
-                b.rb->setWorldTransform(t);
-                b.rb->setInterpolationWorldTransform(t);
-                if (b.dynamic()) b.rb->activate(true);
+            Vector3 p = moved ? o.position() : b.writtenPos;
+            Quaternion q = moved ? o.rotation() : b.writtenRot;
+            if (moved) {
+                b.writtenAt = o.engine().sceneChanges();
+                const bool teleported = !b.written || !Same(p, b.writtenPos) || !Same(q, b.writtenRot);
                 b.writtenPos = p;
                 b.writtenRot = q;
                 b.written = true;
-                if (!stepping && b.inBullet) world.updateSingleAabb(b.rb.get());
+                if (teleported) {
+                    btTransform t = b.BodyPose(q, p);
+                    b.rb->setWorldTransform(t);
+                    b.rb->setInterpolationWorldTransform(t);
+                    if (b.dynamic()) b.rb->activate(true);
+                    if (!stepping && b.inBullet) world.updateSingleAabb(b.rb.get());
+                }
             }
             if (!stepping) continue;
             b.start = b.rb->getWorldTransform();
             if (b.hasMoveTarget || b.hasRotateTarget) {
-                btTransform t = Pose(b.hasRotateTarget ? b.targetRot : q, b.hasMoveTarget ? b.targetPos : p) * b.ComOffset();
+                btTransform t = b.BodyPose(b.hasRotateTarget ? b.targetRot : q, b.hasMoveTarget ? b.targetPos : p);
                 b.rb->setWorldTransform(t);
                 if (b.dynamic()) {
                     b.rb->setInterpolationWorldTransform(t);
@@ -441,7 +480,10 @@ struct PhysicsWorldImpl {
                 // Placed again from the same body pose, it would land where it is.
                 const btTransform& from = stepping ? c.body->end : c.body->rb->getWorldTransform();
                 if (c.placed && SameTransform(from, c.placedFrom)) continue;
-                btTransform w = from * c.local;
+                // Under an unchanged body basis, only the origin moves.
+                btTransform w = c.placed && SameBits(from.getBasis(), c.placedFrom.getBasis())
+                                    ? btTransform(c.object->getWorldTransform().getBasis(), from(c.local.getOrigin()))
+                                    : from * c.local;
                 c.object->setWorldTransform(w);
                 c.object->setInterpolationWorldTransform(w);
                 if (!stepping) world.updateSingleAabb(c.object.get());
@@ -464,7 +506,6 @@ struct PhysicsWorldImpl {
                 c.written = true;
             }
         }
-        retired.clear();
     }
 
     void RebuildBody(BodyRecord& b) {
@@ -649,24 +690,35 @@ struct PhysicsWorldImpl {
             order.push_back(b.get());
         }
         // Parents first, then in creation order (as the records are kept); the keys are unique, so
-        // no stable sort (and no buffer) is needed.
-        std::sort(order.begin(), order.end(), [](const BodyRecord* x, const BodyRecord* y) {
+        // no stable sort (and no buffer) is needed, and mostly none at all (the records are in
+        // creation order, and most bodies are roots).
+        auto before = [](const BodyRecord* x, const BodyRecord* y) {
             return x->depth != y->depth ? x->depth < y->depth : x->seq < y->seq;
-        });
+        };
+        if (!std::is_sorted(order.begin(), order.end(), before)) std::sort(order.begin(), order.end(), before);
         for (BodyRecord* b : order) {
             SceneObject& o = b->body->sceneObject();
             const btTransform& t = b->rb->getWorldTransform();
-            if (b->dynamic()) b->end = t;
-            btTransform pose = t * b->ComOffset().inverse();
-            Vector3 p = FromBt(pose.getOrigin());
-            Quaternion q = FromBt(pose.getRotation());
-            if (!b->dynamic() && Same(p, b->writtenPos) && Same(q, b->writtenRot)) continue;
-            if (!b->dynamic() && b->start == t) continue;  // not moved: keep what the hierarchy says
+            const bool dynamic = b->dynamic();
+            if (dynamic) b->end = t;
+            if (!dynamic && b->start == t) continue;  // not moved: keep what the hierarchy says
+            Vector3 p;
+            Quaternion q;
+            b->ObjectPose(t, p, q);
+            if (!dynamic && Same(p, b->writtenPos) && Same(q, b->writtenRot)) continue;
+            const std::uint64_t before = o.poseStamp();
             o.SetPosition(p);
             o.SetRotation(q);
             b->writtenPos = o.position();
             b->writtenRot = o.rotation();
             b->writtenAt = o.engine().sceneChanges();
+            // A new pose leaves the shapes, layers and bodies of the object's colliders as they
+            // were: those checked since the object last changed need no look at the next sync.
+            auto stillChecked = [&](ColliderRecord* c) {
+                if (c->checked && c->checkedAt >= before && &c->collider->sceneObject() == &o) c->checkedAt = b->writtenAt;
+            };
+            for (auto* c : b->solids) stillChecked(c);
+            for (auto* c : b->triggers) stillChecked(c);
         }
     }
 
@@ -692,28 +744,24 @@ struct PhysicsWorldImpl {
             normal = -normal;
         }
         PairInfo info;
-        info.a = a->collider;
-        info.b = b->collider;
+        info.a = a;
+        info.b = b;
         info.trigger = a->trigger || b->trigger;
         info.point = FromBt(point);
         info.normal = FromBt(normal);
         info.distance = distance;
+        info.found = static_cast<std::uint32_t>(now.size());
         info.relativeVelocity = PointVelocity(a->body, point) - PointVelocity(b->body, point);
         now.emplace_back(PairKey{a->seq, b->seq}, std::move(info));
     }
 
     // Sorts by key and keeps, of each pair, its deepest contact (the first one found among equals).
     static void Normalise(PairList& list) {
-        // Stable (of equal keys the first found is kept on a tie); short lists sort in place by
-        // insertion, which needs no buffer.
-        auto before = [](const auto& x, const auto& y) { return x.first < y.first; };
-        if (list.size() <= 64) {
-            for (std::size_t i = 1; i < list.size(); ++i) {
-                for (std::size_t j = i; j > 0 && before(list[j], list[j - 1]); --j) std::swap(list[j], list[j - 1]);
-            }
-        } else {
-            std::stable_sort(list.begin(), list.end(), before);
-        }
+        // Stable (of equal keys the first found is kept on a tie): the order found breaks ties, so
+        // an in-place sort needs no buffer.
+        std::sort(list.begin(), list.end(), [](const auto& x, const auto& y) {
+            return x.first != y.first ? x.first < y.first : x.second.found < y.second.found;
+        });
         std::size_t out = 0;
         for (std::size_t i = 0; i < list.size(); ++i) {
             if (out > 0 && list[out - 1].first == list[i].first) {
@@ -757,18 +805,53 @@ struct PhysicsWorldImpl {
         }
     };
 
+    // Whether a sweep of `c` from `from` to `to` can meet anything: some object it may pair with
+    // has a bounding box within reach of the swept volume (the segment between the two origins,
+    // widened by the shape's reach from its origin). Dynamic bodies count as near at once, since
+    // their boxes still hold the pose from before the step.
+    bool SweepMayHit(const ColliderRecord& c, const btCollisionObject* self, bool triggersOnly, const btVector3& from,
+                     const btVector3& to) const {
+        constexpr btScalar kSlack = 0.05f;
+        const btVector3 reach(c.reach + kSlack, c.reach + kSlack, c.reach + kSlack);
+        btVector3 lo = from, hi = from;
+        lo.setMin(to);
+        hi.setMax(to);
+        lo -= reach;
+        hi += reach;
+        if (triggersOnly) {
+            for (const ColliderRecord* t : triggerObjects) {
+                const btBroadphaseProxy* proxy = t->object->getBroadphaseHandle();
+                if (proxy && TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) return true;
+            }
+            return false;
+        }
+        const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i) {
+            const btCollisionObject* o = objects[i];
+            if (o == self) continue;
+            if (!o->isStaticOrKinematicObject()) return true;
+            const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+            if (proxy && TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) return true;
+        }
+        return false;
+    }
+
     void Sweep(PairList& now, BodyRecord& b) {
+        if (b.solids.empty() && b.triggers.empty()) return;
         btVector3 moved = b.end.getOrigin() - b.start.getOrigin();
         // A mover steps over nothing while it moves less than its own size per step.
         if (moved.length() <= b.minHalfSize) return;
+        // Solids only look for triggers here (contacts between solids come from the step itself).
+        if (!b.solids.empty() && triggerObjects.empty() && b.triggers.empty()) return;
         auto sweepOne = [&](ColliderRecord* c, const btCollisionObject* self, bool triggersOnly) {
             if (!c->shape || !c->shape->isConvex()) return;
+            const btTransform from = b.start * c->local, to = b.end * c->local;
+            if (!SweepMayHit(*c, self, triggersOnly, from.getOrigin(), to.getOrigin())) return;
             SweepCollector collector;
             collector.impl = this;
             collector.self = self;
             collector.triggersOnly = triggersOnly;
-            world.convexSweepTest(static_cast<const btConvexShape*>(c->shape.get()), b.start * c->local, b.end * c->local,
-                                  collector);
+            world.convexSweepTest(static_cast<const btConvexShape*>(c->shape.get()), from, to, collector);
             for (auto& h : collector.hits) {
                 if (h.target->body == &b) continue;
                 // The normal points from the target towards the mover.
@@ -780,6 +863,7 @@ struct PhysicsWorldImpl {
     }
 
     void Collect() {
+        if (triggerObjectsStale) GatherTriggerObjects();
         PairList now = std::move(sparePairs);  // the storage of the step before last
         now.clear();
         now.reserve(pairs.size() + 16);
@@ -814,12 +898,12 @@ struct PhysicsWorldImpl {
         for (auto& [key, info] : now) {
             if (Has(pairs, key)) continue;
             bool impact = !info.trigger;
-            events.push_back({impact ? PendingEvent::Kind::Impact : PendingEvent::Kind::Entered, info});
+            events.emplace_back(impact ? PendingEvent::Kind::Impact : PendingEvent::Kind::Entered, info);
         }
         std::stable_partition(events.begin(), events.end(),
                               [](const PendingEvent& e) { return e.kind == PendingEvent::Kind::Impact; });
         for (auto& [key, info] : pairs) {
-            if (info.trigger && !Has(now, key)) events.push_back({PendingEvent::Kind::Left, info});
+            if (info.trigger && !Has(now, key)) events.emplace_back(PendingEvent::Kind::Left, info);
         }
         sparePairs = std::move(pairs);
         sparePairs.clear();
@@ -882,17 +966,16 @@ void PhysicsWorld::DeliverEvents() {
     auto events = std::move(impl_->events);
     impl_->events.clear();
     for (auto& e : events) {
-        const PairInfo& p = e.pair;
         for (int side = 0; side < 2; ++side) {
-            Collider* self = side == 0 ? p.a.get() : p.b.get();
-            Collider* other = side == 0 ? p.b.get() : p.a.get();
+            Collider* self = side == 0 ? e.a.get() : e.b.get();
+            Collider* other = side == 0 ? e.b.get() : e.a.get();
             if (!self || !other) break;
             Ref<Collider> otherRef(other);
             switch (e.kind) {
                 case PendingEvent::Kind::Impact: {
-                    Vector3 rel = side == 0 ? p.relativeVelocity : -p.relativeVelocity;
-                    Vector3 normal = side == 0 ? p.normal : -p.normal;
-                    Collision c = MakeCollision(*other, rel, p.point, normal);
+                    Vector3 rel = side == 0 ? e.relativeVelocity : -e.relativeVelocity;
+                    Vector3 normal = side == 0 ? e.normal : -e.normal;
+                    Collision c = MakeCollision(*other, rel, e.point, normal);
                     DeliverTo(*self, [&](Component& comp) {
                         if (otherRef) comp.OnImpact(c);
                     });
@@ -1056,6 +1139,7 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
         t.erase(std::remove(t.begin(), t.end(), rec), t.end());
     }
     impl_->DropPairsOf(rec->seq);
+    impl_->triggerObjectsStale = true;
     // The body's shape may still hold this one until the next sync rebuilds it.
     if (rec->shape) impl_->retired.push_back(std::move(rec->shape));
     auto& list = impl_->colliders;
