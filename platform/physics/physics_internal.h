@@ -5,7 +5,7 @@
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 
 #include <cstdint>
-#include <cstring>
+#include <bit>
 #include <memory>
 #include <vector>
 
@@ -20,9 +20,14 @@ inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
 inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 inline btTransform Pose(const Quaternion& q, const Vector3& p) { return btTransform(ToBt(q), ToBt(p)); }
-// Bit for bit, the first three lanes (the fourth is unused).
+// Bit for bit (Bullet's vectors in their first three lanes; the fourth is unused).
+inline bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 inline bool SameBits(const btVector3& u, const btVector3& v) {
-    return std::memcmp(u.m_floats, v.m_floats, 3 * sizeof(btScalar)) == 0;
+    return SameBits(u.x(), v.x()) && SameBits(u.y(), v.y()) && SameBits(u.z(), v.z());
+}
+inline bool SameBits(const Vector3& a, const Vector3& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
+inline bool SameBits(const Quaternion& a, const Quaternion& b) {
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
 }
 inline bool SameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
     return SameBits(a[0], b[0]) && SameBits(a[1], b[1]) && SameBits(a[2], b[2]);
@@ -48,6 +53,7 @@ struct BodyRecord : Record {
     std::vector<ColliderRecord*> triggers;  // standalone objects that follow the body
     Vector3 com{0, 0, 0};                   // centre of mass in the object's rigid frame
     float minHalfSize = 0;                  // smallest half dimension of its colliders
+    float solidReach = 0;                   // every point of its solids lies this near its origin
     bool inWorld = false;   // built and taking part
     bool inBullet = false;  // its Bullet body is in the Bullet world (not for kinematic bodies without solids)
     bool dirty = true;
@@ -86,7 +92,7 @@ struct BodyRecord : Record {
 
     btTransform ComOffset() const { return btTransform(btQuaternion::getIdentity(), ToBt(com)); }
     void CacheOffset() {
-        if (offsetCached && std::memcmp(&com, &offsetCom, sizeof com) == 0) return;
+        if (offsetCached && SameBits(com, offsetCom)) return;
         offsetCom = com;
         offset = ComOffset();
         offsetInverse = offset.inverse();
@@ -95,7 +101,7 @@ struct BodyRecord : Record {
     // The body's pose for its object at rotation q and position p (as Pose(q, p) * ComOffset()).
     btTransform BodyPose(const Quaternion& q, const Vector3& p) {
         CacheOffset();
-        if (!poseCached || std::memcmp(&q, &poseRotation, sizeof q) != 0) {
+        if (!poseCached || !SameBits(q, poseRotation)) {
             poseRotation = q;
             poseBasis = btMatrix3x3(ToBt(q));
             poseBodyBasis = poseBasis * offset.getBasis();
@@ -147,6 +153,7 @@ struct ColliderRecord : Record {
     std::uint64_t checkedVersion = 0;
     std::uint64_t checkedBodies = 0;
     std::uint64_t checkedAt = 0;
+    std::uint64_t stampBeforeWrite = 0;  // its pose stamp just before its body's pose was written
     // A collider following a body: the body pose it was last placed from.
     bool placed = false;
     btTransform placedFrom = btTransform::getIdentity();

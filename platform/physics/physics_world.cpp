@@ -547,6 +547,8 @@ struct PhysicsWorldImpl {
         };
         for (auto* c : b.solids) consider(c);
         for (auto* c : b.triggers) consider(c);
+        b.solidReach = 0;
+        for (auto* c : b.solids) b.solidReach = std::max(b.solidReach, c->local.getOrigin().length() + c->reach);
 
         std::unique_ptr<btCompoundShape> compound;
         btCollisionShape* shape = &emptyShape;
@@ -706,16 +708,18 @@ struct PhysicsWorldImpl {
             Quaternion q;
             b->ObjectPose(t, p, q);
             if (!dynamic && Same(p, b->writtenPos) && Same(q, b->writtenRot)) continue;
-            const std::uint64_t before = o.poseStamp();
+            // A new pose leaves the shapes, layers and bodies of the body's colliders as they were:
+            // those checked since their objects last changed need no look at the next sync.
+            auto noteStamp = [](ColliderRecord* c) { c->stampBeforeWrite = c->collider->sceneObject().poseStamp(); };
+            for (auto* c : b->solids) noteStamp(c);
+            for (auto* c : b->triggers) noteStamp(c);
             o.SetPosition(p);
             o.SetRotation(q);
             b->writtenPos = o.position();
             b->writtenRot = o.rotation();
             b->writtenAt = o.engine().sceneChanges();
-            // A new pose leaves the shapes, layers and bodies of the object's colliders as they
-            // were: those checked since the object last changed need no look at the next sync.
             auto stillChecked = [&](ColliderRecord* c) {
-                if (c->checked && c->checkedAt >= before && &c->collider->sceneObject() == &o) c->checkedAt = b->writtenAt;
+                if (c->checked && c->checkedAt >= c->stampBeforeWrite) c->checkedAt = b->writtenAt;
             };
             for (auto* c : b->solids) stillChecked(c);
             for (auto* c : b->triggers) stillChecked(c);
@@ -809,10 +813,10 @@ struct PhysicsWorldImpl {
     // has a bounding box within reach of the swept volume (the segment between the two origins,
     // widened by the shape's reach from its origin). Dynamic bodies count as near at once, since
     // their boxes still hold the pose from before the step.
-    bool SweepMayHit(const ColliderRecord& c, const btCollisionObject* self, bool triggersOnly, const btVector3& from,
+    bool SweepMayHit(float shapeReach, const btCollisionObject* self, bool triggersOnly, const btVector3& from,
                      const btVector3& to) const {
         constexpr btScalar kSlack = 0.05f;
-        const btVector3 reach(c.reach + kSlack, c.reach + kSlack, c.reach + kSlack);
+        const btVector3 reach(shapeReach + kSlack, shapeReach + kSlack, shapeReach + kSlack);
         btVector3 lo = from, hi = from;
         lo.setMin(to);
         hi.setMax(to);
@@ -841,24 +845,27 @@ struct PhysicsWorldImpl {
         btVector3 moved = b.end.getOrigin() - b.start.getOrigin();
         // A mover steps over nothing while it moves less than its own size per step.
         if (moved.length() <= b.minHalfSize) return;
-        // Solids only look for triggers here (contacts between solids come from the step itself).
-        if (!b.solids.empty() && triggerObjects.empty() && b.triggers.empty()) return;
         auto sweepOne = [&](ColliderRecord* c, const btCollisionObject* self, bool triggersOnly) {
             if (!c->shape || !c->shape->isConvex()) return;
-            const btTransform from = b.start * c->local, to = b.end * c->local;
-            if (!SweepMayHit(*c, self, triggersOnly, from.getOrigin(), to.getOrigin())) return;
+            const btVector3 fromOrigin = b.start(c->local.getOrigin()), toOrigin = b.end(c->local.getOrigin());
+            if (!SweepMayHit(c->reach, self, triggersOnly, fromOrigin, toOrigin)) return;
             SweepCollector collector;
             collector.impl = this;
             collector.self = self;
             collector.triggersOnly = triggersOnly;
-            world.convexSweepTest(static_cast<const btConvexShape*>(c->shape.get()), from, to, collector);
+            world.convexSweepTest(static_cast<const btConvexShape*>(c->shape.get()), b.start * c->local, b.end * c->local,
+                                  collector);
             for (auto& h : collector.hits) {
                 if (h.target->body == &b) continue;
                 // The normal points from the target towards the mover.
                 AddPair(now, c, h.target, h.point, h.normal, 0);
             }
         };
-        for (auto* c : b.solids) sweepOne(c, b.rb.get(), true);
+        // Solids only look for triggers here (contacts between solids come from the step itself),
+        // first for the whole body at once.
+        if (!b.solids.empty() && SweepMayHit(b.solidReach, b.rb.get(), true, b.start.getOrigin(), b.end.getOrigin())) {
+            for (auto* c : b.solids) sweepOne(c, b.rb.get(), true);
+        }
         for (auto* c : b.triggers) sweepOne(c, c->object.get(), false);
     }
 
