@@ -1,6 +1,7 @@
 #include "screens/screen_widgets.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/quibix_extensions.h"
 #include "platform/app/application.h"
@@ -42,7 +43,10 @@ void FillBar::Update(float deltaTime) {
     appearTimer = std::clamp(appearTimer + static_cast<float>(easeDirection) * deltaTime, 0.0f, kAppearTime);
     if (auto* r = rect.get()) {
         const float s = easeCurve.Evaluate(appearTimer / kAppearTime);
-        r->sceneObject().SetLocalScale({s, s, s});
+        // Once grown in the scale holds; setting it again would only mark the bar as moved.
+        const platform::Vector3& now = r->sceneObject().localScale();
+        auto same = [s](float v) { return v == s && std::signbit(v) == std::signbit(s); };
+        if (!same(now.x) || !same(now.y) || !same(now.z)) r->sceneObject().SetLocalScale({s, s, s});
     }
     if (easeDirection < 0 && appearTimer <= 0) SetActive(false);
 }

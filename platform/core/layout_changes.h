@@ -1,6 +1,10 @@
-// A count of the changes that can alter a rect transform's size: parents, components attached or
-// destroyed, and rect shapes. It only grows, so a value read earlier tells whether anything
-// such changed since (see ui::RectTransform::rect).
+// Counts of the changes that UI caches are keyed on. Each only grows, so a value read earlier
+// tells whether anything such changed since.
+// - Layout changes can alter a rect transform's size: parents, components attached or destroyed,
+//   and rect shapes (see ui::RectTransform::rect).
+// - Structure changes are the first two alone: parents and components attached or destroyed
+//   (what a search up the parents for a component answers, and every object's depth).
+// - Activation changes: an object's active-in-hierarchy flag turned.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +12,19 @@
 namespace platform {
 
 inline std::uint64_t g_layoutChanges = 1;
+inline std::uint64_t g_structureChanges = 1;
+inline std::uint64_t g_activationChanges = 1;
 
 inline std::uint64_t LayoutChanges() { return g_layoutChanges; }
-inline void NoteLayoutChange() { ++g_layoutChanges; }
+inline std::uint64_t StructureChanges() { return g_structureChanges; }
+inline std::uint64_t ActivationChanges() { return g_activationChanges; }
+// A parent or a component changed.
+inline void NoteLayoutChange() {
+    ++g_layoutChanges;
+    ++g_structureChanges;
+}
+// Only a rect's shape changed.
+inline void NoteShapeChange() { ++g_layoutChanges; }
+inline void NoteActivationChange() { ++g_activationChanges; }
 
 }  // namespace platform

@@ -28,6 +28,7 @@ void SceneObject::RefreshActiveInHierarchy() {
     bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    NoteActivationChange();
     if (now) {
         for (auto& c : components_) {
             if (c->dormant_) engine_->Rejoin(c.get());

@@ -4,7 +4,11 @@
 // Depends on: core (component, scene object).
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/core/component.h"
+#include "platform/core/layout_changes.h"
 #include "platform/core/scene_object.h"
 
 namespace platform::ui {
@@ -48,6 +52,51 @@ private:
             if (stop) return;
         }
     }
+};
+
+// The canvas groups that apply to one object, looked up again only after a structure change (a
+// parent or a component changed, see platform/core/layout_changes.h); their fields are read at
+// each question, so the answers are those of CanvasGroup's.
+class CanvasGroupChain {
+public:
+    bool AllowsRaycasts(const SceneObject& object) {
+        Refresh(object);
+        bool ok = true;
+        bool stop = false;
+        for (const Entry& e : entries_) {
+            if (e.group->enabled()) {
+                ok = ok && e.group->blocksRaycasts;
+                stop = stop || e.group->ignoreParentGroups;
+            }
+            if (stop && e.lastOnItsObject) break;
+        }
+        return ok;
+    }
+
+private:
+    struct Entry {
+        const CanvasGroup* group;
+        bool lastOnItsObject;
+    };
+    void Refresh(const SceneObject& object) {
+        const std::uint64_t structure = StructureChanges();
+        if (structure == stamp_ && &object == object_) return;
+        entries_.clear();
+        for (const SceneObject* o = &object; o; o = o->parent()) {
+            const std::size_t first = entries_.size();
+            for (const auto& c : o->components()) {
+                if (c->isBeingDestroyed()) continue;
+                if (const CanvasGroup* g = ComponentCast<CanvasGroup>(c.get())) entries_.push_back({g, false});
+            }
+            if (entries_.size() > first) entries_.back().lastOnItsObject = true;
+        }
+        stamp_ = structure;
+        object_ = &object;
+    }
+
+    std::vector<Entry> entries_;
+    std::uint64_t stamp_ = 0;
+    const SceneObject* object_ = nullptr;
 };
 
 }  // namespace platform::ui

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/core/engine.h"
+#include "platform/core/layout_changes.h"
 #include "platform/core/scene_object.h"
 #include "platform/render/camera.h"
 #include "platform/ui/canvas.h"
@@ -31,8 +32,21 @@ void Graphic::SetLayoutDirty() {
     }
 }
 
-RectTransform* Graphic::rectTransform() const { return sceneObject().GetComponent<RectTransform>(); }
-Canvas* Graphic::canvas() const { return sceneObject().GetComponentInParent<Canvas>(); }
+RectTransform* Graphic::rectTransform() const {
+    if (const std::uint64_t structure = StructureChanges(); structure != rectStructure_) {
+        rect_ = sceneObject().GetComponent<RectTransform>();
+        rectStructure_ = structure;
+    }
+    return rect_;
+}
+
+Canvas* Graphic::canvas() const {
+    if (const std::uint64_t structure = StructureChanges(); structure != canvasStructure_) {
+        canvas_ = sceneObject().GetComponentInParent<Canvas>();
+        canvasStructure_ = structure;
+    }
+    return canvas_;
+}
 
 Rect Graphic::GetPixelAdjustedRect() const {
     RectTransform* rt = rectTransform();
@@ -45,9 +59,73 @@ Rect Graphic::GetPixelAdjustedRect() const {
     return Rect::MinMaxRect(snap(r.xMin()), snap(r.yMin()), snap(r.xMax()), snap(r.yMax()));
 }
 
+namespace {
+
+// The linear part of SceneObject::InverseTransformPoint: a world direction in the object's
+// local space, divided by the scales as it does (a zero scale gives 0).
+Vector3 InverseLinear(const SceneObject& o, Vector3 v) {
+    if (const SceneObject* p = o.parent()) v = InverseLinear(*p, v);
+    v = Quaternion::Inverse(o.localRotation()) * v;
+    const Vector3& s = o.localScale();
+    auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+    return {div(v.x, s.x), div(v.y, s.y), div(v.z, s.z)};
+}
+
+// Bounds of the magnitudes InverseTransformPoint meets on the way down from the root, in the
+// object's local units: at most gain * |world point| + spread. Its rounding error stays a small
+// multiple of float epsilon times that, per level.
+void Magnitudes(const SceneObject& o, float& gain, float& spread, int& levels) {
+    if (const SceneObject* p = o.parent()) {
+        Magnitudes(*p, gain, spread, levels);
+    } else {
+        gain = 1;
+        spread = 0;
+        levels = 0;
+    }
+    const Vector3& s = o.localScale();
+    float smallest = 0;
+    for (float c : {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}) {
+        if (c != 0 && (smallest == 0 || c < smallest)) smallest = c;
+    }
+    const float amplify = smallest == 0 ? 1.0f : 1.0f / smallest;
+    gain *= amplify;
+    spread = (spread + o.localPosition().magnitude()) * amplify;
+    ++levels;
+}
+
+}  // namespace
+
+bool Graphic::PlainlyMisses(const RectTransform& rect, const Vector2& screenPoint) const {
+    const SceneObject& o = rect.sceneObject();
+    ScreenMap& map = screenMap_;
+    if (const std::uint64_t pose = o.poseStamp(); !map.valid || pose != map.pose) {
+        const float z = o.position().z;
+        const Vector3 origin = o.InverseTransformPoint(Vector3(0, 0, z));
+        const Vector3 perX = InverseLinear(o, Vector3(1, 0, 0));
+        const Vector3 perY = InverseLinear(o, Vector3(0, 1, 0));
+        map.origin = Vector2(origin.x, origin.y);
+        map.perX = Vector2(perX.x, perX.y);
+        map.perY = Vector2(perY.x, perY.y);
+        Magnitudes(o, map.gain, map.spread, map.levels);
+        map.spread += map.gain * std::fabs(z);
+        map.pose = pose;
+        map.valid = true;
+    }
+    const float x = screenPoint.x, y = screenPoint.y;
+    const float lx = map.origin.x + x * map.perX.x + y * map.perY.x;
+    const float ly = map.origin.y + x * map.perX.y + y * map.perY.y;
+    // Far wider than the rounding of either computation; NaN and infinity never turn a point away.
+    const float margin = 1e-4f * static_cast<float>(map.levels + 1) *
+                             (map.gain * (std::fabs(x) + std::fabs(y)) + map.spread) + 1e-3f;
+    const Rect r = rect.rect();
+    return lx < r.xMin() - margin || lx > r.xMax() + margin || ly < r.yMin() - margin || ly > r.yMax() + margin;
+}
+
 bool Graphic::Raycast(const Vector2& screenPoint, Camera* eventCamera) const {
     RectTransform* rt = rectTransform();
-    if (!rt || !RectTransformUtility::RectangleContainsScreenPoint(*rt, screenPoint, eventCamera)) return false;
+    if (!rt) return false;
+    if (!eventCamera && PlainlyMisses(*rt, screenPoint)) return false;
+    if (!RectTransformUtility::RectangleContainsScreenPoint(*rt, screenPoint, eventCamera)) return false;
     for (SceneObject* o = sceneObject().parent(); o; o = o->parent()) {
         for (const auto& c : o->components()) {
             if (!c->isActiveAndEnabled()) continue;

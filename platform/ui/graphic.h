@@ -15,6 +15,7 @@
 #include "platform/math/rect.h"
 #include "platform/render/material.h"
 #include "platform/render/texture.h"
+#include "platform/ui/canvas_group.h"
 #include "platform/ui/vertex_helper.h"
 
 namespace platform {
@@ -49,6 +50,7 @@ public:
     bool verticesDirty() const { return verticesDirty_; }
     bool materialDirty() const { return materialDirty_; }
 
+    // Both looked up again only after a structure change (see platform/core/layout_changes.h).
     RectTransform* rectTransform() const;
     // The nearest canvas up the hierarchy.
     Canvas* canvas() const;
@@ -80,6 +82,23 @@ protected:
 
 private:
     friend class UIService;
+    // Screen points to the rect's plane for a screen-space ray, kept while the object's pose
+    // stays: local = origin + x * perX + y * perY, within an error that grows with `gain` and
+    // `spread`. A point plainly outside the rect by that map is turned away before the exact test.
+    struct ScreenMap {
+        bool valid = false;
+        std::uint64_t pose = 0;
+        Vector2 origin, perX, perY;
+        float gain = 0, spread = 0;
+        int levels = 0;
+    };
+    bool PlainlyMisses(const RectTransform& rect, const Vector2& screenPoint) const;
+
+    mutable RectTransform* rect_ = nullptr;
+    mutable Canvas* canvas_ = nullptr;
+    mutable std::uint64_t rectStructure_ = 0, canvasStructure_ = 0;
+    mutable ScreenMap screenMap_;
+    CanvasGroupChain groups_;
     std::shared_ptr<Material> material_;
     Color tint_ = Color::white();
     bool verticesDirty_ = true;

@@ -25,7 +25,11 @@ class BaseInputModule : public Component {
 public:
     // The event system on the same object (null without one).
     EventSystem* eventSystem() const;
-    InputService& input() const { return engine().Service<InputService>(); }
+    // Found once: services live as long as their engine.
+    InputService& input() const {
+        if (!input_) input_ = &engine().Service<InputService>();
+        return *input_;
+    }
 
     virtual void UpdateModule() {}
     virtual bool IsModuleSupported() const { return true; }
@@ -48,6 +52,9 @@ public:
 
     void OnEnabled() override;
     void OnDisabled() override;
+
+private:
+    mutable InputService* input_ = nullptr;
 };
 
 class PointerInputModule : public BaseInputModule {

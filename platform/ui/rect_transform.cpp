@@ -71,7 +71,7 @@ void RectTransform::Change(F&& apply) {
     kept.clear();
     Collect(this, kept);
     apply();
-    NoteLayoutChange();
+    NoteShapeChange();
     for (auto& [rt, anchored] : kept) rt->SetAnchoredPosition(anchored);  // parents first
     kept.clear();
     spare = std::move(kept);

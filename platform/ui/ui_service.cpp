@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/app/application.h"
+#include "platform/core/layout_changes.h"
 #include "platform/core/scene_object.h"
 #include "platform/render/camera.h"
 #include "platform/ui/canvas.h"
@@ -24,53 +25,6 @@ int Depth(const SceneObject& o) {
     return d;
 }
 
-// Live entries, parents first (equal depths in creation order). The lists live in scratch
-// storage, one per nesting depth (a UI pass can run inside another through a forced canvas
-// update), so that a frame allocates nothing once the storage has grown.
-template <typename T>
-class ParentsFirst {
-public:
-    explicit ParentsFirst(std::vector<Ref<T>>& list) : scratch_(Acquire()) {
-        std::erase_if(list, [](const Ref<T>& r) { return !r; });
-        auto& keyed = scratch_.keyed;
-        keyed.clear();
-        for (auto& r : list) {
-            T* t = r.get();
-            if (t->isBeingDestroyed() || !t->owner()) continue;
-            keyed.push_back({{Depth(t->sceneObject()), t->creationIndex()}, t});
-        }
-        // Keys are unique (creation indices are), so an unstable sort gives the stable order.
-        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        scratch_.items.clear();
-        for (auto& k : keyed) scratch_.items.push_back(k.second);
-    }
-    ~ParentsFirst() { Nesting()--; }
-    ParentsFirst(const ParentsFirst&) = delete;
-    ParentsFirst& operator=(const ParentsFirst&) = delete;
-
-    const std::vector<T*>& items() const { return scratch_.items; }
-    auto begin() const { return scratch_.items.begin(); }
-    auto end() const { return scratch_.items.end(); }
-
-private:
-    struct Scratch {
-        std::vector<std::pair<std::pair<int, std::uint64_t>, T*>> keyed;
-        std::vector<T*> items;
-    };
-    static std::size_t& Nesting() {
-        static std::size_t nesting = 0;
-        return nesting;
-    }
-    static Scratch& Acquire() {
-        static std::vector<std::unique_ptr<Scratch>> pool;
-        std::size_t& nesting = Nesting();
-        if (nesting == pool.size()) pool.push_back(std::make_unique<Scratch>());
-        return *pool[nesting++];
-    }
-
-    Scratch& scratch_;
-};
-
 // Sibling indices from the root: a later key is drawn later (on top).
 void DrawKey(const SceneObject& o, std::vector<int>& key) {
     key.clear();
@@ -80,26 +34,110 @@ void DrawKey(const SceneObject& o, std::vector<int>& key) {
 
 }  // namespace
 
+// ============================================================================ Roster
+
+template <typename T>
+void UIService::Roster<T>::Add(T* item) {
+    for (auto& r : refs_) {
+        if (r.get() == item) return;
+    }
+    refs_.emplace_back(item);
+    ++version_;
+}
+
+template <typename T>
+void UIService::Roster<T>::Remove(T* item) {
+    std::erase_if(refs_, [item](const Ref<T>& r) { return !r || r.get() == item; });
+    ++version_;
+}
+
+template <typename T>
+const std::vector<T*>& UIService::Roster<T>::InOrder() {
+    const std::uint64_t structure = StructureChanges();
+    if (liveVersion_ != version_ || liveStructure_ != structure) {
+        // Every destruction moves the structure count, so the references are read again (and
+        // the dead ones dropped) before a pointer to a destroyed component could be used.
+        live_.clear();
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < refs_.size(); ++i) {
+            T* t = refs_[i].get();
+            if (!t) continue;
+            live_.push_back(t);
+            if (kept != i) refs_[kept] = std::move(refs_[i]);
+            ++kept;
+        }
+        refs_.resize(kept);
+        liveVersion_ = version_;
+        liveStructure_ = structure;
+    }
+    return live_;
+}
+
+template <typename T>
+void UIService::Roster<T>::Sort(std::vector<std::pair<T*, Ref<T>>>& out) {
+    // Kept between sorts so that its storage is reused (sorting runs no callbacks).
+    static std::vector<std::pair<std::pair<int, std::uint64_t>, T*>> keyed;
+    keyed.clear();
+    for (T* t : InOrder()) {
+        if (t->isBeingDestroyed() || !t->owner()) continue;
+        keyed.push_back({{Depth(t->sceneObject()), t->creationIndex()}, t});
+    }
+    // Keys are unique (creation indices are), so an unstable sort gives the stable order.
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    out.clear();
+    for (auto& k : keyed) out.emplace_back(k.second, Ref<T>(k.second));
+}
+
+template <typename T>
+UIService::Roster<T>::Walk::Walk(Roster& roster) : roster_(roster), structure_(StructureChanges()) {
+    const bool fresh = roster.sortedVersion_ == roster.version_ && roster.sortedStructure_ == structure_;
+    if (fresh) {
+        list_ = &roster.sorted_;
+    } else if (roster.walking_ == 0) {
+        roster.Sort(roster.sorted_);
+        roster.sortedVersion_ = roster.version_;
+        roster.sortedStructure_ = structure_;
+        list_ = &roster.sorted_;
+    } else {
+        // The outer walk still reads the kept order; this one sorts into its own storage.
+        auto& nested = roster.nested_;
+        const std::size_t depth = static_cast<std::size_t>(roster.walking_ - 1);
+        while (nested.size() <= depth) nested.push_back(std::make_unique<std::vector<std::pair<T*, Ref<T>>>>());
+        roster.Sort(*nested[depth]);
+        list_ = nested[depth].get();
+    }
+    roster.walking_++;
+}
+
+template <typename T>
+T* UIService::Roster<T>::Walk::operator[](std::size_t i) const {
+    const auto& entry = (*list_)[i];
+    // A destruction since the walk began may have freed a component: ask its reference then.
+    return StructureChanges() == structure_ ? entry.first : entry.second.get();
+}
+
+// ============================================================================ UIService
+
 UIService::UIService(Engine& engine) : engine_(engine) {
     hook_ = engine_.AddStageHook(Stage::UI, [this] { Update(); });
 }
 
 UIService::~UIService() { engine_.RemoveStageHook(hook_); }
 
-void UIService::Register(RectTransform* rt) { AddOnce(rects_, rt); }
-void UIService::Register(Canvas* c) { AddOnce(canvases_, c); }
-void UIService::Register(CanvasScaler* s) { AddOnce(scalers_, s); }
-void UIService::Register(ContentSizeFitter* f) { AddOnce(fitters_, f); }
-void UIService::Register(Graphic* g) { AddOnce(graphics_, g); }
-void UIService::Unregister(Graphic* g) { Drop(graphics_, g); }
-void UIService::Register(LayoutGroup* g) { AddOnce(groups_, g); }
-void UIService::Unregister(LayoutGroup* g) { Drop(groups_, g); }
-void UIService::Register(Selectable* s) { AddOnce(selectables_, s); }
-void UIService::Unregister(Selectable* s) { Drop(selectables_, s); }
+void UIService::Register(RectTransform* rt) { rects_.Add(rt); }
+void UIService::Register(Canvas* c) { canvases_.Add(c); }
+void UIService::Register(CanvasScaler* s) { scalers_.Add(s); }
+void UIService::Register(ContentSizeFitter* f) { fitters_.Add(f); }
+void UIService::Register(Graphic* g) { graphics_.Add(g); }
+void UIService::Unregister(Graphic* g) { graphics_.Remove(g); }
+void UIService::Register(LayoutGroup* g) { groups_.Add(g); }
+void UIService::Unregister(LayoutGroup* g) { groups_.Remove(g); }
+void UIService::Register(Selectable* s) { selectables_.Add(s); }
+void UIService::Unregister(Selectable* s) { selectables_.Remove(s); }
 
 std::vector<Selectable*> UIService::selectables() const {
     std::vector<Selectable*> out;
-    for (auto& r : selectables_) {
+    for (auto& r : selectables_.refs()) {
         if (Selectable* s = r.get(); s && s->isActiveAndEnabled()) out.push_back(s);
     }
     return out;
@@ -107,7 +145,7 @@ std::vector<Selectable*> UIService::selectables() const {
 
 std::vector<Graphic*> UIService::graphics() const {
     std::vector<Graphic*> out;
-    for (auto& r : graphics_) {
+    for (auto& r : graphics_.refs()) {
         if (Graphic* g = r.get(); g && g->isActiveAndEnabled()) out.push_back(g);
     }
     return out;
@@ -115,11 +153,17 @@ std::vector<Graphic*> UIService::graphics() const {
 
 void UIService::Update() {
     auto& app = engine_.Service<AppInfo>();
-    for (auto* s : ParentsFirst(scalers_)) {
-        if (s->isActiveAndEnabled()) s->Handle();
+    {
+        Roster<CanvasScaler>::Walk scalers(scalers_);
+        for (std::size_t i = 0; i < scalers.size(); ++i) {
+            if (CanvasScaler* s = scalers[i]; s && s->isActiveAndEnabled()) s->Handle();
+        }
     }
-    for (auto* c : ParentsFirst(canvases_)) {
-        if (c->isActiveAndEnabled()) c->UpdateRoot(app.screenWidth(), app.screenHeight());
+    {
+        Roster<Canvas>::Walk canvases(canvases_);
+        for (std::size_t i = 0; i < canvases.size(); ++i) {
+            if (Canvas* c = canvases[i]; c && c->isActiveAndEnabled()) c->UpdateRoot(app.screenWidth(), app.screenHeight());
+        }
     }
     passes_ = 0;
     do {
@@ -130,44 +174,57 @@ void UIService::Update() {
 }
 
 void UIService::RunLayout() {
-    ParentsFirst fitters(fitters_);
-    const auto& deepestLast = fitters.items();
-    for (auto it = deepestLast.rbegin(); it != deepestLast.rend(); ++it) {  // deepest first
-        if ((*it)->isActiveAndEnabled()) (*it)->SetLayout();
+    {
+        Roster<ContentSizeFitter>::Walk fitters(fitters_);
+        for (std::size_t i = fitters.size(); i-- > 0;) {  // deepest first
+            if (ContentSizeFitter* f = fitters[i]; f && f->isActiveAndEnabled()) f->SetLayout();
+        }
     }
-    for (auto* g : ParentsFirst(groups_)) {
-        if (g->isActiveAndEnabled()) g->LayoutIfNeeded();
+    Roster<LayoutGroup>::Walk groups(groups_);
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        if (LayoutGroup* g = groups[i]; g && g->isActiveAndEnabled()) g->LayoutIfNeeded();
     }
 }
 
 bool UIService::DeliverRectChanges() {
+    const std::uint64_t layout = LayoutChanges();
+    const std::uint64_t activation = ActivationChanges();
+    if (rectsSettled_ && layout == settledLayout_ && activation == settledActivation_) return false;
     bool any = false;
-    for (auto* rt : ParentsFirst(rects_)) {
-        if (!rt->sceneObject().activeInHierarchy()) continue;
-        Vector2 size = rt->rect().size();
-        if (!rt->delivered_) {
-            rt->delivered_ = true;
+    {
+        Roster<RectTransform>::Walk rects(rects_);
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            RectTransform* rt = rects[i];
+            if (!rt || !rt->sceneObject().activeInHierarchy()) continue;
+            Vector2 size = rt->rect().size();
+            if (!rt->delivered_) {
+                rt->delivered_ = true;
+                rt->deliveredSize_ = size;
+                continue;
+            }
+            if (size.x == rt->deliveredSize_.x && size.y == rt->deliveredSize_.y) continue;
             rt->deliveredSize_ = size;
-            continue;
+            any = true;
+            rt->sceneObject().ForEachComponent([](Component& c) {
+                if (auto* g = dynamic_cast<Graphic*>(&c)) g->SetVerticesDirty();
+                if (c.isActiveAndEnabled()) c.OnRectChanged();
+            });
         }
-        if (size.x == rt->deliveredSize_.x && size.y == rt->deliveredSize_.y) continue;
-        rt->deliveredSize_ = size;
-        any = true;
-        rt->sceneObject().ForEachComponent([](Component& c) {
-            if (auto* g = dynamic_cast<Graphic*>(&c)) g->SetVerticesDirty();
-            if (c.isActiveAndEnabled()) c.OnRectChanged();
-        });
     }
+    rectsSettled_ = LayoutChanges() == layout && ActivationChanges() == activation;
+    settledLayout_ = layout;
+    settledActivation_ = activation;
     return any;
 }
 
 void UIService::BuildMeshes() {
-    for (auto* g : ParentsFirst(graphics_)) {
-        if (g->isActiveAndEnabled() && g->verticesDirty()) g->Rebuild();
+    Roster<Graphic>::Walk graphics(graphics_);
+    for (std::size_t i = 0; i < graphics.size(); ++i) {
+        if (Graphic* g = graphics[i]; g && g->isActiveAndEnabled() && g->verticesDirty()) g->Rebuild();
     }
 }
 
-void UIService::Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& results) const {
+void UIService::Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& results) {
     struct Hit {
         int sorting;
         std::vector<int> key;
@@ -180,12 +237,13 @@ void UIService::Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& 
     // The main camera is looked up once per ray, not once per world-space graphic.
     Camera* mainCamera = nullptr;
     bool mainKnown = false;
-    for (auto& r : graphics_) {
-        Graphic* g = r.get();
-        if (!g || !g->isActiveAndEnabled() || !g->raycastTarget) continue;
+    const std::vector<Graphic*>& graphics = graphics_.InOrder();
+    for (std::size_t i = 0; i < graphics.size(); ++i) {
+        Graphic* g = graphics[i];
+        if (!g->isActiveAndEnabled() || !g->raycastTarget) continue;
         Canvas* canvas = g->canvas();
         if (!canvas || !canvas->isActiveAndEnabled()) continue;
-        if (!CanvasGroup::AllowsRaycasts(g->sceneObject())) continue;
+        if (!g->groups_.AllowsRaycasts(g->sceneObject())) continue;
         Camera* camera = nullptr;
         if (canvas->renderMode == RenderMode::WorldSpace) {
             camera = canvas->worldCamera.get();

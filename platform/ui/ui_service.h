@@ -12,6 +12,9 @@
 // Depends on: core, app (screen), ui.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -54,35 +57,72 @@ public:
     // Step 2 alone.
     void RunLayout();
     // The graphics under a screen point that take raycasts, front-most first.
-    void Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& results) const;
+    void Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& results);
 
     int passes() const { return passes_; }
 
 private:
+    // The registered components of one type, as plain pointer lists: in registration order, and
+    // parents first (by depth, then creation index; live and not being destroyed when sorted)
+    // for the stage's walks. The lists are rebuilt from the weak references only when a
+    // component registers or leaves, or an object moves to another parent or a component is
+    // attached or destroyed, so a frame without such a change reads them as they are.
     template <typename T>
-    static void AddOnce(std::vector<Ref<T>>& list, T* item) {
-        for (auto& r : list) {
-            if (r.get() == item) return;
-        }
-        list.emplace_back(item);
-    }
-    template <typename T>
-    static void Drop(std::vector<Ref<T>>& list, T* item) {
-        std::erase_if(list, [item](const Ref<T>& r) { return !r || r.get() == item; });
-    }
+    class Roster {
+    public:
+        void Add(T* item);
+        void Remove(T* item);
+        const std::vector<Ref<T>>& refs() const { return refs_; }
+        // Live entries in registration order.
+        const std::vector<T*>& InOrder();
+
+        // A walk over the entries parents first, as they were when it began. An entry reads as
+        // null once it is gone; a walk started inside another sorts into storage of its own.
+        class Walk {
+        public:
+            explicit Walk(Roster& roster);
+            ~Walk() { roster_.walking_--; }
+            Walk(const Walk&) = delete;
+            Walk& operator=(const Walk&) = delete;
+            std::size_t size() const { return list_->size(); }
+            T* operator[](std::size_t i) const;
+
+        private:
+            Roster& roster_;
+            const std::vector<std::pair<T*, Ref<T>>>* list_;
+            std::uint64_t structure_;
+        };
+
+    private:
+        void Sort(std::vector<std::pair<T*, Ref<T>>>& out);
+
+        std::vector<Ref<T>> refs_;
+        std::uint64_t version_ = 1;
+        std::vector<T*> live_;
+        std::uint64_t liveVersion_ = 0, liveStructure_ = 0;
+        std::vector<std::pair<T*, Ref<T>>> sorted_;
+        std::uint64_t sortedVersion_ = 0, sortedStructure_ = 0;
+        int walking_ = 0;
+        std::vector<std::unique_ptr<std::vector<std::pair<T*, Ref<T>>>>> nested_;
+    };
+
     bool DeliverRectChanges();
     void BuildMeshes();
 
     Engine& engine_;
     Engine::HookId hook_ = 0;
     int passes_ = 0;
-    std::vector<Ref<RectTransform>> rects_;
-    std::vector<Ref<Canvas>> canvases_;
-    std::vector<Ref<CanvasScaler>> scalers_;
-    std::vector<Ref<ContentSizeFitter>> fitters_;
-    std::vector<Ref<Graphic>> graphics_;
-    std::vector<Ref<LayoutGroup>> groups_;
-    std::vector<Ref<Selectable>> selectables_;
+    Roster<RectTransform> rects_;
+    Roster<Canvas> canvases_;
+    Roster<CanvasScaler> scalers_;
+    Roster<ContentSizeFitter> fitters_;
+    Roster<Graphic> graphics_;
+    Roster<LayoutGroup> groups_;
+    Roster<Selectable> selectables_;
+    // After a delivery pass in which neither layout nor activation changed, every rect it saw has
+    // its size delivered: until one of the two counts moves, a pass has nothing to do.
+    bool rectsSettled_ = false;
+    std::uint64_t settledLayout_ = 0, settledActivation_ = 0;
 };
 
 }  // namespace platform::ui

@@ -1,0 +1,282 @@
+// The UI stage and its raycasts keep what they found (orders, lookups, screen maps, settled
+// sizes) until something they depend on changes. Each case here changes one such thing after a
+// settled frame and checks that the answer follows.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/app/application.h"
+#include "platform/core/engine.h"
+#include "platform/math/quaternion.h"
+#include "platform/testing/test_engine.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_service.h"
+
+using platform::Component;
+using platform::Quaternion;
+using platform::SceneObject;
+using platform::Vector2;
+using platform::Vector3;
+using platform::testing::TestEngine;
+using namespace platform::ui;
+
+namespace {
+
+// Logs "name WxH" at each OnRectChanged, and runs `onChange` if set.
+class SizeLog : public Component {
+public:
+    std::vector<std::string>* log = nullptr;
+    std::function<void()> onChange;
+    void OnRectChanged() override {
+        Vector2 s = sceneObject().GetComponent<RectTransform>()->rect().size();
+        if (log) log->push_back(sceneObject().name() + " " + std::to_string(static_cast<int>(s.x)) + "x" +
+                                std::to_string(static_cast<int>(s.y)));
+        if (onChange) onChange();
+    }
+};
+
+struct TrackingFixture : ::testing::Test {
+    TestEngine t;
+    SceneObject* canvasObject = nullptr;
+    std::vector<std::string> log;
+
+    void SetUp() override {
+        t->Service<platform::AppInfo>().SetScreenSize(800, 600);
+        canvasObject = t->CreateObject("Canvas");
+        canvasObject->AddComponent<Canvas>();
+        t.Step();
+    }
+    // A rect stretched over its parent, inset by `inset` on every side, logging its changes.
+    RectTransform* Stretched(const std::string& name, SceneObject* parent, float inset = 0) {
+        SceneObject* o = t->CreateObject(name, parent);
+        auto* rt = o->AddComponent<RectTransform>();
+        rt->SetAnchors({0, 0}, {1, 1});
+        rt->SetSizeDelta({-2 * inset, -2 * inset});
+        o->AddComponent<SizeLog>()->log = &log;
+        return rt;
+    }
+    RectTransform* Fixed(const std::string& name, SceneObject* parent, Vector2 size) {
+        SceneObject* o = t->CreateObject(name, parent);
+        auto* rt = o->AddComponent<RectTransform>();
+        rt->SetSizeDelta(size);
+        return rt;
+    }
+    std::vector<RaycastResult> Hits(Vector2 screen) {
+        std::vector<RaycastResult> hits;
+        t->Service<UIService>().Raycast(screen, hits);
+        return hits;
+    }
+    std::vector<std::string> HitNames(Vector2 screen) {
+        std::vector<std::string> names;
+        for (auto& h : Hits(screen)) names.push_back(h.gameObject->name());
+        return names;
+    }
+};
+
+TEST_F(TrackingFixture, EveryKindOfChangeReachesASettledUi) {
+    RectTransform* panel = Stretched("Panel", canvasObject);
+    RectTransform* child = Stretched("Child", &panel->sceneObject(), 10);
+    RectTransform* other = Fixed("Other", canvasObject, {200, 100});
+    t.Step(3);
+    ASSERT_TRUE(log.empty());  // first sizes are recorded, not delivered
+    EXPECT_EQ(t->Service<UIService>().passes(), 1);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> delivered;
+    };
+    const Case cases[] = {
+        {"the screen", [&] { t->Service<platform::AppInfo>().SetScreenSize(1000, 600); },
+         {"Panel 1000x600", "Child 980x580"}},
+        {"the parent's shape", [&] { panel->SetAnchors({0, 0}, {0.5f, 1}); }, {"Panel 500x600", "Child 480x580"}},
+        {"the parent itself", [&] { child->sceneObject().SetParent(&other->sceneObject(), false); }, {"Child 180x80"}},
+        {"an inactive parent's shape, seen on activation",
+         [&] {
+             other->sceneObject().SetActive(false);
+             other->SetSizeDelta({300, 100});
+             t.Step();
+             other->sceneObject().SetActive(true);
+         },
+         {"Child 280x80"}},
+        {"the parent's rect destroyed", [&] { t->Destroy(other); }, {"Child -20x-20"}},
+        {"nothing", [] {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        c.change();
+        t.Step();
+        EXPECT_EQ(log, c.delivered);
+        log.clear();
+        t.Step(2);  // delivered once, then settled again
+        EXPECT_TRUE(log.empty());
+        EXPECT_EQ(t->Service<UIService>().passes(), 1);
+    }
+}
+
+TEST_F(TrackingFixture, DeliveriesGoParentsFirstAsTheTreeIsNow) {
+    // Made first but deeper: "Deep" sits two levels down, "Shallow" one.
+    RectTransform* holder = Stretched("Holder", canvasObject);
+    RectTransform* deep = Stretched("Deep", &holder->sceneObject(), 1);
+    Stretched("Shallow", canvasObject, 2);
+    t.Step();
+    t->Service<platform::AppInfo>().SetScreenSize(900, 600);
+    t.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"Holder 900x600", "Shallow 896x596", "Deep 898x598"}));
+
+    // Moved up to the canvas, "Deep" now goes by its creation, before "Shallow".
+    deep->sceneObject().SetParent(canvasObject, false);
+    t.Step();
+    log.clear();
+    t->Service<platform::AppInfo>().SetScreenSize(800, 600);
+    t.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"Holder 800x600", "Deep 798x598", "Shallow 796x596"}));
+}
+
+TEST_F(TrackingFixture, ResizesFromADeliveryAreDeliveredLaterInThePassOrInTheNext) {
+    RectTransform* a = Stretched("A", canvasObject);
+    RectTransform* b = Stretched("B", &a->sceneObject());
+    RectTransform* c = Stretched("C", canvasObject);
+    t.Step();
+    // B (depth 2) resizes C (depth 1, already passed): C waits for a second pass.
+    b->sceneObject().GetComponent<SizeLog>()->onChange = [c] { c->SetSizeDelta({-100, 0}); };
+    a->SetSizeDelta({-200, 0});
+    t.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"A 600x600", "B 600x600", "C 700x600"}));
+    EXPECT_EQ(t->Service<UIService>().passes(), 3);  // the third finds nothing more
+}
+
+TEST_F(TrackingFixture, ADeliveryMayUpdateTheUiAgainAndDestroyRectsStillAhead) {
+    RectTransform* first = Stretched("First", canvasObject);
+    RectTransform* doomed = Stretched("Doomed", &first->sceneObject());
+    Stretched("Last", &first->sceneObject(), 5);
+    t.Step();
+    // Outside a frame a destruction is at once: the walk must not reach the freed rect.
+    first->sceneObject().GetComponent<SizeLog>()->onChange = [this, doomed] {
+        Canvas::ForceUpdateCanvases();
+        t->Destroy(&doomed->sceneObject());
+    };
+    first->SetSizeDelta({-100, -100});
+    Canvas::ForceUpdateCanvases();
+    // The nested update delivers the two below; the outer walk then passes the destroyed one by.
+    EXPECT_EQ(log, (std::vector<std::string>{"First 700x500", "Doomed 700x500", "Last 690x490"}));
+}
+
+TEST_F(TrackingFixture, RootCanvasKeepsItsPoseWhileTheScreenStays) {
+    const std::uint64_t stamp = canvasObject->changeStamp();
+    t.Step(3);
+    EXPECT_EQ(canvasObject->changeStamp(), stamp);
+    t->Service<platform::AppInfo>().SetScreenSize(1000, 600);
+    t.Step();
+    EXPECT_NE(canvasObject->changeStamp(), stamp);
+    EXPECT_EQ(canvasObject->position(), Vector3(500, 300, 0));
+}
+
+TEST_F(TrackingFixture, RaycastsFollowPosesShapesGroupsAndTargets) {
+    SceneObject* holder = &Fixed("Holder", canvasObject, {800, 600})->sceneObject();
+    RectTransform* rt = Fixed("Item", holder, {100, 100});
+    Image* image = rt->sceneObject().AddComponent<Image>();
+    SceneObject* secondCanvas = t->CreateObject("Second");
+    secondCanvas->AddComponent<Canvas>()->sortingOrder = 5;
+    t.Step();
+
+    const Vector2 centre{400, 300}, right{500, 300};
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool atCentre, atRight;
+    };
+    CanvasGroup* group = nullptr;
+    const Case cases[] = {
+        {"as made", [] {}, true, false},
+        {"moved", [&] { rt->SetAnchoredPosition({100, 0}); }, false, true},
+        {"its parent moved back", [&] { holder->SetLocalPosition(holder->localPosition() + Vector3(-100, 0, 0)); },
+         true, false},
+        {"grown", [&] { rt->SetSizeDelta({300, 100}); }, true, true},
+        {"its parent scaled down", [&] { holder->SetLocalScale({0.5f, 0.5f, 1}); }, true, false},
+        {"its parent scaled back", [&] { holder->SetLocalScale({1, 1, 1}); }, true, true},
+        {"a group that blocks nothing", [&] { group = holder->AddComponent<CanvasGroup>(); group->blocksRaycasts = false; },
+         false, false},
+        {"the group blocking again", [&] { group->blocksRaycasts = true; }, true, true},
+        {"the group not blocking, disabled", [&] {
+             group->blocksRaycasts = false;
+             group->SetEnabled(false);
+         },
+         true, true},
+        {"no raycast target", [&] { image->raycastTarget = false; }, false, false},
+        {"a target again", [&] { image->raycastTarget = true; }, true, true},
+        {"turned a quarter about z", [&] { rt->sceneObject().SetLocalRotation(Quaternion::Euler(0, 0, 90)); }, true,
+         false},
+        {"turned back", [&] { rt->sceneObject().SetLocalRotation(Quaternion::identity()); }, true, true},
+        {"inactive", [&] { rt->sceneObject().SetActive(false); }, false, false},
+        {"active", [&] { rt->sceneObject().SetActive(true); }, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        t.Step();
+        for (int twice = 0; twice < 2; ++twice) {  // the second ray reads what the first kept
+            EXPECT_EQ(!Hits(centre).empty(), c.atCentre);
+            EXPECT_EQ(!Hits(right).empty(), c.atRight);
+        }
+    }
+
+    // Moved under another canvas, it sorts by that canvas.
+    rt->sceneObject().SetParent(secondCanvas, false);
+    t.Step();
+    auto hits = Hits({400 + rt->anchoredPosition().x, 300 + rt->anchoredPosition().y});
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].sortingOrder, 5);
+}
+
+TEST_F(TrackingFixture, TheQuickScreenTestNeverTurnsAwayAPointTheExactTestTakes) {
+    // A tilted, turned and scaled chain, with a rect whose edges fall between pixels.
+    SceneObject* a = &Fixed("A", canvasObject, {400, 300})->sceneObject();
+    a->SetLocalRotation(Quaternion::Euler(20, 0, 33));
+    a->SetLocalScale({1.3f, 0.7f, 2});
+    SceneObject* b = &Fixed("B", a, {200, 100})->sceneObject();
+    b->SetLocalPosition({17.25f, -9.5f, 40});
+    b->SetLocalRotation(Quaternion::Euler(-10, 25, -71));
+    b->SetLocalScale({0.9f, 1.7f, 1});
+    RectTransform* rt = Fixed("Item", b, {123.4f, 56.7f});
+    rt->SetPivot({0.2f, 0.8f});
+    Image* image = rt->sceneObject().AddComponent<Image>();
+    t.Step();
+
+    // Points around each corner and along each edge, at and just beside the exact edge.
+    std::vector<Vector2> points;
+    for (const Vector3& corner : rt->GetWorldCorners()) {
+        for (float dx : {-1.0f, -0.01f, -1e-4f, 0.0f, 1e-4f, 0.01f, 1.0f}) {
+            for (float dy : {-1.0f, -0.01f, -1e-4f, 0.0f, 1e-4f, 0.01f, 1.0f}) points.push_back({corner.x + dx, corner.y + dy});
+        }
+    }
+    auto corners = rt->GetWorldCorners();
+    for (int i = 0; i < 4; ++i) {
+        const Vector3 from = corners[static_cast<std::size_t>(i)], to = corners[static_cast<std::size_t>((i + 1) % 4)];
+        for (int k = 0; k <= 40; ++k) {
+            const float f = static_cast<float>(k) / 40;
+            points.push_back({from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
+        }
+    }
+    for (float x = 0; x <= 800; x += 7.5f) {
+        for (float y = 0; y <= 600; y += 7.5f) points.push_back({x, y});
+    }
+    int inside = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (const Vector2& p : points) {
+            const bool exact = RectTransformUtility::RectangleContainsScreenPoint(*rt, p, nullptr);
+            EXPECT_EQ(image->Raycast(p, nullptr), exact) << p.x << ", " << p.y;
+            inside += exact ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inside, 100);
+}
+
+}  // namespace
