@@ -161,17 +161,27 @@ extern const std::array<float, 4096> kUnitField;
 
 // The nine bytes are six 12-bit fields in little-endian order: three rotation fields, then
 // three angular-velocity fields. One eight-byte load holds the first five and half the sixth.
-inline void DecodeRotAndAngVelAt(const std::uint8_t* b, Quaternion& rot, Vector3& angVel, Vector3 minAngVel,
-                                 Vector3 maxAngVel) {
+// The range is given as its minimum and its span (maximum - minimum).
+inline void DecodeRotAndAngVelInSpan(const std::uint8_t* b, Quaternion& rot, Vector3& angVel, Vector3 minAngVel,
+                                     Vector3 span) {
     const std::uint64_t v = LoadUInt64LE(b);
     const float x = kRotationField[v & 4095], y = kRotationField[(v >> 12) & 4095];
     const float z = kRotationField[(v >> 24) & 4095];
     const float ww = 1.0f - x * x - y * y - z * z;
     rot = {x, y, z, ww < 0.0f ? 0.0f : std::sqrt(ww)};
     const std::uint32_t last = static_cast<std::uint32_t>(v >> 60) | (static_cast<std::uint32_t>(b[8]) << 4);
-    angVel.x = minAngVel.x + (maxAngVel.x - minAngVel.x) * kUnitField[(v >> 36) & 4095];
-    angVel.y = minAngVel.y + (maxAngVel.y - minAngVel.y) * kUnitField[(v >> 48) & 4095];
-    angVel.z = minAngVel.z + (maxAngVel.z - minAngVel.z) * kUnitField[last];
+    angVel.x = minAngVel.x + span.x * kUnitField[(v >> 36) & 4095];
+    angVel.y = minAngVel.y + span.y * kUnitField[(v >> 48) & 4095];
+    angVel.z = minAngVel.z + span.z * kUnitField[last];
+}
+
+inline Vector3 AngVelSpan(Vector3 minAngVel, Vector3 maxAngVel) {
+    return {maxAngVel.x - minAngVel.x, maxAngVel.y - minAngVel.y, maxAngVel.z - minAngVel.z};
+}
+
+inline void DecodeRotAndAngVelAt(const std::uint8_t* b, Quaternion& rot, Vector3& angVel, Vector3 minAngVel,
+                                 Vector3 maxAngVel) {
+    DecodeRotAndAngVelInSpan(b, rot, angVel, minAngVel, AngVelSpan(minAngVel, maxAngVel));
 }
 
 }  // namespace detail

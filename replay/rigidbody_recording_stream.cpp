@@ -122,7 +122,8 @@ void RigidBodyRecordingStream::ReadV1(ByteReader& reader) {
             constexpr std::size_t kBlock = ReplayFunctions::ROT_AND_ANG_VEL_BYTES;
             reader.RequireItems(count, kBlock, "rotations");
             const std::uint8_t* const blocks = reader.ReadBytes(count * kBlock).data();
-            read.AssignMade<RigidBodyFrame>(count, [&, lo, hi, blocks](std::size_t i) {
+            const Vector3 span = detail::AngVelSpan(lo, hi);
+            read.AssignMade<RigidBodyFrame>(count, [&, lo, span, blocks](std::size_t i) {
                 const std::size_t k = i % detail::kDecodeRun;
                 if (k == 0) {
                     positions.DecodeRun(i, runLength(i), p);
@@ -130,7 +131,7 @@ void RigidBodyRecordingStream::ReadV1(ByteReader& reader) {
                 }
                 Quaternion rotation;
                 Vector3 angularVelocity;
-                detail::DecodeRotAndAngVelAt(blocks + i * kBlock, rotation, angularVelocity, lo, hi);
+                detail::DecodeRotAndAngVelInSpan(blocks + i * kBlock, rotation, angularVelocity, lo, span);
                 return RigidBodyFrame(p[k], v[k], rotation, angularVelocity);
             });
         } else {
