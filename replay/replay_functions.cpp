@@ -23,8 +23,16 @@ std::int32_t SaturateToInt(double v, std::int32_t lo, std::int32_t hi) {
 
 namespace {
 
-std::uint16_t Word(float v) { return static_cast<std::uint16_t>(SaturateToInt(v, 0, 65535)); }
-std::uint32_t Field12(float v) { return static_cast<std::uint32_t>(SaturateToInt(v, 0, 4095)); }
+// SaturateToInt(v, 0, Hi) on a float, inline: the unsigned fields' hot path.
+template <std::uint32_t Hi>
+std::uint32_t SaturateUnsigned(float v) {
+    if (!(v > 0.0f)) return 0;  // a NaN, a negative or a zero
+    if (v >= static_cast<float>(Hi)) return Hi;
+    return static_cast<std::uint32_t>(v);
+}
+
+std::uint16_t Word(float v) { return static_cast<std::uint16_t>(SaturateUnsigned<65535>(v)); }
+std::uint32_t Field12(float v) { return SaturateUnsigned<4095>(v); }
 std::uint8_t Nibble(int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 15 ? 15 : v)); }
 
 // std::fmin and std::fmax as the C library computes them, inline: the first of two equal values
