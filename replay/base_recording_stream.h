@@ -13,6 +13,7 @@
 #include <new>
 #include <span>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "replay/byte_stream.h"
@@ -59,6 +60,16 @@ public:
             block_ = std::move(block);
             blockCount_ = count;
         }
+        // The same with make(i) answering frame i, which is built in place from the answer (its
+        // members are written once, not set to their defaults first).
+        template <typename T, typename Make>
+        void AssignMade(std::size_t count, Make&& make) {
+            auto block = std::make_unique<Block<T>>(count);
+            block->EmplaceAll(count, std::forward<Make>(make));
+            clear();
+            block_ = std::move(block);
+            blockCount_ = count;
+        }
 
         static constexpr std::size_t kSpareBytes = std::size_t{32} << 20;
         // Frees the storage this thread keeps for later blocks.
@@ -79,7 +90,9 @@ public:
             explicit Block(std::size_t count)
                 : frames(static_cast<T*>(TakeStorage(count * sizeof(T), capacity))) {}
             ~Block() override {
-                for (std::size_t i = size; i-- > 0;) frames[i].~T();
+                // Every frame is a T itself: no virtual call, and none at all for a T whose
+                // members need no destruction.
+                for (std::size_t i = size; i-- > 0;) frames[i].T::~T();
                 GiveStorage(frames, capacity);
             }
             Block(const Block&) = delete;
@@ -90,6 +103,21 @@ public:
                 T* frame = new (&frames[size]) T();
                 ++size;
                 return *frame;
+            }
+            // Frames 0 to count - 1 (room for them was asked for), each built in the storage
+            // from make(i)'s answer. `make` is a copy of its own, so that what it holds stays in
+            // registers while the frames are written.
+            template <typename Make>
+            void EmplaceAll(std::size_t count, Make make) {
+                T* const out = frames;
+                std::size_t i = 0;
+                try {
+                    for (; i < count; ++i) new (out + i) T(make(i));
+                } catch (...) {
+                    size = i;
+                    throw;
+                }
+                size = count;
             }
 
             std::size_t capacity = 0;

@@ -6,12 +6,13 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
 namespace replay {
 
-// Little-endian loads and stores at a raw position; the caller has checked the bounds.
+// Little-endian loads at a raw position; the caller has checked the bounds.
 inline std::uint16_t LoadUInt16LE(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
@@ -19,31 +20,22 @@ inline std::uint32_t LoadUInt32LE(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
-// The low 24 bits of a three-byte field.
-inline std::uint32_t LoadUInt24LE(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16);
+inline std::uint64_t LoadUInt64LE(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    return v;
 }
 inline float LoadFloatLE(const std::uint8_t* p) { return std::bit_cast<float>(LoadUInt32LE(p)); }
-inline void StoreUInt16LE(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-inline void StoreUInt32LE(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-    p[3] = static_cast<std::uint8_t>(v >> 24);
-}
 
 class ByteWriter {
 public:
     void WriteByte(std::uint8_t v) { bytes_.push_back(v); }
     void WriteBool(bool v) { bytes_.push_back(v ? 1 : 0); }
     void WriteInt16(std::int16_t v) { WriteUInt16(static_cast<std::uint16_t>(v)); }
-    void WriteUInt16(std::uint16_t v) { StoreUInt16LE(Grow(2).data(), v); }
+    void WriteUInt16(std::uint16_t v) { Append<2>(v); }
     void WriteInt32(std::int32_t v) { WriteUInt32(static_cast<std::uint32_t>(v)); }
-    void WriteUInt32(std::uint32_t v) { StoreUInt32LE(Grow(4).data(), v); }
+    void WriteUInt32(std::uint32_t v) { Append<4>(v); }
     void WriteFloat(float v) { WriteUInt32(std::bit_cast<std::uint32_t>(v)); }
     void WriteBytes(std::span<const std::uint8_t> data) { bytes_.insert(bytes_.end(), data.begin(), data.end()); }
 
@@ -53,11 +45,11 @@ public:
     void Reserve(std::size_t n) { bytes_.reserve(n); }
 
 private:
-    // Appends `n` bytes for the caller to fill.
-    std::span<std::uint8_t> Grow(std::size_t n) {
-        const std::size_t at = bytes_.size();
-        bytes_.resize(at + n);
-        return {bytes_.data() + at, n};
+    // Appends the low N bytes of v, low byte first, one at a time: each append is a store
+    // while the capacity lasts (growing the vector by a size would clear the new bytes first).
+    template <int N>
+    void Append(std::uint32_t v) {
+        for (int i = 0; i < N; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     }
 
     std::vector<std::uint8_t> bytes_;

@@ -1,6 +1,7 @@
 // Ragdoll stream: recording, playback and its block.
 #include "replay/ragdoll_recording_stream.h"
 
+#include <algorithm>
 #include <string>
 
 #include "replay/replay_error.h"
@@ -130,18 +131,35 @@ void RagdollRecordingStream::ReadV1(ByteReader& reader) {
     const Vector3 lo = ReplayFunctions::ReadVector3(reader, false);
     const Vector3 hi = ReplayFunctions::ReadVector3(reader, false);
     const std::size_t limbs = reader.ReadUInt16();
-    const auto positions = ReplayFunctions::DecodePositions(reader, timestamps);
-    const auto velocities = ReplayFunctions::DecodeVelocities(reader, n);
     const auto count = static_cast<std::size_t>(n);
-    reader.RequireItems(count * limbs, ReplayFunctions::ROT_AND_ANG_VEL_BYTES, "ragdoll bones");
+    const detail::LineSeries positions(reader, timestamps);
+    const detail::RangeSeries velocities(reader, count);
+    constexpr std::size_t kBlock = ReplayFunctions::ROT_AND_ANG_VEL_BYTES;
+    reader.RequireItems(count * limbs, kBlock, "ragdoll bones");
+    const std::uint8_t* const blocks = reader.ReadBytes(count * limbs * kBlock).data();
+    // One pass: each run of root positions and velocities is decoded and its frames built from
+    // it at once, every frame with its bones.
+    const Vector3 span = detail::AngVelSpan(lo, hi);
+    detail::VectorRun p, v;
     FrameList read;
-    read.Assign<RagdollFrame>(count, [&](std::size_t i, RagdollFrame& frame) {
-        frame.rootBonePosition = positions[i];
-        frame.rootBoneVelocity = velocities[i];
-        frame.limbs.resize(limbs);
-        ReplayFunctions::DecodeRotAndAngVels(reader, limbs, lo, hi, [&](std::size_t b, Quaternion q, Vector3 w) {
-            frame.limbs[b] = {q, w};
-        });
+    read.AssignMade<RagdollFrame>(count, [&](std::size_t i) {
+        const std::size_t k = i % detail::kDecodeRun;
+        if (k == 0) {
+            const std::size_t m = std::min(detail::kDecodeRun, count - i);
+            positions.DecodeRun(i, m, p);
+            velocities.DecodeRun(i, m, v);
+        }
+        RagdollFrame frame;
+        frame.rootBonePosition = p[k];
+        frame.rootBoneVelocity = v[k];
+        frame.limbs.reserve(limbs);
+        const std::uint8_t* bone = blocks + i * limbs * kBlock;
+        for (std::size_t b = 0; b < limbs; ++b, bone += kBlock) {
+            RagdollFrame::Bone decoded;
+            detail::DecodeRotAndAngVelInSpan(bone, decoded.rotation, decoded.angularVelocity, lo, span);
+            frame.limbs.push_back(decoded);
+        }
+        return frame;
     });
     reader.RequireItems(limbs, 6, "ragdoll final velocities");
     std::vector<Vector3> finals;

@@ -2,8 +2,10 @@
 #include "replay/replay_functions.h"
 
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "replay/replay_error.h"
@@ -21,8 +23,16 @@ std::int32_t SaturateToInt(double v, std::int32_t lo, std::int32_t hi) {
 
 namespace {
 
-std::uint16_t Word(float v) { return static_cast<std::uint16_t>(SaturateToInt(v, 0, 65535)); }
-std::uint32_t Field12(float v) { return static_cast<std::uint32_t>(SaturateToInt(v, 0, 4095)); }
+// SaturateToInt(v, 0, Hi) on a float, inline: the unsigned fields' hot path.
+template <std::uint32_t Hi>
+std::uint32_t SaturateUnsigned(float v) {
+    if (!(v > 0.0f)) return 0;  // a NaN, a negative or a zero
+    if (v >= static_cast<float>(Hi)) return Hi;
+    return static_cast<std::uint32_t>(v);
+}
+
+std::uint16_t Word(float v) { return static_cast<std::uint16_t>(SaturateUnsigned<65535>(v)); }
+std::uint32_t Field12(float v) { return SaturateUnsigned<4095>(v); }
 std::uint8_t Nibble(int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 15 ? 15 : v)); }
 
 // std::fmin and std::fmax as the C library computes them, inline: the first of two equal values
@@ -227,11 +237,12 @@ std::vector<float> ReplayFunctions::DecodeFloatArray(ByteReader& reader, int cou
 
 namespace {
 
+// Clamps to [0, 1] and passes a NaN on (a single value or equal end stamps: no line to measure
+// against); branch-free, so that runs of it vectorise.
+float ClampUnit(float u) { return u < 0.0f ? 0.0f : (u > 1.0f ? 1.0f : u); }
+
 float NormalisedTime(std::span<const float> t, std::size_t n, std::size_t i) {
-    float diff = t[n - 1] - t[0];
-    float u = (t[i] - t[0]) / diff;
-    if (std::isnan(u)) return u;  // a single value or equal end stamps: no line to measure against
-    return u < 0.0f ? 0.0f : (u > 1.0f ? 1.0f : u);
+    return ClampUnit((t[i] - t[0]) / (t[n - 1] - t[0]));
 }
 
 void WriteRawVector(ByteWriter& w, Vector3 v) {
@@ -273,37 +284,21 @@ void EncodeLine(ByteWriter& writer, std::span<const float> t, std::span<const Ve
     }
 }
 
-std::vector<Vector3> DecodeLine(ByteReader& reader, std::span<const float> t) {
-    const std::size_t n = t.size();
-    reader.Require(36, "line header");
-    const Vector3 start = ReadRawVector(reader);
-    const Vector3 end = ReadRawVector(reader);
-    const Vector3 range = ReadRawVector(reader);
-    reader.RequireItems(n, 6, "line-relative vectors");
-    const std::uint8_t* words = reader.ReadBytes(n * 6).data();
+// A whole series in one vector, run by run.
+template <typename Series>
+std::vector<Vector3> DecodeAll(const Series& series, std::size_t n) {
     std::vector<Vector3> out(n);
-    // In runs: the stamps and words first, then the values lane by lane (their three
-    // divisions vectorise), each exactly as the line gives it.
-    constexpr std::size_t kRun = 64;
-    float u[kRun], wx[kRun], wy[kRun], wz[kRun], x[kRun], y[kRun], z[kRun];
-    const Vector3 d{end.x - start.x, end.y - start.y, end.z - start.z};
-    for (std::size_t first = 0; first < n; first += kRun) {
-        const std::size_t m = n - first < kRun ? n - first : kRun;
-        for (std::size_t k = 0; k < m; ++k) {
-            const std::uint8_t* w = words + 6 * (first + k);
-            u[k] = NormalisedTime(t, n, first + k);
-            wx[k] = LoadUInt16LE(w);
-            wy[k] = LoadUInt16LE(w + 2);
-            wz[k] = LoadUInt16LE(w + 4);
-        }
-        for (std::size_t k = 0; k < m; ++k) {
-            x[k] = start.x + d.x * u[k] + range.x * wx[k] / 65535.0f;
-            y[k] = start.y + d.y * u[k] + range.y * wy[k] / 65535.0f;
-            z[k] = start.z + d.z * u[k] + range.z * wz[k] / 65535.0f;
-        }
-        for (std::size_t k = 0; k < m; ++k) out[first + k] = {x[k], y[k], z[k]};
+    detail::VectorRun run;
+    for (std::size_t first = 0; first < n; first += detail::kDecodeRun) {
+        const std::size_t m = n - first < detail::kDecodeRun ? n - first : detail::kDecodeRun;
+        series.DecodeRun(first, m, run);
+        for (std::size_t k = 0; k < m; ++k) out[first + k] = run[k];
     }
     return out;
+}
+
+std::vector<Vector3> DecodeLine(ByteReader& reader, std::span<const float> t) {
+    return DecodeAll(detail::LineSeries(reader, t), t.size());
 }
 
 void EncodeRange(ByteWriter& writer, std::span<const Vector3> v) {
@@ -320,19 +315,7 @@ void EncodeRange(ByteWriter& writer, std::span<const Vector3> v) {
 }
 
 std::vector<Vector3> DecodeRange(ByteReader& reader, std::size_t n) {
-    reader.Require(24, "range header");
-    const Vector3 lo = ReadRawVector(reader);
-    const Vector3 hi = ReadRawVector(reader);
-    reader.RequireItems(n, 6, "range-encoded vectors");
-    const std::uint8_t* words = reader.ReadBytes(n * 6).data();
-    const Vector3 step{(hi.x - lo.x) / 65535.0f, (hi.y - lo.y) / 65535.0f, (hi.z - lo.z) / 65535.0f};
-    std::vector<Vector3> out(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint8_t* w = words + 6 * i;
-        float wx = LoadUInt16LE(w), wy = LoadUInt16LE(w + 2), wz = LoadUInt16LE(w + 4);
-        out[i] = {lo.x + step.x * wx, lo.y + step.y * wy, lo.z + step.z * wz};
-    }
-    return out;
+    return DecodeAll(detail::RangeSeries(reader, n), n);
 }
 
 std::vector<Vector3> ToFixed(std::span<const Quaternion> rotations) {
@@ -350,6 +333,83 @@ std::vector<Quaternion> FromFixed(const std::vector<Vector3>& v) {
 }
 
 }  // namespace
+
+namespace detail {
+
+namespace {
+
+// A vector's axes repeated along a run.
+std::array<float, 3 * kDecodeRun> Tiled(Vector3 v) {
+    std::array<float, 3 * kDecodeRun> out;
+    for (std::size_t k = 0; k < kDecodeRun; ++k) {
+        out[3 * k] = v.x;
+        out[3 * k + 1] = v.y;
+        out[3 * k + 2] = v.z;
+    }
+    return out;
+}
+
+// The 3 * m words of a run as floats.
+void WordsOfRun(const std::uint8_t* words, std::size_t m, float* out) {
+    for (std::size_t j = 0; j < 3 * m; ++j) {
+        std::uint16_t w;
+        std::memcpy(&w, words + 2 * j, sizeof w);
+        if constexpr (std::endian::native == std::endian::big) w = static_cast<std::uint16_t>((w >> 8) | (w << 8));
+        out[j] = w;
+    }
+}
+
+}  // namespace
+
+LineSeries::LineSeries(ByteReader& reader, std::span<const float> timestamps) : t_(timestamps) {
+    reader.Require(36, "line header");
+    const Vector3 start = ReadRawVector(reader);
+    const Vector3 end = ReadRawVector(reader);
+    const Vector3 range = ReadRawVector(reader);
+    start_ = Tiled(start);
+    d_ = Tiled({end.x - start.x, end.y - start.y, end.z - start.z});
+    range_ = Tiled(range);
+    reader.RequireItems(t_.size(), 6, "line-relative vectors");
+    words_ = reader.ReadBytes(t_.size() * 6).data();
+}
+
+void LineSeries::DecodeRun(std::size_t first, std::size_t m, VectorRun& out) const {
+    // Flat loops that vectorise: the normalised times, each repeated for the three axes, the
+    // words, then every value exactly as the line gives it.
+    const float* t = t_.data() + first;
+    const float t0 = t_.front(), diff = t_.back() - t_.front();
+    float u[kDecodeRun], u3[3 * kDecodeRun], w[3 * kDecodeRun];
+    for (std::size_t k = 0; k < m; ++k) u[k] = ClampUnit((t[k] - t0) / diff);  // as NormalisedTime
+    for (std::size_t k = 0; k < m; ++k) u3[3 * k] = u3[3 * k + 1] = u3[3 * k + 2] = u[k];
+    WordsOfRun(words_ + 6 * first, m, w);
+    float* const values = out.values;
+    for (std::size_t j = 0; j < 3 * m; ++j) values[j] = start_[j] + d_[j] * u3[j] + range_[j] * w[j] / 65535.0f;
+}
+
+RangeSeries::RangeSeries(ByteReader& reader, std::size_t count) {
+    reader.Require(24, "range header");
+    const Vector3 lo = ReadRawVector(reader);
+    const Vector3 hi = ReadRawVector(reader);
+    lo_ = lo;
+    step_ = {(hi.x - lo.x) / 65535.0f, (hi.y - lo.y) / 65535.0f, (hi.z - lo.z) / 65535.0f};
+    reader.RequireItems(count, 6, "range-encoded vectors");
+    words_ = reader.ReadBytes(count * 6).data();
+}
+
+void RangeSeries::DecodeRun(std::size_t first, std::size_t m, VectorRun& out) const {
+    const std::uint8_t* words = words_ + 6 * first;
+    const Vector3 lo = lo_, step = step_;  // locals: `out` may not alias them
+    float* const values = out.values;
+    for (std::size_t k = 0; k < m; ++k) {
+        const std::uint8_t* w = words + 6 * k;
+        const float wx = LoadUInt16LE(w), wy = LoadUInt16LE(w + 2), wz = LoadUInt16LE(w + 4);
+        values[3 * k] = lo.x + step.x * wx;
+        values[3 * k + 1] = lo.y + step.y * wy;
+        values[3 * k + 2] = lo.z + step.z * wz;
+    }
+}
+
+}  // namespace detail
 
 void ReplayFunctions::EncodePositions(ByteWriter& writer, std::span<const float> timestamps,
                                       std::span<const Vector3> positions) {
@@ -431,7 +491,6 @@ constexpr std::array<float, 4096> FieldTable(F value) {
 
 constexpr std::array<float, 4096> kRotationField = FieldTable([](float f) { return (f - 2048.0f) / 2047.0f; });
 constexpr std::array<float, 4096> kUnitField = FieldTable([](float f) { return f / 4095.0f; });
-
 }  // namespace detail
 
 void ReplayFunctions::DecodeRotAndAngVel(ByteReader& reader, Quaternion& rot, Vector3& angVel, Vector3 minAngVel,

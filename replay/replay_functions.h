@@ -118,21 +118,70 @@ public:
 
 namespace detail {
 
+// Series decode in runs of this many values: a run's values stay in registers and the first
+// level of the cache while a reader builds its frames from them.
+inline constexpr std::size_t kDecodeRun = 64;
+
+// One run of decoded vectors, their axes in turn: x, y, z of the first, then of the next.
+struct VectorRun {
+    float values[3 * kDecodeRun];
+    Vector3 operator[](std::size_t k) const { return {values[3 * k], values[3 * k + 1], values[3 * k + 2]}; }
+};
+
+// A line-relative vector series at the reader, one value per time stamp: construction checks
+// and passes its header and words; DecodeRun gives values [first, first + m) (m at most
+// kDecodeRun) exactly as DecodePositions does. The stamps and bytes must outlive the series.
+class LineSeries {
+public:
+    LineSeries(ByteReader& reader, std::span<const float> timestamps);
+    void DecodeRun(std::size_t first, std::size_t m, VectorRun& out) const;
+
+private:
+    std::span<const float> t_;
+    const std::uint8_t* words_ = nullptr;
+    // start, end - start and range, each repeated along a run: a run decodes as one flat loop.
+    std::array<float, 3 * kDecodeRun> start_, d_, range_;
+};
+
+// The same for a range-encoded series of `count` vectors, as DecodeVelocities gives them.
+class RangeSeries {
+public:
+    RangeSeries(ByteReader& reader, std::size_t count);
+    void DecodeRun(std::size_t first, std::size_t m, VectorRun& out) const;
+
+private:
+    const std::uint8_t* words_ = nullptr;
+    Vector3 lo_, step_;
+};
+
 // (field - 2048) / 2047 and field / 4095 for every 12-bit field, as the nine-byte packing
 // decodes them.
 extern const std::array<float, 4096> kRotationField;
 extern const std::array<float, 4096> kUnitField;
 
-inline void DecodeRotAndAngVelAt(const std::uint8_t* b, Quaternion& rot, Vector3& angVel, Vector3 minAngVel,
-                                 Vector3 maxAngVel) {
-    const std::uint32_t w0 = LoadUInt24LE(b), w1 = LoadUInt24LE(b + 3), w2 = LoadUInt24LE(b + 6);
-    const float x = kRotationField[w0 & 4095], y = kRotationField[(w0 >> 12) & 4095];
-    const float z = kRotationField[w1 & 4095];
+// The nine bytes are six 12-bit fields in little-endian order: three rotation fields, then
+// three angular-velocity fields. One eight-byte load holds the first five and half the sixth.
+// The range is given as its minimum and its span (maximum - minimum).
+inline void DecodeRotAndAngVelInSpan(const std::uint8_t* b, Quaternion& rot, Vector3& angVel, Vector3 minAngVel,
+                                     Vector3 span) {
+    const std::uint64_t v = LoadUInt64LE(b);
+    const float x = kRotationField[v & 4095], y = kRotationField[(v >> 12) & 4095];
+    const float z = kRotationField[(v >> 24) & 4095];
     const float ww = 1.0f - x * x - y * y - z * z;
     rot = {x, y, z, ww < 0.0f ? 0.0f : std::sqrt(ww)};
-    angVel.x = minAngVel.x + (maxAngVel.x - minAngVel.x) * kUnitField[(w1 >> 12) & 4095];
-    angVel.y = minAngVel.y + (maxAngVel.y - minAngVel.y) * kUnitField[w2 & 4095];
-    angVel.z = minAngVel.z + (maxAngVel.z - minAngVel.z) * kUnitField[(w2 >> 12) & 4095];
+    const std::uint32_t last = static_cast<std::uint32_t>(v >> 60) | (static_cast<std::uint32_t>(b[8]) << 4);
+    angVel.x = minAngVel.x + span.x * kUnitField[(v >> 36) & 4095];
+    angVel.y = minAngVel.y + span.y * kUnitField[(v >> 48) & 4095];
+    angVel.z = minAngVel.z + span.z * kUnitField[last];
+}
+
+inline Vector3 AngVelSpan(Vector3 minAngVel, Vector3 maxAngVel) {
+    return {maxAngVel.x - minAngVel.x, maxAngVel.y - minAngVel.y, maxAngVel.z - minAngVel.z};
+}
+
+inline void DecodeRotAndAngVelAt(const std::uint8_t* b, Quaternion& rot, Vector3& angVel, Vector3 minAngVel,
+                                 Vector3 maxAngVel) {
+    DecodeRotAndAngVelInSpan(b, rot, angVel, minAngVel, AngVelSpan(minAngVel, maxAngVel));
 }
 
 }  // namespace detail

@@ -1,6 +1,7 @@
 // Rigid-body stream: recording, playback and its block.
 #include "replay/rigidbody_recording_stream.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <string>
 
@@ -108,25 +109,40 @@ void RigidBodyRecordingStream::ReadV1(ByteReader& reader) {
     ReadTimeStamps(reader, n, timestamps);
     FrameList read;
     if (n > 0) {
+        // One pass: each run of positions and velocities (or rotations) is decoded and its
+        // frames built from it at once.
         const auto count = static_cast<std::size_t>(n);
-        const auto positions = ReplayFunctions::DecodePositions(reader, timestamps);
+        const auto runLength = [count](std::size_t first) { return std::min(detail::kDecodeRun, count - first); };
+        const detail::LineSeries positions(reader, timestamps);
+        detail::VectorRun p, v;
         if (bUsingVelocity) {
-            const auto velocities = ReplayFunctions::DecodeVelocities(reader, n);
+            const detail::RangeSeries velocities(reader, count);
             const Vector3 lo = ReplayFunctions::ReadVector3(reader, false);
             const Vector3 hi = ReplayFunctions::ReadVector3(reader, false);
             constexpr std::size_t kBlock = ReplayFunctions::ROT_AND_ANG_VEL_BYTES;
             reader.RequireItems(count, kBlock, "rotations");
-            const std::uint8_t* blocks = reader.ReadBytes(count * kBlock).data();
-            read.Assign<RigidBodyFrame>(count, [&](std::size_t i, RigidBodyFrame& frame) {
-                frame.position = positions[i];
-                frame.velocity = velocities[i];
-                detail::DecodeRotAndAngVelAt(blocks + i * kBlock, frame.rotation, frame.angularVelocity, lo, hi);
+            const std::uint8_t* const blocks = reader.ReadBytes(count * kBlock).data();
+            const Vector3 span = detail::AngVelSpan(lo, hi);
+            read.AssignMade<RigidBodyFrame>(count, [&, lo, span, blocks](std::size_t i) {
+                const std::size_t k = i % detail::kDecodeRun;
+                if (k == 0) {
+                    positions.DecodeRun(i, runLength(i), p);
+                    velocities.DecodeRun(i, runLength(i), v);
+                }
+                Quaternion rotation;
+                Vector3 angularVelocity;
+                detail::DecodeRotAndAngVelInSpan(blocks + i * kBlock, rotation, angularVelocity, lo, span);
+                return RigidBodyFrame(p[k], v[k], rotation, angularVelocity);
             });
         } else {
-            const auto rotations = ReplayFunctions::DecodeRotations(reader, timestamps);
-            read.Assign<RigidBodyFrame>(count, [&](std::size_t i, RigidBodyFrame& frame) {
-                frame.position = positions[i];
-                frame.rotation = rotations[i];
+            const detail::LineSeries rotations(reader, timestamps);
+            read.AssignMade<RigidBodyFrame>(count, [&](std::size_t i) {
+                const std::size_t k = i % detail::kDecodeRun;
+                if (k == 0) {
+                    positions.DecodeRun(i, runLength(i), p);
+                    rotations.DecodeRun(i, runLength(i), v);
+                }
+                return RigidBodyFrame(p[k], Vector3{}, ReplayFunctions::FixedToQuaternion(v[k]), Vector3{});
             });
         }
     }

@@ -14,6 +14,10 @@ namespace replay {
 class RigidBodyRecordingStream : public BaseRecordingStream {
 public:
     struct RigidBodyFrame : Frame {
+        RigidBodyFrame() = default;
+        RigidBodyFrame(Vector3 position_, Vector3 velocity_, Quaternion rotation_, Vector3 angularVelocity_)
+            : position(position_), velocity(velocity_), rotation(rotation_), angularVelocity(angularVelocity_) {}
+
         Vector3 position;  // centre of mass, world space
         Vector3 velocity;
         Quaternion rotation;

@@ -78,6 +78,59 @@ TEST_F(BodyStreamTest, RigidBodyRoundTripsWithVelocities) {
     }
 }
 
+// A read builds its frames run by run; over several runs and a partial last one, every frame
+// holds exactly what the series decoders give for the block, with and without velocities.
+TEST_F(BodyStreamTest, RigidBodyReadOverSeveralRunsMatchesTheSeriesDecoders) {
+    for (const bool withVelocity : {true, false}) {
+        SCOPED_TRACE(withVelocity ? "with velocities" : "pose only");
+        constexpr int kFrames = 150;
+        auto body = std::make_shared<FakeBody>();
+        auto stream = std::make_shared<RigidBodyRecordingStream>(kFrames);
+        stream->SetTargets(body);
+        if (!withVelocity) stream->DisableVelocityRecording();
+        replay.AddRecorder(stream);
+        RecordBody(*stream, *body, kFrames);
+        ByteWriter w;
+        stream->Write(w);
+
+        auto loaded = std::make_shared<RigidBodyRecordingStream>();
+        if (!withVelocity) loaded->DisableVelocityRecording();
+        replay.AddRecorder(loaded);
+        ByteReader r(w.bytes());
+        loaded->Read(r);
+        ASSERT_EQ(loaded->frames.size(), static_cast<std::size_t>(kFrames));
+
+        ByteReader series(w.bytes());
+        series.ReadBytes(2 + 2 + 4);  // version and the stretch list of one pair
+        const std::vector<float> stamps = loaded->GetLocalTimestamps();
+        const auto positions = ReplayFunctions::DecodePositions(series, stamps);
+        std::vector<Vector3> velocities(kFrames), angularVelocities(kFrames);
+        std::vector<Quaternion> rotations;
+        if (withVelocity) {
+            velocities = ReplayFunctions::DecodeVelocities(series, kFrames);
+            const Vector3 lo = ReplayFunctions::ReadVector3(series, false);
+            const Vector3 hi = ReplayFunctions::ReadVector3(series, false);
+            rotations.resize(kFrames);
+            for (int i = 0; i < kFrames; ++i) {
+                ReplayFunctions::DecodeRotAndAngVel(series, rotations[i], angularVelocities[i], lo, hi);
+            }
+        } else {
+            rotations = ReplayFunctions::DecodeRotations(series, stamps);
+        }
+        EXPECT_EQ(series.remaining(), 0u);
+        const auto same = [](Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+        for (int i = 0; i < kFrames; ++i) {
+            const auto& f = loaded->frameAt(i);
+            EXPECT_TRUE(same(f.position, positions[i])) << i;
+            EXPECT_TRUE(same(f.velocity, velocities[i])) << i;
+            EXPECT_TRUE(same(f.angularVelocity, angularVelocities[i])) << i;
+            const Quaternion q = rotations[i];
+            EXPECT_TRUE(f.rotation.x == q.x && f.rotation.y == q.y && f.rotation.z == q.z && f.rotation.w == q.w)
+                << i;
+        }
+    }
+}
+
 TEST_F(BodyStreamTest, RigidBodyWithoutVelocitiesStoresPoseOnly) {
     auto body = std::make_shared<FakeBody>();
     auto stream = std::make_shared<RigidBodyRecordingStream>(16);
