@@ -715,8 +715,9 @@ struct PhysicsWorldImpl {
             for (auto* c : b->triggers) noteStamp(c);
             o.SetPosition(p);
             o.SetRotation(q);
-            b->writtenPos = o.position();
-            b->writtenRot = o.rotation();
+            // A root keeps the values as given; below a parent they pass through its frame.
+            b->writtenPos = o.parent() ? o.position() : p;
+            b->writtenRot = o.parent() ? o.rotation() : q;
             b->writtenAt = o.engine().sceneChanges();
             auto stillChecked = [&](ColliderRecord* c) {
                 if (c->checked && c->checkedAt >= c->stampBeforeWrite) c->checkedAt = b->writtenAt;

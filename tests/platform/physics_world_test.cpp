@@ -72,6 +72,14 @@ struct PhysicsFixture : ::testing::Test {
         return b;
     }
     EventLog* Listen(SceneObject* o) { return o->AddComponent<EventLog>(log, labels, o->name()); }
+    // Moves a kinematic body from x = -7.5 along x at 5 m per step, three steps.
+    void CrossFast(PhysicsBody* body) {
+        engine.Step(1);
+        for (int i = 1; i <= 3; ++i) {
+            body->MovePosition({-7.5f + 5.0f * i, 0, 0});
+            engine.Step(1);
+        }
+    }
 };
 
 using PhysicsWorldTest = PhysicsFixture;
@@ -349,16 +357,31 @@ TEST_F(PhysicsWorldTest, FastMoversDoNotPassThroughTriggers) {
         Sphere(mover, 0.1f, {}, triggerMoves);
         PhysicsBody* body = Body(mover, true);
         Listen(still);
-        engine.Step(1);
-        for (int i = 1; i <= 3; ++i) {
-            body->MovePosition({-7.5f + 5.0f * i, 0, 0});
-            engine.Step(1);
-        }
+        CrossFast(body);
         const std::vector<std::string> expected = {"still entered mover", "still left mover"};
         EXPECT_EQ(log, expected);
         engine->Destroy(still);
         engine->Destroy(mover);
     }
+}
+
+TEST_F(PhysicsWorldTest, FastMoversFindTriggersCrossedOnlyByAnOffsetCollider) {
+    // The body's origin passes far from the gate; only its collider 3 m off the origin crosses it
+    // (and a trigger beside the path stays untouched). The mover's shapes are a compound.
+    SceneObject* gate = Box("gate", {0, 3, 0}, {0.5f, 1, 1}, true);
+    SceneObject* aside = Box("aside", {0, 3, 6}, {0.5f, 1, 1}, true);
+    SceneObject* mover = engine->CreateObject("mover");
+    mover->SetPosition({-7.5f, 0, 0});
+    Sphere(mover, 0.1f);
+    SceneObject* arm = engine->CreateObject("arm", mover);
+    arm->SetLocalPosition({0, 3, 0});
+    Sphere(arm, 0.1f);
+    PhysicsBody* body = Body(mover, true);
+    Listen(gate);
+    Listen(aside);
+    CrossFast(body);
+    const std::vector<std::string> expected = {"gate entered arm", "gate left arm"};
+    EXPECT_EQ(log, expected);
 }
 
 TEST_F(PhysicsWorldTest, DisabledCollidersLeaveTheWorld) {
