@@ -32,19 +32,15 @@ void Graphic::SetLayoutDirty() {
     }
 }
 
-RectTransform* Graphic::rectTransform() const {
-    if (const std::uint64_t structure = StructureChanges(); structure != rectStructure_) {
-        rect_ = sceneObject().GetComponent<RectTransform>();
-        rectStructure_ = structure;
-    }
+RectTransform* Graphic::FindRectTransform() const {
+    rect_ = sceneObject().GetComponent<RectTransform>();
+    rectStructure_ = StructureChanges();
     return rect_;
 }
 
-Canvas* Graphic::canvas() const {
-    if (const std::uint64_t structure = StructureChanges(); structure != canvasStructure_) {
-        canvas_ = sceneObject().GetComponentInParent<Canvas>();
-        canvasStructure_ = structure;
-    }
+Canvas* Graphic::FindCanvas() const {
+    canvas_ = sceneObject().GetComponentInParent<Canvas>();
+    canvasStructure_ = StructureChanges();
     return canvas_;
 }
 
@@ -95,10 +91,10 @@ void Magnitudes(const SceneObject& o, float& gain, float& spread, int& levels) {
 
 }  // namespace
 
-bool Graphic::PlainlyMisses(const RectTransform& rect, const Vector2& screenPoint) const {
+bool Graphic::PlainlyMisses(const RectTransform& rect, const Vector2& screenPoint, std::uint64_t pose) const {
     const SceneObject& o = rect.sceneObject();
     ScreenMap& map = screenMap_;
-    if (const std::uint64_t pose = o.poseStamp(); !map.valid || pose != map.pose) {
+    if (!map.valid || pose != map.pose) {
         const float z = o.position().z;
         const Vector3 origin = o.InverseTransformPoint(Vector3(0, 0, z));
         const Vector3 perX = InverseLinear(o, Vector3(1, 0, 0));
@@ -106,26 +102,47 @@ bool Graphic::PlainlyMisses(const RectTransform& rect, const Vector2& screenPoin
         map.origin = Vector2(origin.x, origin.y);
         map.perX = Vector2(perX.x, perX.y);
         map.perY = Vector2(perY.x, perY.y);
-        Magnitudes(o, map.gain, map.spread, map.levels);
+        int levels = 0;
+        Magnitudes(o, map.gain, map.spread, levels);
         map.spread += map.gain * std::fabs(z);
+        // Far wider than the rounding of either computation.
+        const float scale = 1e-4f * static_cast<float>(levels + 1);
+        map.slope = scale * map.gain;
+        map.base = scale * map.spread + 1e-3f;
         map.pose = pose;
         map.valid = true;
+    }
+    if (const std::uint64_t layout = LayoutChanges(); layout != map.layout) {
+        map.rect = rect.rect();
+        map.layout = layout;
     }
     const float x = screenPoint.x, y = screenPoint.y;
     const float lx = map.origin.x + x * map.perX.x + y * map.perY.x;
     const float ly = map.origin.y + x * map.perX.y + y * map.perY.y;
-    // Far wider than the rounding of either computation; NaN and infinity never turn a point away.
-    const float margin = 1e-4f * static_cast<float>(map.levels + 1) *
-                             (map.gain * (std::fabs(x) + std::fabs(y)) + map.spread) + 1e-3f;
-    const Rect r = rect.rect();
+    // NaN and infinity never turn a point away.
+    const float margin = map.slope * (std::fabs(x) + std::fabs(y)) + map.base;
+    const Rect& r = map.rect;
     return lx < r.xMin() - margin || lx > r.xMax() + margin || ly < r.yMin() - margin || ly > r.yMax() + margin;
 }
 
 bool Graphic::Raycast(const Vector2& screenPoint, Camera* eventCamera) const {
     RectTransform* rt = rectTransform();
     if (!rt) return false;
-    if (!eventCamera && PlainlyMisses(*rt, screenPoint)) return false;
-    if (!RectTransformUtility::RectangleContainsScreenPoint(*rt, screenPoint, eventCamera)) return false;
+    if (eventCamera) {
+        if (!RectTransformUtility::RectangleContainsScreenPoint(*rt, screenPoint, eventCamera)) return false;
+    } else {
+        const std::uint64_t pose = rt->sceneObject().poseStamp();
+        if (PlainlyMisses(*rt, screenPoint, pose)) return false;
+        // An unmoved pointer over an unmoved rect lands where it did: the same local point.
+        LastLocal& last = lastLocal_;
+        if (!last.valid || last.pose != pose || last.screen.x != screenPoint.x || last.screen.y != screenPoint.y) {
+            RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt, screenPoint, nullptr, last.local);
+            last.screen = screenPoint;
+            last.pose = pose;
+            last.valid = true;
+        }
+        if (!RectTransformUtility::RectangleContainsLocalPoint(*rt, last.local)) return false;
+    }
     for (SceneObject* o = sceneObject().parent(); o; o = o->parent()) {
         for (const auto& c : o->components()) {
             if (!c->isActiveAndEnabled()) continue;
@@ -223,7 +240,10 @@ bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransfor
 bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform& rect, const Vector2& screenPoint,
                                                         Camera* camera) {
     Vector2 local;
-    if (!ScreenPointToLocalPointInRectangle(rect, screenPoint, camera, local)) return false;
+    return ScreenPointToLocalPointInRectangle(rect, screenPoint, camera, local) && RectangleContainsLocalPoint(rect, local);
+}
+
+bool RectTransformUtility::RectangleContainsLocalPoint(const RectTransform& rect, const Vector2& local) {
     Rect r = rect.rect();
     // Edges count as inside on every side, as the engine's UI hit test does.
     if (local.x < r.xMin() || local.x > r.xMax() || local.y < r.yMin() || local.y > r.yMax()) return false;

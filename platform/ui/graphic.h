@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/layout_changes.h"
 #include "platform/math/color.h"
 #include "platform/math/rect.h"
 #include "platform/render/material.h"
@@ -51,9 +52,11 @@ public:
     bool materialDirty() const { return materialDirty_; }
 
     // Both looked up again only after a structure change (see platform/core/layout_changes.h).
-    RectTransform* rectTransform() const;
+    RectTransform* rectTransform() const {
+        return rectStructure_ == StructureChanges() ? rect_ : FindRectTransform();
+    }
     // The nearest canvas up the hierarchy.
-    Canvas* canvas() const;
+    Canvas* canvas() const { return canvasStructure_ == StructureChanges() ? canvas_ : FindCanvas(); }
     // The rect, snapped to whole pixels when the canvas is pixel perfect.
     Rect GetPixelAdjustedRect() const;
     // Whether a screen point (seen through `eventCamera`, null for screen space) lies on the
@@ -90,14 +93,26 @@ private:
         std::uint64_t pose = 0;
         Vector2 origin, perX, perY;
         float gain = 0, spread = 0;
-        int levels = 0;
+        float slope = 0, base = 0;  // the margin: slope * (|x| + |y|) + base
+        std::uint64_t layout = 0;  // the rect, as of this layout count
+        Rect rect;
     };
-    bool PlainlyMisses(const RectTransform& rect, const Vector2& screenPoint) const;
+    // The last screen-space ray's local point, kept for the same point and pose.
+    struct LastLocal {
+        bool valid = false;
+        std::uint64_t pose = 0;
+        Vector2 screen, local;
+    };
+    // `pose`: the rect's object's poseStamp().
+    bool PlainlyMisses(const RectTransform& rect, const Vector2& screenPoint, std::uint64_t pose) const;
+    RectTransform* FindRectTransform() const;
+    Canvas* FindCanvas() const;
 
     mutable RectTransform* rect_ = nullptr;
     mutable Canvas* canvas_ = nullptr;
     mutable std::uint64_t rectStructure_ = 0, canvasStructure_ = 0;
     mutable ScreenMap screenMap_;
+    mutable LastLocal lastLocal_;
     CanvasGroupChain groups_;
     std::shared_ptr<Material> material_;
     Color tint_ = Color::white();
@@ -115,6 +130,9 @@ struct RectTransformUtility {
     static bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, const Vector2& screenPoint,
                                                    Camera* camera, Vector2& localPoint);
     static bool RectangleContainsScreenPoint(const RectTransform& rect, const Vector2& screenPoint, Camera* camera = nullptr);
+    // Whether a point in `rect`'s local space lies on it (edges included; nothing lies on a
+    // rect scaled to nothing).
+    static bool RectangleContainsLocalPoint(const RectTransform& rect, const Vector2& localPoint);
     static Vector2 WorldToScreenPoint(Camera* camera, const Vector3& world);
 };
 
