@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/app/application.h"
 #include "platform/core/engine.h"
@@ -62,12 +63,16 @@ void Canvas::UpdateRoot(int screenWidth, int screenHeight) {
     if (!rt) return;
     if (renderMode != RenderMode::WorldSpace && isRootCanvas()) {
         float s = scaleFactor_;
-        sceneObject().SetLocalScale({s, s, s});
-        sceneObject().SetLocalRotation(Quaternion::identity());
+        // Set only what differs: a set marks the whole canvas as moved for every world query.
+        SceneObject& o = sceneObject();
+        auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+        if (!same(o.localScale(), Vector3{s, s, s})) o.SetLocalScale({s, s, s});
+        if (!same(o.localRotation(), Quaternion::identity())) o.SetLocalRotation(Quaternion::identity());
         rt->SetAnchors({0, 0}, {0, 0});
         rt->SetPivot({0.5f, 0.5f});
         rt->SetSizeDelta({static_cast<float>(screenWidth) / s, static_cast<float>(screenHeight) / s});
-        sceneObject().SetPosition({screenWidth * 0.5f, screenHeight * 0.5f, 0});
+        const Vector3 centre{screenWidth * 0.5f, screenHeight * 0.5f, 0};
+        if (o.parent() || !same(o.localPosition(), centre)) o.SetPosition(centre);
     }
     if (appliedScale_ != scaleFactor_) {
         appliedScale_ = scaleFactor_;
