@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "platform/core/log.h"
 #include "platform/resources/resources.h"
@@ -57,7 +59,24 @@ std::vector<float> DecodeSamples(const std::uint8_t* p, std::size_t count, int f
 constexpr int kMaxFrequency = 768000;
 constexpr int kMaxChannels = 64;
 
+// Clips loaded from the assets, by asset folder and path; copies are handed out.
+struct ClipCache {
+    std::mutex mutex;
+    std::uint64_t generation = 0;
+    std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> clips;
+};
+
+ClipCache& Cache() {
+    static ClipCache cache;
+    return cache;
+}
+
 }  // namespace
+
+const std::shared_ptr<const std::vector<float>>& AudioClip::NoSamples() {
+    static const std::shared_ptr<const std::vector<float>> none = std::make_shared<const std::vector<float>>();
+    return none;
+}
 
 std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int lengthSamples, int channels, int frequency) {
     auto clip = std::make_shared<AudioClip>();
@@ -112,17 +131,30 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(const std::vector<std::uint8_t>& b
     std::uint64_t frames = dataSize / frameBytes;
     if (frames > static_cast<std::uint64_t>(INT32_MAX)) return fail("too long");
     auto clip = Create(std::move(name), static_cast<int>(frames), channels, frequency);
-    clip->data_ = DecodeSamples(bytes.data() + dataAt, static_cast<std::size_t>(frames * channels), format, bits);
+    clip->data_ = std::make_shared<const std::vector<float>>(
+        DecodeSamples(bytes.data() + dataAt, static_cast<std::size_t>(frames * channels), format, bits));
     return clip;
 }
 
 bool AudioClip::SetData(std::vector<float> data) {
     if (data.size() != static_cast<std::size_t>(samples_) * static_cast<std::size_t>(channels_)) return false;
-    data_ = std::move(data);
+    data_ = std::make_shared<const std::vector<float>>(std::move(data));
     return true;
 }
 
 std::shared_ptr<AudioClip> AudioClip::Load(std::string_view path) {
+    std::string key = Resources::Root().string();
+    key += '\0';
+    key += path;
+    ClipCache& cache = Cache();
+    {
+        std::lock_guard lock(cache.mutex);
+        if (const std::uint64_t generation = Resources::CacheGeneration(); cache.generation != generation) {
+            cache.clips.clear();
+            cache.generation = generation;
+        }
+        if (auto it = cache.clips.find(key); it != cache.clips.end()) return std::make_shared<AudioClip>(*it->second);
+    }
     auto resolved = Resources::Resolve(path, "wav");
     if (!resolved) {
         Log("AudioClip: no clip at '" + std::string(path) + "'");
@@ -156,7 +188,10 @@ std::shared_ptr<AudioClip> AudioClip::Load(std::string_view path) {
         }
         clip = FromWav(*bytes, name, path);
     }
-    if (clip) clip->path = std::string(path);
+    if (!clip) return nullptr;
+    clip->path = std::string(path);
+    std::lock_guard lock(cache.mutex);
+    cache.clips[key] = std::make_shared<const AudioClip>(*clip);
     return clip;
 }
 

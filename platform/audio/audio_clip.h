@@ -2,7 +2,9 @@
 // which the mixer reads. Clips load from the assets by path without extension: a WAV file
 // (integer PCM of 8 to 32 bits or 32/64-bit float; another encoding keeps its length and no
 // samples, so it mixes as silence), or a JSON stand-in {"length": 1.5, "frequency": 44100,
-// "channels": 2}, which is silent.
+// "channels": 2}, which is silent. A clip's file is read and decoded once per asset folder:
+// later loads of the same path answer clips of their own sharing the decoded samples (until
+// Resources::SetRoot or Resources::ClearCache).
 // Depends on: resources.
 #pragma once
 
@@ -36,21 +38,24 @@ public:
     AudioDataLoadState loadState() const { return AudioDataLoadState::Loaded; }
 
     // samples() × channels() values, or none for a silent clip.
-    const std::vector<float>& data() const { return data_; }
+    const std::vector<float>& data() const { return *data_; }
     // Replaces the samples: `data` must hold samples() × channels() values (else false, and the
     // clip keeps what it had).
     bool SetData(std::vector<float> data);
     // Sample frame `frame` of channel `channel`; 0 outside the clip or for a silent clip.
     float Sample(int frame, int channel) const {
-        if (frame < 0 || frame >= samples_ || data_.empty()) return 0;
-        return data_[static_cast<std::size_t>(frame) * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(channel)];
+        if (frame < 0 || frame >= samples_ || data_->empty()) return 0;
+        return (*data_)[static_cast<std::size_t>(frame) * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(channel)];
     }
 
 private:
     int samples_ = 0;
     int channels_ = 1;
     int frequency_ = 44100;
-    std::vector<float> data_;
+    // Immutable once made, so loads of one file share it; SetData puts in a new one.
+    std::shared_ptr<const std::vector<float>> data_ = NoSamples();
+
+    static const std::shared_ptr<const std::vector<float>>& NoSamples();
 };
 
 }  // namespace platform

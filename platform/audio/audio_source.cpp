@@ -183,16 +183,13 @@ AudioListener* AudioService::listener() const {
 
 void AudioService::Step() {
     float dt = static_cast<float>(engine_.time().unscaledDeltaTime);
-    // A copy (sources may come and go while they advance), kept so that its storage is reused.
-    static std::vector<Ref<AudioSource>> snapshot;
-    snapshot.assign(sources_.begin(), sources_.end());
-    for (auto& ref : snapshot) {
+    // Advancing a source calls out to nothing, so the list stays put while it runs.
+    for (const Ref<AudioSource>& ref : sources_) {
         AudioSource* s = ref.get();
         if (!s || !s->isActiveAndEnabled()) continue;
         if (paused && !s->ignoreListenerPause) continue;
         s->Advance(dt);
     }
-    snapshot.clear();
     sources_.erase(std::remove_if(sources_.begin(), sources_.end(), [](const Ref<AudioSource>& r) { return !r; }),
                    sources_.end());
 }

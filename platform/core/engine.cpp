@@ -279,8 +279,9 @@ void Engine::Register(Component* component) {
 }
 
 void Engine::Unregister(Component* component) {
-    auto it = std::find(ordered_.begin(), ordered_.end(), component);
-    if (it != ordered_.end()) ordered_.erase(it);
+    // Sorted by (order, creation index), and creation indices are unique.
+    auto it = std::lower_bound(ordered_.begin(), ordered_.end(), component, RunsBefore);
+    if (it != ordered_.end() && *it == component) ordered_.erase(it);
     for (HookList& list : hookLists_) {
         list.pending.erase(std::remove(list.pending.begin(), list.pending.end(), component), list.pending.end());
         auto& items = list.items;

@@ -44,10 +44,7 @@ public:
     template <typename U>
     Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}
 
-    T* get() const {
-        auto life = life_.lock();
-        return (life && life->alive) ? object_ : nullptr;
-    }
+    T* get() const { return (life_ && life_->alive) ? object_ : nullptr; }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
@@ -60,7 +57,8 @@ public:
 
 private:
     T* object_ = nullptr;
-    std::weak_ptr<LifeToken> life_;
+    // Held strongly: the token outlives the object, so a read costs no atomic count update.
+    std::shared_ptr<LifeToken> life_;
 };
 
 }  // namespace platform

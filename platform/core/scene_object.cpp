@@ -55,6 +55,7 @@ void SceneObject::DetachFromParent() {
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
+    worldPositionCached_ = worldRotationCached_ = false;
 }
 
 void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
@@ -144,14 +145,30 @@ bool SceneObject::IsChildOf(const SceneObject* ancestor) const {
 
 // ---- Transform
 
+// Every change to a transform or parent takes a new, higher engine count into the changed
+// object's stamp, so nothing above or at this object changed while poseStamp() <= at.
+bool SceneObject::WorldValid(bool cached, std::uint64_t at) const {
+    return cached && (engine_->sceneChanges_ == at || poseStamp() <= at);
+}
+
 Vector3 SceneObject::position() const {
     if (!parent_) return localPosition_;
-    return parent_->TransformPoint(localPosition_);
+    if (!WorldValid(worldPositionCached_, worldPositionAt_)) {
+        worldPosition_ = parent_->TransformPoint(localPosition_);
+        worldPositionAt_ = engine_->sceneChanges_;
+        worldPositionCached_ = true;
+    }
+    return worldPosition_;
 }
 
 Quaternion SceneObject::rotation() const {
     if (!parent_) return localRotation_;
-    return parent_->rotation() * localRotation_;
+    if (!WorldValid(worldRotationCached_, worldRotationAt_)) {
+        worldRotation_ = parent_->rotation() * localRotation_;
+        worldRotationAt_ = engine_->sceneChanges_;
+        worldRotationCached_ = true;
+    }
+    return worldRotation_;
 }
 
 Vector3 SceneObject::lossyScale() const {
@@ -169,6 +186,7 @@ void SceneObject::SetPosition(const Vector3& world) {
 
 void SceneObject::SetRotation(const Quaternion& world) {
     localRotation_ = parent_ ? Quaternion::Inverse(parent_->rotation()) * world : world;
+    inverseLocalRotationCached_ = false;
     MarkChanged();
 }
 
@@ -188,7 +206,11 @@ Vector3 SceneObject::TransformPoint(const Vector3& local) const {
 
 Vector3 SceneObject::InverseTransformPoint(const Vector3& world) const {
     Vector3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
-    p = Quaternion::Inverse(localRotation_) * (p - localPosition_);
+    if (!inverseLocalRotationCached_) {
+        inverseLocalRotation_ = Quaternion::Inverse(localRotation_);
+        inverseLocalRotationCached_ = true;
+    }
+    p = inverseLocalRotation_ * (p - localPosition_);
     auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
     return {div(p.x, localScale_.x), div(p.y, localScale_.y), div(p.z, localScale_.z)};
 }

@@ -63,6 +63,7 @@ public:
     }
     void SetLocalRotation(const Quaternion& q) {
         localRotation_ = q;
+        inverseLocalRotationCached_ = false;
         MarkChanged();
     }
     void SetLocalScale(const Vector3& s) {
@@ -180,6 +181,8 @@ private:
     }
     void DetachFromParent();
     void MarkChanged();
+    // Whether a world value worked out when the engine's change count was `at` still holds.
+    bool WorldValid(bool cached, std::uint64_t at) const;
     // Recomputes activeInHierarchy_ from the parent's flag, down the subtree where it changed.
     void RefreshActiveInHierarchy();
 
@@ -199,6 +202,16 @@ private:
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_ = Quaternion::identity();
     Vector3 localScale_{1, 1, 1};
+    // World position and rotation as last worked out, with the engine's change count then; a
+    // query recomputes them only when this object or an ancestor changed since.
+    mutable Vector3 worldPosition_;
+    mutable Quaternion worldRotation_;
+    mutable std::uint64_t worldPositionAt_ = 0;
+    mutable std::uint64_t worldRotationAt_ = 0;
+    mutable bool worldPositionCached_ = false;
+    mutable bool worldRotationCached_ = false;
+    mutable bool inverseLocalRotationCached_ = false;
+    mutable Quaternion inverseLocalRotation_;
 };
 
 }  // namespace platform

@@ -144,6 +144,7 @@ Color ParticleSystem::CurrentColor(const Particle& p) const {
 
 void ParticleSystem::Step(float dt) {
     if (paused_ || dt <= 0) return;
+    if (!playing_ && particles_.empty()) return;  // idle: nothing to age, move or emit
 
     // Age and move the live particles.
     Vector3 extra;
@@ -159,11 +160,13 @@ void ParticleSystem::Step(float dt) {
         worldExtra = true;
     }
     float gravity = main.gravityModifier.Evaluate(0) * 9.81f;
+    const MinMaxCurve& speed = velocityOverLifetime.speedModifier;
+    const bool constantSpeed = speed.mode == ParticleSystemCurveMode::Constant;
     for (auto& p : particles_) {
         p.age += dt;
         p.velocity.y -= gravity * dt;
         Vector3 v = p.velocity;
-        if (worldExtra) v = (v + extra) * velocityOverLifetime.speedModifier.Evaluate(p.age / p.startLifetime, p.random);
+        if (worldExtra) v = (v + extra) * (constantSpeed ? speed.constant : speed.Evaluate(p.age / p.startLifetime, p.random));
         p.position += v * dt;
     }
     particles_.erase(std::remove_if(particles_.begin(), particles_.end(),

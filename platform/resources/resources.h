@@ -102,6 +102,8 @@ public:
     static std::vector<std::shared_ptr<const Template>> LoadAllTemplates(std::string_view folder);
 
     static void ClearCache();
+    // Moves on each SetRoot and ClearCache: caches of loaded assets drop what they hold when it does.
+    static std::uint64_t CacheGeneration();
 
     // Removes a UTF-8 byte-order mark from the start of `text`.
     static std::string StripBom(std::string text);

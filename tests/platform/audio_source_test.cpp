@@ -243,4 +243,41 @@ TEST(AudioClip, LoadsFromTheAssetsByPath) {
     EXPECT_TRUE(log.Contains("no clip at 'Sounds/Nothing'"));
 }
 
+// A file is decoded once: later loads answer clips of their own over the same samples, a clip's
+// new samples stay its own, and a new asset folder (or ClearCache) reads the files again.
+TEST(AudioClip, LoadsOfOnePathShareTheDecodedSamples) {
+    platform::testing::TempFolder folder;
+    auto write = [&](int rate, std::uint32_t frames, std::uint32_t value) {
+        auto wav = Wav(1, rate, 16, frames, false, 1, std::vector<std::uint32_t>(frames, value));
+        std::ofstream(folder.File("Beep.wav"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+    };
+    write(8000, 4, 0x4000);
+    platform::Resources::SetRoot(folder.path());
+    auto first = AudioClip::Load("Beep");
+    auto second = AudioClip::Load("Beep");
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->data().data(), second->data().data());
+    EXPECT_EQ(second->path, "Beep");
+    EXPECT_EQ(second->name, "Beep");
+    EXPECT_FLOAT_EQ(second->Sample(3, 0), 0.5f);
+
+    ASSERT_TRUE(first->SetData(std::vector<float>(4, -1.0f)));
+    first->name = "Renamed";
+    auto third = AudioClip::Load("Beep");
+    EXPECT_FLOAT_EQ(third->Sample(0, 0), 0.5f);
+    EXPECT_FLOAT_EQ(second->Sample(0, 0), 0.5f);
+    EXPECT_EQ(third->name, "Beep");
+
+    write(16000, 8, 0x2000);
+    EXPECT_EQ(AudioClip::Load("Beep")->samples(), 4);  // still the decoded file
+    platform::Resources::ClearCache();
+    auto reread = AudioClip::Load("Beep");
+    EXPECT_EQ(reread->samples(), 8);
+    EXPECT_EQ(reread->frequency(), 16000);
+    EXPECT_FLOAT_EQ(reread->Sample(7, 0), 0.25f);
+    platform::Resources::SetRoot({});
+}
+
 }  // namespace

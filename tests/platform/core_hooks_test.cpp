@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -370,6 +372,56 @@ TEST(SceneTree, PoseStampTracksTheObjectAndItsAncestors) {
     EXPECT_LE(b->poseStamp(), seen);
     b->SetParent(c);
     EXPECT_GT(b->poseStamp(), seen);
+}
+
+// World positions, rotations and inverse points kept between queries answer exactly what
+// working them out afresh answers, through moves, turns, scaling and reparenting anywhere above.
+TEST(SceneTree, KeptWorldPoseMatchesAFreshOneThroughChanges) {
+    using platform::Quaternion;
+    using platform::Vector3;
+    TestEngine t;
+    std::vector<SceneObject*> o;
+    for (int i = 0; i < 6; ++i) o.push_back(t->CreateObject("o" + std::to_string(i), i > 0 ? o[i - 1] : nullptr));
+    std::function<Quaternion(const SceneObject*)> freshRotation = [&](const SceneObject* s) {
+        return s->parent() ? freshRotation(s->parent()) * s->localRotation() : s->localRotation();
+    };
+    std::function<Vector3(const SceneObject*, Vector3)> freshInverse = [&](const SceneObject* s, Vector3 w) {
+        Vector3 p = s->parent() ? freshInverse(s->parent(), w) : w;
+        p = Quaternion::Inverse(s->localRotation()) * (p - s->localPosition());
+        auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+        return Vector3{div(p.x, s->localScale().x), div(p.y, s->localScale().y), div(p.z, s->localScale().z)};
+    };
+    auto bits = [](const auto& v) {
+        std::vector<std::uint32_t> out(sizeof(v) / 4);
+        std::memcpy(out.data(), &v, sizeof(v));
+        return out;
+    };
+    std::uint32_t seed = 7;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
+    };
+    for (int step = 0; step < 300; ++step) {
+        SceneObject* s = o[next(6)];
+        const float f = static_cast<float>(next(100)) / 10.0f - 5.0f;
+        switch (next(7)) {
+            case 0: s->SetLocalPosition({f, 1, -f}); break;
+            case 1: s->SetLocalRotation(Quaternion::Euler(f * 9, 30, f)); break;
+            case 2: s->SetLocalScale({1 + f * 0.1f, 2, 1}); break;
+            case 3: s->SetPosition({f, f, 2}); break;
+            case 4: s->SetRotation(Quaternion::Euler(10, f * 7, 0)); break;
+            case 5: s->SetParent(next(3) == 0 ? nullptr : o[next(6)], next(2) == 0); break;
+            case 6: break;  // queries only
+        }
+        for (SceneObject* each : o) {
+            const Vector3 position =
+                each->parent() ? each->parent()->TransformPoint(each->localPosition()) : each->localPosition();
+            ASSERT_EQ(bits(each->position()), bits(position)) << "step " << step << " " << each->name();
+            ASSERT_EQ(bits(each->rotation()), bits(freshRotation(each))) << "step " << step << " " << each->name();
+            const Vector3 w{1, 2, 3};
+            ASSERT_EQ(bits(each->InverseTransformPoint(w)), bits(freshInverse(each, w))) << "step " << step;
+        }
+    }
 }
 
 TEST(StageHooks, RemovedWhileTheStageRunsAndAddedForTheNextRun) {
