@@ -9,6 +9,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/physics/character_joint.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics_body.h"
@@ -23,7 +27,15 @@ inline btTransform Pose(const Quaternion& q, const Vector3& p) { return btTransf
 // Bit for bit (Bullet's vectors in their first three lanes; the fourth is unused).
 inline bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 inline bool SameBits(const btVector3& u, const btVector3& v) {
+#if defined(__SSE2__)
+    // One compare of the four lanes; the fourth is masked out.
+    static_assert(sizeof(btVector3) == 16);
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&u));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&v));
+    return (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, b))) & 7) == 7;
+#else
     return SameBits(u.x(), v.x()) && SameBits(u.y(), v.y()) && SameBits(u.z(), v.z());
+#endif
 }
 inline bool SameBits(const Vector3& a, const Vector3& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
 inline bool SameBits(const Quaternion& a, const Quaternion& b) {
@@ -31,6 +43,19 @@ inline bool SameBits(const Quaternion& a, const Quaternion& b) {
 }
 inline bool SameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
     return SameBits(a[0], b[0]) && SameBits(a[1], b[1]) && SameBits(a[2], b[2]);
+}
+// Equal as numbers, as btMatrix3x3's == compares (0 and -0 alike, NaN never).
+inline bool SameValues(const btMatrix3x3& a, const btMatrix3x3& b) {
+#if defined(__SSE2__)
+    static_assert(sizeof(btVector3) == 16);
+    auto row = [](const btVector3& u, const btVector3& v) {
+        return _mm_cmpeq_ps(_mm_loadu_ps(&u.x()), _mm_loadu_ps(&v.x()));
+    };
+    const __m128 eq = _mm_and_ps(_mm_and_ps(row(a[0], b[0]), row(a[1], b[1])), row(a[2], b[2]));
+    return (_mm_movemask_ps(eq) & 7) == 7;
+#else
+    return a == b;
+#endif
 }
 
 struct PhysicsWorldImpl;

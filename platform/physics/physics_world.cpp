@@ -462,7 +462,7 @@ struct PhysicsWorldImpl {
                 b.end = b.rb->getWorldTransform();
                 b.preLinear = (b.end.getOrigin() - b.start.getOrigin()) / dt;
                 b.preAngular.setValue(0, 0, 0);
-                if (!(b.end.getBasis() == b.start.getBasis())) {
+                if (!SameValues(b.end.getBasis(), b.start.getBasis())) {
                     btTransformUtil::calculateVelocity(b.start, b.end, dt, b.preLinear, b.preAngular);
                 }
                 if (!b.inBullet) {
