@@ -20,6 +20,7 @@ struct State {
     std::mutex mutex;
     fs::path root;  // empty: the default
     std::map<std::string, std::shared_ptr<const Template>, std::less<>> templates;
+    std::uint64_t generation = 1;  // raised each time `templates` is dropped
 };
 
 State& S() {
@@ -158,6 +159,7 @@ void Resources::SetRoot(fs::path root) {
     std::lock_guard lock(S().mutex);
     S().root = std::move(root);
     S().templates.clear();
+    ++S().generation;
 }
 
 fs::path Resources::Root() {
@@ -304,6 +306,12 @@ std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path) {
 void Resources::ClearCache() {
     std::lock_guard lock(S().mutex);
     S().templates.clear();
+    ++S().generation;
+}
+
+std::uint64_t Resources::CacheGeneration() {
+    std::lock_guard lock(S().mutex);
+    return S().generation;
 }
 
 // ---------------------------------------------------------------------------------------------
