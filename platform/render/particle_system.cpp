@@ -36,12 +36,7 @@ void ParticleSystem::ForSystems(bool withChildren, F&& fn) {
         fn(*this);
         return;
     }
-    // Kept between calls for its storage; taken out while walked, so a nested call has its own.
-    static std::vector<ParticleSystem*> spare;
-    std::vector<ParticleSystem*> systems = std::move(spare);
-    sceneObject().GetComponentsInChildren(systems, true);
-    for (auto* system : systems) fn(*system);
-    spare = std::move(systems);
+    for (auto* system : sceneObject().GetComponentsInChildren<ParticleSystem>(true)) fn(*system);
 }
 
 void ParticleSystem::Play(bool withChildren) {
