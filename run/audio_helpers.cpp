@@ -11,6 +11,7 @@
 #include "platform/math/mathf.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/resources/component_registry.h"
+#include "platform/resources/resources.h"
 #include "platform/resources/template.h"
 #include "run/ragdoll_controller.h"
 
@@ -186,8 +187,11 @@ void RegisterAudioHelperComponents() {
     ComponentRegistry::Register<AudioSourceDelay>("AudioSourceDelay",
                                                   [](AudioSourceDelay& d, TemplateContext& f) { f.Read("delay", d.delay); });
     ComponentRegistry::Register<OneshotAudioTrigger>("OneshotAudioTrigger", [](OneshotAudioTrigger& o, TemplateContext& f) {
-        std::string clip;
-        if (f.Read("clip", clip) && !clip.empty()) o.clip = platform::AudioClip::Load(clip);
+        // Every copy of a template shares the clip it names, loaded once.
+        static platform::AssetCache<platform::AudioClip> clips;
+        static std::string clip;
+        clip.clear();
+        if (f.Read("clip", clip) && !clip.empty()) o.clip = clips.Get(clip, platform::AudioClip::Load);
         f.Read("delay", o.delay);
         f.ReadObject("customAudioSource", o.customAudioSource);
     });

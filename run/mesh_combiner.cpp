@@ -10,6 +10,7 @@
 #include "platform/render/mesh.h"
 #include "platform/render/renderer.h"
 #include "platform/resources/component_registry.h"
+#include "platform/resources/resources.h"
 #include "run/destructible.h"
 
 using platform::Matrix4x4;
@@ -120,8 +121,11 @@ void RegisterMeshComponents() {
     });
     ComponentRegistry::Register<DestructiblePart>("DestructiblePart", [](DestructiblePart& p, TemplateContext& f) {
         f.Read("emissionCount", p.emissionCount);
-        std::string burst;
-        if (f.Read("burst", burst) && !burst.empty()) p.burst = ParticleBurst::Load(burst);
+        // Every copy of a template shares the burst it names, loaded once.
+        static platform::AssetCache<ParticleBurst> bursts;
+        static std::string burst;
+        burst.clear();
+        if (f.Read("burst", burst) && !burst.empty()) p.burst = bursts.Get(burst, ParticleBurst::Load);
         int shape = 0;
         if (f.Read("shape", shape)) {
             if (shape < 0 || shape > 1) f.Fail("\"shape\" must be 0 (Cube) or 1 (Sphere)");

@@ -312,7 +312,18 @@ bool QuibixStandaloneInputModule::SendSubmitEventToSelectedObject() {
 // ============================================================================ pointers
 
 bool QuibixStandaloneInputModule::ProcessTouchEvents() {
-    const std::vector<Touch> touches = input().touches();
+    // Taken out of the member while walked, so a nested call copies into storage of its own.
+    struct Scratch {
+        std::vector<Touch>& home;
+        std::vector<Touch> touches;
+        ~Scratch() {
+            touches.clear();
+            home = std::move(touches);
+        }
+    } scratch{touchesScratch_, std::move(touchesScratch_)};
+    const std::vector<Touch>& source = input().touches();
+    scratch.touches.assign(source.begin(), source.end());
+    const std::vector<Touch>& touches = scratch.touches;
     for (const Touch& touch : touches) {
         if (touch.type == TouchType::Indirect) continue;
         bool pressed = false, released = false;

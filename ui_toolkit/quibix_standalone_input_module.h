@@ -15,8 +15,10 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/core/object_ref.h"
+#include "platform/input/input.h"
 #include "platform/input/key_code.h"
 #include "platform/math/vector.h"
 #include "platform/ui/input_module.h"
@@ -126,4 +128,8 @@ private:
     bool AxisButtonDown(const std::string& name) const;
     bool PadKeyDown(int button) const;
     void ProcessMousePress(platform::ui::PointerEventData& data, bool pressed, bool released);
+
+    // The frame's touches, copied so handlers may feed input while they are walked; kept
+    // between frames for its capacity.
+    std::vector<platform::Touch> touchesScratch_;
 };

@@ -3,6 +3,7 @@
 // to keep track of one across frames.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -122,10 +123,7 @@ public:
     template <typename T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
-        for (const auto& c : components_) {
-            if (c->isBeingDestroyed()) continue;
-            if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
-        }
+        AppendComponents<T>(out);
         return out;
     }
     // Depth first, this object first; inactive objects only when asked.
@@ -144,6 +142,12 @@ public:
         CollectInChildren<T>(out, includeInactive);
         return out;
     }
+    // The same into `out` (emptied first), reusing its storage.
+    template <typename T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+        out.clear();
+        CollectInChildren<T>(out, includeInactive);
+    }
     template <typename T>
     T* GetComponentInParent() const {
         for (const SceneObject* o = this; o; o = o->parent_) {
@@ -154,13 +158,22 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
     // Calls `fn(Component&)` on every live component of this object.
+    // The components are taken first (on the stack for a usual object), so `fn` may add or
+    // destroy some.
     template <typename F>
     void ForEachComponent(F&& fn) {
-        std::vector<Ref<Component>> snapshot;
-        snapshot.reserve(components_.size());
-        for (auto& c : components_) snapshot.emplace_back(c.get());
-        for (auto& ref : snapshot) {
-            if (Component* c = ref.get(); c && !c->isBeingDestroyed()) fn(*c);
+        constexpr std::size_t kInline = 8;
+        const std::size_t n = components_.size();
+        std::array<Ref<Component>, kInline> inlineSnapshot;
+        std::vector<Ref<Component>> heapSnapshot;
+        Ref<Component>* snapshot = inlineSnapshot.data();
+        if (n > kInline) {
+            heapSnapshot.resize(n);
+            snapshot = heapSnapshot.data();
+        }
+        for (std::size_t i = 0; i < n; ++i) snapshot[i] = components_[i].get();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (Component* c = snapshot[i].get(); c && !c->isBeingDestroyed()) fn(*c);
         }
     }
 
@@ -174,9 +187,16 @@ private:
 
     void Attach(std::unique_ptr<Component> component);
     template <typename T>
+    void AppendComponents(std::vector<T*>& out) const {
+        for (const auto& c : components_) {
+            if (c->isBeingDestroyed()) continue;
+            if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
+        }
+    }
+    template <typename T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
-        for (auto* t : GetComponents<T>()) out.push_back(t);
+        AppendComponents<T>(out);
         for (auto* child : children_) child->CollectInChildren<T>(out, includeInactive);
     }
     void DetachFromParent();

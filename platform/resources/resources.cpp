@@ -20,7 +20,7 @@ struct State {
     std::mutex mutex;
     fs::path root;  // empty: the default
     std::map<std::string, std::shared_ptr<const Template>, std::less<>> templates;
-    std::uint64_t generation = 0;
+    std::uint64_t generation = 1;  // raised each time `templates` is dropped
 };
 
 State& S() {
@@ -159,7 +159,7 @@ void Resources::SetRoot(fs::path root) {
     std::lock_guard lock(S().mutex);
     S().root = std::move(root);
     S().templates.clear();
-    S().generation++;
+    ++S().generation;
 }
 
 fs::path Resources::Root() {
@@ -306,7 +306,7 @@ std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path) {
 void Resources::ClearCache() {
     std::lock_guard lock(S().mutex);
     S().templates.clear();
-    S().generation++;
+    ++S().generation;
 }
 
 std::uint64_t Resources::CacheGeneration() {

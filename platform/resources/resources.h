@@ -14,6 +14,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -102,13 +104,36 @@ public:
     static std::vector<std::shared_ptr<const Template>> LoadAllTemplates(std::string_view folder);
 
     static void ClearCache();
-    // Moves on each SetRoot and ClearCache: caches of loaded assets drop what they hold when it does.
+    // Changes whenever the template cache is dropped (SetRoot, ClearCache).
     static std::uint64_t CacheGeneration();
 
     // Removes a UTF-8 byte-order mark from the start of `text`.
     static std::string StripBom(std::string text);
     // Largest file a load reads.
     static constexpr std::uintmax_t kMaxFileSize = 256u * 1024u * 1024u;
+};
+
+// Loaded assets shared by resource path, dropped with the template cache (SetRoot, ClearCache).
+// Only successful loads are kept: a missing asset is looked for, and logged, each time. Holds at
+// most one entry per asset path. Main thread only.
+template <typename T>
+class AssetCache {
+public:
+    template <typename Load>
+    std::shared_ptr<T> Get(std::string_view path, Load&& load) {
+        if (generation_ != Resources::CacheGeneration()) {
+            entries_.clear();
+            generation_ = Resources::CacheGeneration();
+        }
+        if (auto it = entries_.find(path); it != entries_.end()) return it->second;
+        std::shared_ptr<T> value = load(path);
+        if (value) entries_.emplace(std::string(path), value);
+        return value;
+    }
+
+private:
+    std::map<std::string, std::shared_ptr<T>, std::less<>> entries_;
+    std::uint64_t generation_ = 0;
 };
 
 }  // namespace platform

@@ -214,7 +214,7 @@ bool TemplateContext::Read(std::string_view key, std::string& out) {
         Fail(Quote(key) + " must be a text");
         return false;
     }
-    out = v->get<std::string>();
+    out = v->get_ref<const std::string&>();  // into the storage `out` already has
     return true;
 }
 

@@ -483,3 +483,39 @@ TEST(SceneTree, TypeLookupsAnswerAsDynamicCastDoes) {
     }
     EXPECT_EQ(o->GetComponents<Labelled>()[2]->label(), "shared");
 }
+
+TEST(SceneTree, ForEachComponentSkipsThoseDestroyedDuringTheWalk) {
+    // Objects with few components and with more than the walk keeps on the stack.
+    for (int count : {3, 8, 12}) {
+        SCOPED_TRACE(count);
+        TestEngine t(1.0 / 60.0);
+        SceneObject* o = t->CreateObject("o");
+        std::vector<Plain*> plains;
+        for (int i = 0; i < count; ++i) plains.push_back(o->AddComponent<Plain>());
+        std::vector<Component*> seen;
+        o->ForEachComponent([&](Component& c) {
+            seen.push_back(&c);
+            if (&c == plains[0]) t->Destroy(plains.back());
+            if (&c == plains[1]) o->AddComponent<Plain>();  // added during the walk: not visited
+        });
+        std::vector<Component*> expected(plains.begin(), plains.end() - 1);
+        EXPECT_EQ(seen, expected);
+    }
+}
+
+TEST(SceneTree, ComponentsInChildrenIntoAListReuseIt) {
+    TestEngine t(1.0 / 60.0);
+    SceneObject* root = t->CreateObject("root");
+    SceneObject* child = t->CreateObject("child");
+    child->SetParent(root);
+    auto* a = root->AddComponent<Plain>();
+    auto* b = child->AddComponent<Plain>();
+    std::vector<Plain*> out{nullptr, nullptr, nullptr};
+    root->GetComponentsInChildren(out, false);
+    EXPECT_EQ(out, (std::vector<Plain*>{a, b}));
+    child->SetActive(false);
+    root->GetComponentsInChildren(out, false);
+    EXPECT_EQ(out, (std::vector<Plain*>{a}));
+    root->GetComponentsInChildren(out, true);
+    EXPECT_EQ(out, root->GetComponentsInChildren<Plain>(true));
+}

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -201,4 +203,32 @@ TEST_F(ResourcesTest, ARoutineWaitsForABackgroundRead) {
     t.Step(3);
     EXPECT_EQ(waiter->size, 5u);
     EXPECT_GT(waiter->resumedAt, started);
+}
+
+TEST_F(ResourcesTest, AnAssetCacheSharesLoadsUntilTheTemplateCacheIsDropped) {
+    platform::AssetCache<std::string> cache;
+    int loads = 0;
+    auto load = [&](std::string_view path) -> std::shared_ptr<std::string> {
+        ++loads;
+        auto text = Resources::LoadText(path);
+        return text ? std::make_shared<std::string>(*text) : nullptr;
+    };
+    auto first = cache.Get("Texts/plain", load);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(cache.Get("Texts/plain", load), first);
+    EXPECT_EQ(loads, 1);
+
+    // A failed load is not kept: it is tried, and logged, again.
+    EXPECT_FALSE(cache.Get("Texts/missing", load));
+    EXPECT_FALSE(cache.Get("Texts/missing", load));
+    EXPECT_EQ(loads, 3);
+    EXPECT_EQ(log.lines().size(), 2u);
+
+    Resources::ClearCache();
+    auto again = cache.Get("Texts/plain", load);
+    EXPECT_NE(again, first);
+    EXPECT_EQ(*again, *first);
+    Resources::SetRoot(restest::DataDir());
+    EXPECT_NE(cache.Get("Texts/plain", load), again);
+    EXPECT_EQ(loads, 5);
 }
