@@ -1,11 +1,11 @@
 #include "screens/screen_widgets.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "foundation/quibix_extensions.h"
 #include "platform/app/application.h"
 #include "platform/core/scene_object.h"
+#include "platform/math/same_bits.h"
 #include "platform/input/input.h"
 #include "platform/render/material.h"
 #include "platform/ui/button.h"
@@ -44,9 +44,9 @@ void FillBar::Update(float deltaTime) {
     if (auto* r = rect.get()) {
         const float s = easeCurve.Evaluate(appearTimer / kAppearTime);
         // Once grown in the scale holds; setting it again would only mark the bar as moved.
-        const platform::Vector3& now = r->sceneObject().localScale();
-        auto same = [s](float v) { return v == s && std::signbit(v) == std::signbit(s); };
-        if (!same(now.x) || !same(now.y) || !same(now.z)) r->sceneObject().SetLocalScale({s, s, s});
+        if (const platform::Vector3 scale{s, s, s}; !platform::SameBits(r->sceneObject().localScale(), scale)) {
+            r->sceneObject().SetLocalScale(scale);
+        }
     }
     if (easeDirection < 0 && appearTimer <= 0) SetActive(false);
 }

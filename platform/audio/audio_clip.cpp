@@ -59,7 +59,8 @@ std::vector<float> DecodeSamples(const std::uint8_t* p, std::size_t count, int f
 constexpr int kMaxFrequency = 768000;
 constexpr int kMaxChannels = 64;
 
-// Clips loaded from the assets, by asset folder and path; copies are handed out.
+// Clips loaded from the assets, by path; copies are handed out. Emptied when the template cache
+// is dropped, which a change of the asset folder does.
 struct ClipCache {
     std::mutex mutex;
     std::uint64_t generation = 0;
@@ -143,9 +144,6 @@ bool AudioClip::SetData(std::vector<float> data) {
 }
 
 std::shared_ptr<AudioClip> AudioClip::Load(std::string_view path) {
-    std::string key = Resources::Root().string();
-    key += '\0';
-    key += path;
     ClipCache& cache = Cache();
     {
         std::lock_guard lock(cache.mutex);
@@ -153,7 +151,7 @@ std::shared_ptr<AudioClip> AudioClip::Load(std::string_view path) {
             cache.clips.clear();
             cache.generation = generation;
         }
-        if (auto it = cache.clips.find(key); it != cache.clips.end()) return std::make_shared<AudioClip>(*it->second);
+        if (auto it = cache.clips.find(path); it != cache.clips.end()) return std::make_shared<AudioClip>(*it->second);
     }
     auto resolved = Resources::Resolve(path, "wav");
     if (!resolved) {
@@ -191,7 +189,7 @@ std::shared_ptr<AudioClip> AudioClip::Load(std::string_view path) {
     if (!clip) return nullptr;
     clip->path = std::string(path);
     std::lock_guard lock(cache.mutex);
-    cache.clips[key] = std::make_shared<const AudioClip>(*clip);
+    cache.clips.insert_or_assign(std::string(path), std::make_shared<const AudioClip>(*clip));
     return clip;
 }
 

@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/math/same_bits.h"
 #include "platform/physics/character_joint.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics_body.h"
@@ -24,8 +25,8 @@ inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
 inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 inline btTransform Pose(const Quaternion& q, const Vector3& p) { return btTransform(ToBt(q), ToBt(p)); }
-// Bit for bit (Bullet's vectors in their first three lanes; the fourth is unused).
-inline bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+// Bit for bit, as SameBits of platform values (Bullet's vectors in their first three lanes; the
+// fourth is unused).
 inline bool SameBits(const btVector3& u, const btVector3& v) {
 #if defined(__SSE2__)
     // One compare of the four lanes; the fourth is masked out.
@@ -36,10 +37,6 @@ inline bool SameBits(const btVector3& u, const btVector3& v) {
 #else
     return SameBits(u.x(), v.x()) && SameBits(u.y(), v.y()) && SameBits(u.z(), v.z());
 #endif
-}
-inline bool SameBits(const Vector3& a, const Vector3& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
-inline bool SameBits(const Quaternion& a, const Quaternion& b) {
-    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
 }
 inline bool SameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
     return SameBits(a[0], b[0]) && SameBits(a[1], b[1]) && SameBits(a[2], b[2]);

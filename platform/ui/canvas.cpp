@@ -2,25 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/app/application.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
+#include "platform/math/same_bits.h"
 #include "platform/render/camera.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_service.h"
 
 namespace platform::ui {
-namespace {
-
-// Equal to the bit, zeros' signs included.
-bool Same(float a, float b) { return a == b && std::signbit(a) == std::signbit(b); }
-bool Same(const Vector3& a, const Vector3& b) { return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z); }
-
-}  // namespace
 
 void Canvas::SetScaleFactor(float scale) {
     if (!(scale > 0)) {
@@ -73,19 +66,15 @@ void Canvas::UpdateRoot(int screenWidth, int screenHeight) {
         // objects stay put while the screen does.
         SceneObject& o = sceneObject();
         float s = scaleFactor_;
-        if (const Vector3 scale{s, s, s}; !Same(o.localScale(), scale)) o.SetLocalScale(scale);
-        const Quaternion& q = o.localRotation();
-        const Quaternion identity = Quaternion::identity();
-        if (!(Same(q.x, identity.x) && Same(q.y, identity.y) && Same(q.z, identity.z) && Same(q.w, identity.w))) {
-            o.SetLocalRotation(identity);
-        }
+        if (const Vector3 scale{s, s, s}; !SameBits(o.localScale(), scale)) o.SetLocalScale(scale);
+        if (!SameBits(o.localRotation(), Quaternion::identity())) o.SetLocalRotation(Quaternion::identity());
         rt->SetAnchors({0, 0}, {0, 0});
         rt->SetPivot({0.5f, 0.5f});
         rt->SetSizeDelta({static_cast<float>(screenWidth) / s, static_cast<float>(screenHeight) / s});
         // SetPosition's own arithmetic, so the local position is the one it would set.
         const Vector3 centre{screenWidth * 0.5f, screenHeight * 0.5f, 0};
         const Vector3 local = o.parent() ? o.parent()->InverseTransformPoint(centre) : centre;
-        if (!Same(o.localPosition(), local)) o.SetLocalPosition(local);
+        if (!SameBits(o.localPosition(), local)) o.SetLocalPosition(local);
     }
     if (appliedScale_ != scaleFactor_) {
         appliedScale_ = scaleFactor_;
