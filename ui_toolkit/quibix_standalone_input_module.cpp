@@ -150,10 +150,9 @@ bool QuibixStandaloneInputModule::IsModuleSupported() const {
 bool QuibixStandaloneInputModule::ShouldActivateModule() const {
     if (!isActiveAndEnabled()) return false;
     if (m_ForceModuleActive) return true;
-    for (const std::string* name : {&m_HorizontalAxis, &m_VerticalAxis, &m_HorizontalAxis2, &m_VerticalAxis2}) {
-        if (!Approximately0(RawAxis(*name))) return true;
-    }
-    return false;
+    return !Approximately0(RawAxis(kHorizontal, m_HorizontalAxis)) || !Approximately0(RawAxis(kVertical, m_VerticalAxis)) ||
+           !Approximately0(RawAxis(kHorizontal2, m_HorizontalAxis2)) ||
+           !Approximately0(RawAxis(kVertical2, m_VerticalAxis2));
 }
 
 void QuibixStandaloneInputModule::ActivateModule() {
@@ -207,12 +206,12 @@ void QuibixStandaloneInputModule::HighlightSelected() {
 
 // ============================================================================ navigation
 
-float QuibixStandaloneInputModule::RawAxis(const std::string& name) const {
-    return name.empty() ? 0.0f : input().GetAxisRaw(name);
+float QuibixStandaloneInputModule::RawAxis(Axis axis, const std::string& name) const {
+    return name.empty() ? 0.0f : axisLookups_[axis].Raw(input(), name);
 }
 
-bool QuibixStandaloneInputModule::AxisButtonDown(const std::string& name) const {
-    return !name.empty() && input().GetButtonDown(name);
+bool QuibixStandaloneInputModule::AxisButtonDown(Axis axis, const std::string& name) const {
+    return !name.empty() && axisLookups_[axis].ButtonDown(input(), name);
 }
 
 bool QuibixStandaloneInputModule::PadKeyDown(int button) const {
@@ -221,10 +220,10 @@ bool QuibixStandaloneInputModule::PadKeyDown(int button) const {
 }
 
 Vector2 QuibixStandaloneInputModule::GetRawMoveVector() const {
-    Vector2 first(RawAxis(m_HorizontalAxis), RawAxis(m_VerticalAxis));
+    Vector2 first(RawAxis(kHorizontal, m_HorizontalAxis), RawAxis(kVertical, m_VerticalAxis));
     if (verticalAxisInvert) first.y = -first.y;
     if (axis1Logic) first = axis1Logic(first);
-    Vector2 second(RawAxis(m_HorizontalAxis2), RawAxis(m_VerticalAxis2));
+    Vector2 second(RawAxis(kHorizontal2, m_HorizontalAxis2), RawAxis(kVertical2, m_VerticalAxis2));
     if (verticalAxis2Invert) second.y = -second.y;
     if (axis2Logic) second = axis2Logic(second);
 
@@ -264,8 +263,8 @@ bool QuibixStandaloneInputModule::SendMoveEventToSelectedObject() {
         m_ConsecutiveMoveCount = 0;
         return false;
     }
-    bool allow = AxisButtonDown(m_HorizontalAxis) || AxisButtonDown(m_VerticalAxis) ||
-                 AxisButtonDown(m_HorizontalAxis2) || AxisButtonDown(m_VerticalAxis2);
+    bool allow = AxisButtonDown(kHorizontal, m_HorizontalAxis) || AxisButtonDown(kVertical, m_VerticalAxis) ||
+                 AxisButtonDown(kHorizontal2, m_HorizontalAxis2) || AxisButtonDown(kVertical2, m_VerticalAxis2);
     const bool similarDirection = Vector2::Dot(move, m_LastMoveVector) > 0;
     if (!allow) {
         if (similarDirection && m_ConsecutiveMoveCount == 1) {
@@ -297,10 +296,10 @@ bool QuibixStandaloneInputModule::SendSubmitEventToSelectedObject() {
     SceneObject* selected = es ? es->currentSelectedGameObject() : nullptr;
     if (!selected) return false;
     BaseEventData data(es);
-    if (AxisButtonDown(m_SubmitButton)) {
+    if (AxisButtonDown(kSubmit, m_SubmitButton)) {
         ExecuteEvents::Execute(selected, data, &platform::ui::ISubmitHandler::OnSubmit);
     }
-    if (AxisButtonDown(m_CancelButton)) {
+    if (AxisButtonDown(kCancel, m_CancelButton)) {
         ExecuteEvents::Execute(selected, data, &platform::ui::ICancelHandler::OnCancel);
     }
     if (m_SubmitButton.empty() && m_SubmitButton_KC != KeyCode::None && input().GetKeyDown(m_SubmitButton_KC)) {

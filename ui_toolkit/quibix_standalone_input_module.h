@@ -124,12 +124,15 @@ public:
     void OnFirstFrame() override;
 
 private:
-    float RawAxis(const std::string& name) const;
-    bool AxisButtonDown(const std::string& name) const;
+    // The axes and buttons it reads, each looked up once (see platform::AxisLookup).
+    enum Axis : std::size_t { kHorizontal, kVertical, kHorizontal2, kVertical2, kSubmit, kCancel, kAxisCount };
+    float RawAxis(Axis axis, const std::string& name) const;
+    bool AxisButtonDown(Axis axis, const std::string& name) const;
     bool PadKeyDown(int button) const;
     void ProcessMousePress(platform::ui::PointerEventData& data, bool pressed, bool released);
 
     // The frame's touches, copied so handlers may feed input while they are walked; kept
     // between frames for its capacity.
     std::vector<platform::Touch> touchesScratch_;
+    mutable std::array<platform::AxisLookup, kAxisCount> axisLookups_;
 };

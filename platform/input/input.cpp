@@ -127,6 +127,12 @@ InputAxis MouseAxis(std::string name, InputAxis::Source source) {
     return a;
 }
 
+// Table versions are unique across services, so a lookup never mistakes a new table for an old one.
+std::uint64_t NextTableVersion() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
 float MoveTowards(float value, float target, float step) {
     if (std::fabs(target - value) <= step) return target;
     return value + (target > value ? step : -step);
@@ -162,7 +168,11 @@ InputService::InputService(Engine& engine) : engine_(engine) {
 InputService::~InputService() { engine_.RemoveStageHook(hook_); }
 
 void InputService::Feed(InputEvent event, int framesAhead) {
-    queue_.emplace(frame_ + 1 + std::max(framesAhead, 0), std::move(event));
+    const std::int64_t frame = frame_ + 1 + std::max(framesAhead, 0);
+    // After every event already due by that frame, so events of one frame keep their feed order.
+    auto at = std::upper_bound(queue_.begin(), queue_.end(), frame,
+                               [](std::int64_t f, const std::pair<std::int64_t, InputEvent>& e) { return f < e.first; });
+    queue_.emplace(at, frame, std::move(event));
 }
 
 void InputService::PressKey(KeyCode key, int holdFrames, int framesAhead) {
@@ -188,11 +198,36 @@ void InputService::Reset() {
     joysticks_.clear();
 }
 
-void InputService::DefineAxis(InputAxis axis) { axes_.push_back({std::move(axis), 0}); }
+void InputService::DefineAxis(InputAxis axis) {
+    axes_.push_back({std::move(axis), 0});
+    RebuildGroups();
+}
 
 void InputService::RemoveAxis(std::string_view name) {
     axes_.erase(std::remove_if(axes_.begin(), axes_.end(), [name](const AxisState& a) { return a.axis.name == name; }),
                 axes_.end());
+    RebuildGroups();
+}
+
+void InputService::RebuildGroups() {
+    groups_.clear();
+    for (std::size_t i = 0; i < axes_.size(); ++i) {
+        const std::string& name = axes_[i].axis.name;
+        auto it = std::find_if(groups_.begin(), groups_.end(), [&](const AxisGroup& g) { return g.name == name; });
+        if (it == groups_.end()) {
+            groups_.push_back({name, {}});
+            it = groups_.end() - 1;
+        }
+        it->entries.push_back(i);
+    }
+    tableVersion_ = NextTableVersion();
+}
+
+int InputService::FindAxisGroup(std::string_view name) const {
+    for (std::size_t i = 0; i < groups_.size(); ++i) {
+        if (groups_[i].name == name) return static_cast<int>(i);
+    }
+    return -1;
 }
 
 void InputService::OnInputStage() {
@@ -211,11 +246,15 @@ void InputService::OnInputStage() {
     scroll_ = Vector2();
     previousMouse_ = mouse_;
 
-    while (!queue_.empty() && queue_.begin()->first <= frame_) {
-        InputEvent event = std::move(queue_.begin()->second);
-        queue_.erase(queue_.begin());
-        Apply(event);
-    }
+    // The due events leave the queue in one piece before any is applied (events fed meanwhile are
+    // due in a later frame).
+    std::size_t due = 0;
+    while (due < queue_.size() && queue_[due].first <= frame_) ++due;
+    due_.clear();
+    for (std::size_t i = 0; i < due; ++i) due_.push_back(std::move(queue_[i].second));
+    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(due));
+    for (const InputEvent& event : due_) Apply(event);
+    due_.clear();
     mouseDelta_ = Vector2(mouse_.x - previousMouse_.x, mouse_.y - previousMouse_.y);
 
     const float dt = static_cast<float>(engine_.time().unscaledDeltaTime);
@@ -315,12 +354,15 @@ float InputService::KeyTarget(const InputAxis& a) const {
     return a.invert ? -v : v;
 }
 
-float InputService::RawValue(const InputAxis& a) const {
+float InputService::RawValue(const AxisState& state) const {
+    const InputAxis& a = state.axis;
     switch (a.source) {
         case InputAxis::Source::Keys: return KeyTarget(a);
         case InputAxis::Source::JoystickAxis: {
-            auto it = rawAxes_.find(a.joystickAxis);
-            float v = it == rawAxes_.end() ? 0 : it->second;
+            if (!state.raw) {
+                if (auto it = rawAxes_.find(a.joystickAxis); it != rawAxes_.end()) state.raw = &it->second;
+            }
+            float v = state.raw ? *state.raw : 0;
             if (std::fabs(v) < a.dead) v = 0;
             return a.invert ? -v : v;
         }
@@ -343,33 +385,39 @@ void InputService::WarnUnknown(std::string_view name) const {
 }
 
 float InputService::GetAxis(std::string_view name) const {
-    float best = 0;
-    bool found = false;
-    for (const auto& state : axes_) {
-        if (state.axis.name != name) continue;
-        found = true;
-        float v = state.axis.source == InputAxis::Source::Keys ? state.smoothed : RawValue(state.axis);
-        if (std::fabs(v) > std::fabs(best)) best = v;
+    if (const int group = FindAxisGroup(name); group >= 0) {
+        float best = 0;
+        for (std::size_t i : groups_[static_cast<std::size_t>(group)].entries) {
+            const AxisState& state = axes_[i];
+            float v = state.axis.source == InputAxis::Source::Keys ? state.smoothed : RawValue(state);
+            if (std::fabs(v) > std::fabs(best)) best = v;
+        }
+        return best;
     }
-    if (found) return best;
     if (auto it = rawAxes_.find(name); it != rawAxes_.end()) return it->second;
     WarnUnknown(name);
     return 0;
 }
 
-float InputService::GetAxisRaw(std::string_view name) const {
+float InputService::GroupRaw(const AxisGroup& group) const {
     float best = 0;
-    bool found = false;
-    for (const auto& state : axes_) {
-        if (state.axis.name != name) continue;
-        found = true;
-        float v = RawValue(state.axis);
+    for (std::size_t i : group.entries) {
+        float v = RawValue(axes_[i]);
         if (std::fabs(v) > std::fabs(best)) best = v;
     }
-    if (found) return best;
+    return best;
+}
+
+float InputService::GetAxisRaw(std::string_view name) const {
+    if (const int group = FindAxisGroup(name); group >= 0) return GroupRaw(groups_[static_cast<std::size_t>(group)]);
     if (auto it = rawAxes_.find(name); it != rawAxes_.end()) return it->second;
     WarnUnknown(name);
     return 0;
+}
+
+float InputService::GroupAxisRaw(int group) const {
+    assert(group >= 0 && static_cast<std::size_t>(group) < groups_.size());
+    return GroupRaw(groups_[static_cast<std::size_t>(group)]);
 }
 
 namespace {
@@ -401,6 +449,37 @@ bool InputService::GetButtonUp(std::string_view name) const {
     return std::any_of(axes_.begin(), axes_.end(), [&](const AxisState& s) {
         return s.axis.name == name && AnyKeyOf(s.axis, [this](KeyCode k) { return GetKeyUp(k); });
     });
+}
+
+bool InputService::GroupButtonDown(int group) const {
+    assert(group >= 0 && static_cast<std::size_t>(group) < groups_.size());
+    for (std::size_t i : groups_[static_cast<std::size_t>(group)].entries) {
+        if (AnyKeyOf(axes_[i].axis, [this](KeyCode k) { return GetKeyDown(k); })) return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// AxisLookup
+
+int AxisLookup::Resolve(const InputService& input, std::string_view name) {
+    if (input_ != &input || table_ != input.axisTableVersion() || name_ != name) {
+        group_ = input.FindAxisGroup(name);
+        name_.assign(name);
+        input_ = &input;
+        table_ = input.axisTableVersion();
+    }
+    return group_;
+}
+
+float AxisLookup::Raw(const InputService& input, std::string_view name) {
+    const int group = Resolve(input, name);
+    return group >= 0 ? input.GroupAxisRaw(group) : input.GetAxisRaw(name);
+}
+
+bool AxisLookup::ButtonDown(const InputService& input, std::string_view name) {
+    const int group = Resolve(input, name);
+    return group >= 0 ? input.GroupButtonDown(group) : input.GetButtonDown(name);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -131,6 +132,16 @@ public:
     bool GetButtonUp(std::string_view name) const;
     const std::vector<std::string>& GetJoystickNames() const { return joysticks_; }
 
+    // ---- The axis table by index (see AxisLookup)
+    // Changes whenever an axis is defined or removed; never the same for two tables.
+    std::uint64_t axisTableVersion() const { return tableVersion_; }
+    // The entries named `name` as one index, or -1 when no entry has that name.
+    int FindAxisGroup(std::string_view name) const;
+    // GetAxisRaw and GetButtonDown of a group's name, for an index FindAxisGroup answered
+    // under the current table version.
+    float GroupAxisRaw(int group) const;
+    bool GroupButtonDown(int group) const;
+
     bool mousePresent() const { return mousePresent_; }
     bool touchSupported() const { return touchSupported_; }
     void SetMousePresent(bool present) { mousePresent_ = present; }
@@ -140,30 +151,61 @@ private:
     struct AxisState {
         InputAxis axis;
         float smoothed = 0;
+        // The raw joystick value it reads, found on first use (the raw values' nodes are
+        // never removed).
+        mutable const float* raw = nullptr;
+    };
+    // The entries of one name, in table order.
+    struct AxisGroup {
+        std::string name;
+        std::vector<std::size_t> entries;
     };
 
     void OnInputStage();
     void Apply(const InputEvent& event);
     float KeyTarget(const InputAxis& axis) const;
-    float RawValue(const InputAxis& axis) const;
+    float RawValue(const AxisState& state) const;
     bool KnownName(std::string_view name) const;
+    void RebuildGroups();
+    float GroupRaw(const AxisGroup& group) const;
     void WarnUnknown(std::string_view name) const;
     Touch* FindTouch(int fingerId);
 
     Engine& engine_;
     Engine::HookId hook_ = 0;
     std::int64_t frame_ = 0;  // Stage::Input passes so far
-    std::multimap<std::int64_t, InputEvent> queue_;
+    // Ordered by frame, then by feed order; a vector so that feeding reuses its storage.
+    std::vector<std::pair<std::int64_t, InputEvent>> queue_;
+    std::vector<InputEvent> due_;  // this frame's events while they are applied
 
     std::set<KeyCode> held_, down_, up_;
     std::vector<Touch> touches_;
     Vector2 mouse_, previousMouse_, mouseDelta_, scroll_;
     std::map<std::string, float, std::less<>> rawAxes_;
     std::vector<AxisState> axes_;
+    std::vector<AxisGroup> groups_;
+    std::uint64_t tableVersion_ = 0;
     std::vector<std::string> joysticks_;
     bool mousePresent_ = true;
     bool touchSupported_ = true;
     mutable std::set<std::string, std::less<>> warned_;
+};
+
+// A named axis looked up in an InputService's axis table once: reads through it skip the search
+// by name while the table (and the name asked for) stay as they were. Answers as GetAxisRaw and
+// GetButtonDown do, warnings for unknown names included.
+class AxisLookup {
+public:
+    float Raw(const InputService& input, std::string_view name);
+    bool ButtonDown(const InputService& input, std::string_view name);
+
+private:
+    int Resolve(const InputService& input, std::string_view name);
+
+    std::string name_;
+    const InputService* input_ = nullptr;
+    std::uint64_t table_ = 0;
+    int group_ = -1;
 };
 
 struct Input {

@@ -192,3 +192,62 @@ TEST_F(InputTest, MouseAndJoystickNames) {
     EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 0);
     EXPECT_FLOAT_EQ(Input::mouseScrollDelta().y, 0);
 }
+
+TEST_F(InputTest, EventsOfOneFrameApplyInFeedOrderWhateverTheyWereFedBetween) {
+    in.Feed(InputEvent::MouseMove({1, 0}), 1);
+    in.Feed(InputEvent::MouseMove({2, 0}));
+    in.Feed(InputEvent::MouseMove({3, 0}), 1);
+    in.Feed(InputEvent::MouseMove({4, 0}), 2);
+    in.Feed(InputEvent::MouseMove({5, 0}), 1);
+    std::vector<float> seen;
+    for (int i = 0; i < 3; ++i) {
+        t.Step();
+        seen.push_back(Input::mousePosition().x);
+    }
+    EXPECT_EQ(seen, (std::vector<float>{2, 5, 4}));
+    EXPECT_EQ(in.pendingEvents(), 0u);
+}
+
+// A lookup answers what the by-name queries answer, through table changes and name changes.
+TEST_F(InputTest, AxisLookupAnswersAsTheQueriesByName) {
+    platform::AxisLookup lookup;
+    auto same = [&](const char* name) {
+        EXPECT_EQ(lookup.Raw(in, name), in.GetAxisRaw(name)) << name;
+        EXPECT_EQ(lookup.ButtonDown(in, name), in.GetButtonDown(name)) << name;
+    };
+    in.Feed(InputEvent::KeyDown(KeyCode::LeftArrow));
+    in.Feed(InputEvent::Axis("X axis", 0.9f));  // the keys' entry is the larger one
+    in.Feed(InputEvent::Axis("Y axis", 0.5f));  // the stick alone, inverted
+    in.Feed(InputEvent::KeyDown(KeyCode::Return));
+    t.Step();
+    EXPECT_FLOAT_EQ(lookup.Raw(in, "Horizontal"), -1);
+    EXPECT_TRUE(lookup.ButtonDown(in, "Horizontal"));
+    EXPECT_FLOAT_EQ(lookup.Raw(in, "Vertical"), -0.5f);
+    EXPECT_FALSE(lookup.ButtonDown(in, "Vertical"));
+    for (const char* name : {"Horizontal", "Vertical", "Submit", "Cancel", "X axis"}) same(name);
+
+    // Another name through the same lookup, then a table change under the same name.
+    EXPECT_TRUE(lookup.ButtonDown(in, "Submit"));
+    in.RemoveAxis("Submit");
+    EXPECT_FALSE(lookup.ButtonDown(in, "Submit"));
+    platform::InputAxis stick;
+    stick.name = "Submit";
+    stick.source = platform::InputAxis::Source::JoystickAxis;
+    stick.joystickAxis = "11th axis";  // not a raw axis yet: reads 0 until one is fed
+    in.DefineAxis(stick);
+    EXPECT_EQ(lookup.Raw(in, "Submit"), 0);
+    in.Feed(InputEvent::Axis("11th axis", -0.5f));
+    t.Step();
+    EXPECT_FLOAT_EQ(lookup.Raw(in, "Submit"), -0.5f);
+    same("Submit");
+}
+
+TEST_F(InputTest, AxisLookupOfAnUnknownNameReadsZeroAndLogsOnce) {
+    platform::LogCapture log;
+    platform::AxisLookup lookup;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(lookup.Raw(in, "Throttle"), 0);
+        EXPECT_FALSE(lookup.ButtonDown(in, "Throttle"));
+    }
+    EXPECT_EQ(log.lines().size(), 1u);
+}
