@@ -1,11 +1,37 @@
 #include "run/touch_controller.h"
 
+#include <array>
+
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 
 bool TouchController::initialised = false;
 bool TouchController::tappingThisFrame = false;
 TouchController::Touches TouchController::_touches = std::make_shared<const std::vector<platform::Vector2>>();
+
+namespace {
+
+// An empty array for the next set of touches: one of the earlier arrays once nobody but this
+// pool holds it any more (so no reader ever sees an array change), else a new one.
+std::shared_ptr<std::vector<platform::Vector2>> FreshArray() {
+    static std::array<std::shared_ptr<std::vector<platform::Vector2>>, 3> pool;
+    for (auto& kept : pool) {
+        if (kept && kept.use_count() == 1) {
+            kept->clear();
+            return kept;
+        }
+    }
+    auto made = std::make_shared<std::vector<platform::Vector2>>();
+    for (auto& kept : pool) {
+        if (!kept) {
+            kept = made;
+            break;
+        }
+    }
+    return made;
+}
+
+}  // namespace
 
 TouchController::Touches TouchController::touches() {
     if (!initialised) CreateInstance();
@@ -32,7 +58,7 @@ void TouchController::ProcessTouchInput() {
         same = at.x == was.x && at.y == was.y;
     }
     if (!same) {
-        auto next = std::make_shared<std::vector<platform::Vector2>>();
+        auto next = FreshArray();
         next->reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) next->push_back(platform::Input::GetTouch(i).position);
         _touches = next;

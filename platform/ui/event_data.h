@@ -5,6 +5,7 @@
 // Depends on: core (component, scene object), math.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -146,13 +147,23 @@ struct ExecuteEvents {
     template <typename H, typename D, typename Data>
     static bool Execute(SceneObject* object, Data& data, void (H::*method)(D&)) {
         if (!object || !object->activeInHierarchy()) return false;
-        std::vector<Ref<Component>> targets;
+        // The handlers as they were before the first call; the first few stay off the heap.
+        constexpr std::size_t kInline = 4;
+        std::array<Ref<Component>, kInline> first;
+        std::vector<Ref<Component>> rest;
+        std::size_t count = 0;
         for (const auto& c : object->components()) {
-            if (c->isActiveAndEnabled() && ComponentCast<H>(c.get())) targets.emplace_back(c.get());
+            if (!c->isActiveAndEnabled() || !ComponentCast<H>(c.get())) continue;
+            if (count < kInline) {
+                first[count] = c.get();
+            } else {
+                rest.emplace_back(c.get());
+            }
+            ++count;
         }
         bool any = false;
-        for (auto& ref : targets) {
-            Component* c = ref.get();
+        for (std::size_t i = 0; i < count; ++i) {
+            Component* c = (i < kInline ? first[i] : rest[i - kInline]).get();
             if (!c || !c->isActiveAndEnabled()) continue;
             deliveries()++;
             (ComponentCast<H>(c)->*method)(data);

@@ -89,14 +89,41 @@ void BaseInputModule::OnDisabled() {
 
 // ============================================================================ PointerInputModule
 
+namespace {
+
+// A fresh record in `data`'s place; its hovered list keeps its storage.
+void Renew(PointerEventData& data, EventSystem* es) {
+    std::vector<Ref<SceneObject>> hovered = std::move(data.hovered);
+    hovered.clear();
+    data = PointerEventData(es);
+    data.hovered = std::move(hovered);
+}
+
+}  // namespace
+
 PointerEventData& PointerInputModule::GetPointerData(int id, bool& created) {
     auto it = pointers_.find(id);
     created = it == pointers_.end();
     if (created) {
-        it = pointers_.emplace(id, PointerEventData(eventSystem())).first;
+        if (spare_) {
+            spare_.key() = id;
+            Renew(spare_.mapped(), eventSystem());
+            it = pointers_.insert(std::move(spare_)).position;
+        } else {
+            it = pointers_.emplace(id, PointerEventData(eventSystem())).first;
+        }
         it->second.pointerId = id;
     }
     return it->second;
+}
+
+void PointerInputModule::RemovePointerData(int id) {
+    auto it = pointers_.find(id);
+    if (it == pointers_.end()) return;
+    auto node = pointers_.extract(it);
+    // Emptied now, so that it holds no references while it waits.
+    Renew(node.mapped(), nullptr);
+    spare_ = std::move(node);
 }
 
 PointerEventData* PointerInputModule::FindPointerData(int id) {

@@ -66,7 +66,7 @@ public:
     // The record of a pointer; `created` tells whether it was made now.
     PointerEventData& GetPointerData(int id, bool& created);
     PointerEventData* FindPointerData(int id);
-    void RemovePointerData(int id) { pointers_.erase(id); }
+    void RemovePointerData(int id);
     const std::map<int, PointerEventData>& pointerData() const { return pointers_; }
 
     // Updates the finger's record from a touch: position, delta and a fresh raycast; `pressed`
@@ -115,6 +115,8 @@ private:
         RaycastResult first;
     };
     std::map<int, PointerEventData> pointers_;
+    // The node of the last removed record, emptied, for the next record to reuse.
+    std::map<int, PointerEventData>::node_type spare_;
     MouseHits mouseHits_;
 };
 

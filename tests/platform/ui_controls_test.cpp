@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -309,6 +310,46 @@ TEST_F(ControlsFixture, DraggingAFingerPastTheThresholdScrollsTheContent) {
     EXPECT_NEAR(content->anchoredPosition().y - start.y, 60, 1e-3f);
     t.Step(2);
     EXPECT_FALSE(scroll->dragging());
+}
+
+// Handlers on one object get an event in component order, as they were when it was sent: one
+// disabled by an earlier handler is skipped, one added meanwhile waits for the next event.
+TEST(ExecuteEventsTest, DeliversToTheHandlersAsTheyWereWhenItWasSent) {
+    struct Clicks : platform::Component, IPointerClickHandler {
+        std::vector<int>* log = nullptr;
+        int id = 0;
+        std::function<void()> then;
+        void OnPointerClick(PointerEventData&) override {
+            log->push_back(id);
+            if (then) then();
+        }
+    };
+    TestEngine t;
+    SceneObject* o = t->CreateObject("Target");
+    std::vector<int> log;
+    std::vector<Clicks*> handlers;
+    for (int i = 0; i < 7; ++i) {
+        auto* h = o->AddComponent<Clicks>();
+        h->log = &log;
+        h->id = i;
+        handlers.push_back(h);
+    }
+    bool changed = false;
+    handlers[1]->then = [&] {
+        if (changed) return;
+        changed = true;
+        handlers[3]->SetEnabled(false);
+        handlers[5]->SetEnabled(false);
+        auto* extra = o->AddComponent<Clicks>();
+        extra->log = &log;
+        extra->id = 7;
+    };
+    PointerEventData data(nullptr);
+    EXPECT_TRUE(ExecuteEvents::Execute(o, data, &IPointerClickHandler::OnPointerClick));
+    EXPECT_EQ(log, (std::vector<int>{0, 1, 2, 4, 6}));
+    log.clear();
+    EXPECT_TRUE(ExecuteEvents::Execute(o, data, &IPointerClickHandler::OnPointerClick));
+    EXPECT_EQ(log, (std::vector<int>{0, 1, 2, 4, 6, 7}));
 }
 
 }  // namespace

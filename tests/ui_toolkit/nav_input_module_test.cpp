@@ -336,7 +336,7 @@ TEST_F(NavModule, SupportActivationAndDeactivation) {
     s.eventObject->SetActive(false);
     EXPECT_EQ(s.selected(), nullptr);
     EXPECT_EQ(first->Count("exit"), 1);
-    EXPECT_TRUE(module->pointerData().empty());
+    EXPECT_EQ(module->FindPointerData(0), nullptr);
 }
 
 TEST_F(NavModule, DesktopIgnoresInputWithoutFocusAPhoneDoesNot) {
@@ -360,6 +360,21 @@ TEST_F(NavModule, LastConstructedModuleIsCurrent) {
     EXPECT_EQ(QuibixStandaloneInputModule::current.get(), other);
     s.t->DestroyImmediate(&other->sceneObject());
     EXPECT_EQ(QuibixStandaloneInputModule::current.get(), nullptr);
+}
+
+// A finger's record goes when it lifts: the next touch, even by the same finger at once, starts
+// from nothing (no second click, no leaving an object it never entered).
+TEST_F(NavModule, EveryTouchStartsAFreshRecord) {
+    auto* rec = s.Make<EventRecorder>("Pad", {0, 0}, {200, 200});
+    auto& in = s.input();
+    in.Tap(0, UIScene::Screen({0, 0}), 1);
+    in.Tap(0, UIScene::Screen({0, 0}), 1, 3);    // 0.05 s later
+    in.Tap(0, UIScene::Screen({0, 250}), 1, 6);  // off the pad
+    s.t.Step(10);
+    EXPECT_EQ(rec->clickCounts, (std::vector<int>{1, 1}));
+    EXPECT_EQ(rec->Names(), (std::vector<std::string>{"enter", "down", "up", "click", "exit", "enter", "down", "up",
+                                                      "click", "exit"}));
+    EXPECT_EQ(module->FindPointerData(0), nullptr);
 }
 
 }  // namespace
