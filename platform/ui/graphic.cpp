@@ -95,6 +95,12 @@ bool Graphic::PlainlyMisses(const RectTransform& rect, const Vector2& screenPoin
     const SceneObject& o = rect.sceneObject();
     ScreenMap& map = screenMap_;
     if (!map.valid || pose != map.pose) {
+        if (!map.seen || map.seenPose != pose) {
+            map.valid = false;
+            map.seen = true;
+            map.seenPose = pose;
+            return false;
+        }
         const float z = o.position().z;
         const Vector3 origin = o.InverseTransformPoint(Vector3(0, 0, z));
         const Vector3 perX = InverseLinear(o, Vector3(1, 0, 0));

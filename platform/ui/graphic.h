@@ -88,9 +88,13 @@ private:
     // Screen points to the rect's plane for a screen-space ray, kept while the object's pose
     // stays: local = origin + x * perX + y * perY, within an error that grows with `gain` and
     // `spread`. A point plainly outside the rect by that map is turned away before the exact test.
+    // The map is built for a pose seen before, so a rect that moves every frame gets only the
+    // exact test (far cheaper than building the map).
     struct ScreenMap {
         bool valid = false;
         std::uint64_t pose = 0;
+        bool seen = false;
+        std::uint64_t seenPose = 0;  // the pose of the last question while no map was kept
         Vector2 origin, perX, perY;
         float gain = 0, spread = 0;
         float slope = 0, base = 0;  // the margin: slope * (|x| + |y|) + base
