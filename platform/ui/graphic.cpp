@@ -131,23 +131,37 @@ bool Graphic::PlainlyMisses(const RectTransform& rect, const Vector2& screenPoin
     return lx < r.xMin() - margin || lx > r.xMax() + margin || ly < r.yMin() - margin || ly > r.yMax() + margin;
 }
 
+bool Graphic::RectContainsScreenPoint(const RectTransform& rt, const Vector2& screenPoint) const {
+    const std::uint64_t pose = rt.sceneObject().poseStamp();
+    const std::uint64_t layout = LayoutChanges();
+    LastVerdict& verdict = lastVerdict_;
+    if (verdict.valid && verdict.rect == &rt && verdict.pose == pose && verdict.layout == layout &&
+        verdict.screen.x == screenPoint.x && verdict.screen.y == screenPoint.y) {
+        return verdict.inside;
+    }
+    bool inside = false;
+    if (!PlainlyMisses(rt, screenPoint, pose)) {
+        // An unmoved pointer over an unmoved rect lands where it did: the same local point.
+        LastLocal& last = lastLocal_;
+        if (!last.valid || last.pose != pose || last.screen.x != screenPoint.x || last.screen.y != screenPoint.y) {
+            RectTransformUtility::ScreenPointToLocalPointInRectangle(rt, screenPoint, nullptr, last.local);
+            last.screen = screenPoint;
+            last.pose = pose;
+            last.valid = true;
+        }
+        inside = RectTransformUtility::RectangleContainsLocalPoint(rt, last.local);
+    }
+    verdict = {true, inside, &rt, pose, layout, screenPoint};
+    return inside;
+}
+
 bool Graphic::Raycast(const Vector2& screenPoint, Camera* eventCamera) const {
     RectTransform* rt = rectTransform();
     if (!rt) return false;
     if (eventCamera) {
         if (!RectTransformUtility::RectangleContainsScreenPoint(*rt, screenPoint, eventCamera)) return false;
-    } else {
-        const std::uint64_t pose = rt->sceneObject().poseStamp();
-        if (PlainlyMisses(*rt, screenPoint, pose)) return false;
-        // An unmoved pointer over an unmoved rect lands where it did: the same local point.
-        LastLocal& last = lastLocal_;
-        if (!last.valid || last.pose != pose || last.screen.x != screenPoint.x || last.screen.y != screenPoint.y) {
-            RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt, screenPoint, nullptr, last.local);
-            last.screen = screenPoint;
-            last.pose = pose;
-            last.valid = true;
-        }
-        if (!RectTransformUtility::RectangleContainsLocalPoint(*rt, last.local)) return false;
+    } else if (!RectContainsScreenPoint(*rt, screenPoint)) {
+        return false;
     }
     for (SceneObject* o = sceneObject().parent(); o; o = o->parent()) {
         for (const auto& c : o->components()) {

@@ -107,6 +107,16 @@ private:
         std::uint64_t pose = 0;
         Vector2 screen, local;
     };
+    // The last screen-space answer of the rect alone (masks aside), kept for the same point, rect,
+    // pose and layout count.
+    struct LastVerdict {
+        bool valid = false;
+        bool inside = false;
+        const RectTransform* rect = nullptr;
+        std::uint64_t pose = 0, layout = 0;
+        Vector2 screen;
+    };
+    bool RectContainsScreenPoint(const RectTransform& rect, const Vector2& screenPoint) const;
     // `pose`: the rect's object's poseStamp().
     bool PlainlyMisses(const RectTransform& rect, const Vector2& screenPoint, std::uint64_t pose) const;
     RectTransform* FindRectTransform() const;
@@ -117,6 +127,7 @@ private:
     mutable std::uint64_t rectStructure_ = 0, canvasStructure_ = 0;
     mutable ScreenMap screenMap_;
     mutable LastLocal lastLocal_;
+    mutable LastVerdict lastVerdict_;
     CanvasGroupChain groups_;
     std::shared_ptr<Material> material_;
     Color tint_ = Color::white();

@@ -237,12 +237,21 @@ void UIService::Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& 
     // The main camera is looked up once per ray, not once per world-space graphic.
     Camera* mainCamera = nullptr;
     bool mainKnown = false;
+    // Neighbouring graphics mostly share a canvas: its state is read once per run of them (the
+    // loop runs no callbacks, so nothing changes it meanwhile).
+    Canvas* lastCanvas = nullptr;
+    bool lastCanvasOn = false;
     const std::vector<Graphic*>& graphics = graphics_.InOrder();
     for (std::size_t i = 0; i < graphics.size(); ++i) {
         Graphic* g = graphics[i];
-        if (!g->isActiveAndEnabled() || !g->raycastTarget) continue;
+        if (!g->raycastTarget || !g->isActiveAndEnabled()) continue;
         Canvas* canvas = g->canvas();
-        if (!canvas || !canvas->isActiveAndEnabled()) continue;
+        if (!canvas) continue;
+        if (canvas != lastCanvas) {
+            lastCanvas = canvas;
+            lastCanvasOn = canvas->isActiveAndEnabled();
+        }
+        if (!lastCanvasOn) continue;
         if (!g->groups_.AllowsRaycasts(g->sceneObject())) continue;
         Camera* camera = nullptr;
         if (canvas->renderMode == RenderMode::WorldSpace) {

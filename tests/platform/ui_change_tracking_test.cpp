@@ -279,4 +279,36 @@ TEST_F(TrackingFixture, TheQuickScreenTestNeverTurnsAwayAPointTheExactTestTakes)
     EXPECT_GT(inside, 100);
 }
 
+// The same point asked frame after frame while the rect's shape changes, by its own size or by
+// its parent's size and pivot through stretched anchors: each answer follows the shape.
+TEST_F(TrackingFixture, ARaycastAtOnePointFollowsEveryShapeChange) {
+    RectTransform* parent = Fixed("Parent", canvasObject, {400, 400});
+    RectTransform* rt = Stretched("Item", &parent->sceneObject(), 0);
+    rt->sceneObject().AddComponent<Image>();
+    t.Step();
+    const Vector2 point{550, 300};  // 150 right of the centre
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"as made", [] {}, true},
+        {"the parent narrowed", [&] { parent->SetSizeDelta({200, 400}); }, false},
+        {"the parent widened", [&] { parent->SetSizeDelta({400, 400}); }, true},
+        {"inset", [&] { rt->SetSizeDelta({-200, 0}); }, false},
+        {"no inset", [&] { rt->SetSizeDelta({0, 0}); }, true},
+        {"the parent's pivot to its right edge", [&] { parent->SetPivot({1, 0.5f}); }, false},
+        {"the parent's pivot back", [&] { parent->SetPivot({0.5f, 0.5f}); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        for (int frame = 0; frame < 2; ++frame) {
+            t.Step();
+            EXPECT_EQ(!Hits(point).empty(), c.hit);
+        }
+    }
+}
+
 }  // namespace
