@@ -89,12 +89,28 @@ void UIService::Roster<T>::Sort(std::vector<std::pair<T*, Ref<T>>>& out) {
 }
 
 template <typename T>
+bool UIService::Roster<T>::KeptOrderHolds() {
+    // The same entries as sorted last (none gone, none added, none left out since), and still in
+    // order by their keys now: a sort would give this order again, as keys are unique.
+    if (InOrder().size() != sorted_.size()) return false;
+    std::pair<int, std::uint64_t> previous{};
+    for (std::size_t i = 0; i < sorted_.size(); ++i) {
+        T* t = sorted_[i].second.get();
+        if (!t || t->isBeingDestroyed() || !t->owner()) return false;
+        const std::pair<int, std::uint64_t> key{Depth(t->sceneObject()), t->creationIndex()};
+        if (i > 0 && !(previous < key)) return false;
+        previous = key;
+    }
+    return true;
+}
+
+template <typename T>
 UIService::Roster<T>::Walk::Walk(Roster& roster) : roster_(roster), structure_(StructureChanges()) {
     const bool fresh = roster.sortedVersion_ == roster.version_ && roster.sortedStructure_ == structure_;
     if (fresh) {
         list_ = &roster.sorted_;
     } else if (roster.walking_ == 0) {
-        roster.Sort(roster.sorted_);
+        if (roster.sortedVersion_ != roster.version_ || !roster.KeptOrderHolds()) roster.Sort(roster.sorted_);
         roster.sortedVersion_ = roster.version_;
         roster.sortedStructure_ = structure_;
         list_ = &roster.sorted_;

@@ -95,6 +95,8 @@ private:
 
     private:
         void Sort(std::vector<std::pair<T*, Ref<T>>>& out);
+        // Whether the last sort's order is still the one a sort would give.
+        bool KeptOrderHolds();
 
         std::vector<Ref<T>> refs_;
         std::uint64_t version_ = 1;
