@@ -147,10 +147,10 @@ void UseBenchClock() {
 // A fresh replay for loading: the same streams, no frame lists yet.
 struct LoadTarget : SceneReplay {
     explicit LoadTarget(int bodyCount) : SceneReplay(bodyCount) {
-        for (auto& s : recorderObjects) {
-            s->startStopFrames.clear();
-            s->frames.clear();
-        }
+        for (auto& s : recorderObjects) s->startStopFrames.clear();
+        for (auto& s : rigid) s->frames.clear();
+        ragdoll->frames.clear();
+        ragdoll->bones.clear();
     }
 };
 

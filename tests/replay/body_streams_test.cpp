@@ -158,7 +158,7 @@ TEST_F(BodyStreamTest, RigidBodyWithoutVelocitiesStoresPoseOnly) {
     target->vel = {9, 9, 9};
     target->kinematic = true;
     loaded->SetTargets(target);
-    loaded->Interpolate(*loaded->frames[2], *loaded->frames[3], 0.5f, 0.1f);
+    loaded->Interpolate(loaded->frames[2], loaded->frames[3], 0.5f, 0.1f);
     ExpectNear(target->vel, {9, 9, 9}, 0);
     loaded->ReturnPhysics();
     EXPECT_FALSE(target->kinematic);
@@ -306,11 +306,12 @@ TEST_F(RagdollTest, BlockSizesAndRoundTrip) {
         ExpectNear(loaded->ragdollFinalVelocities[l], limbs[l]->vel, 7.0f / 65536 + 1e-4f);
     }
     const auto& f = loaded->frameAt(9);
-    ASSERT_EQ(f.limbs.size(), 3u);
+    const auto bones = loaded->limbsOf(f);
+    ASSERT_EQ(bones.size(), 3u);
     ExpectNear(f.rootBonePosition, root->pos, 1e-3f);
     ExpectNear(f.rootBoneVelocity, root->vel, 1e-3f);
-    ExpectNear(f.limbs[2].rotation, Positive(limbs[2]->rot), 0.03f);
-    ExpectNear(f.limbs[2].angularVelocity, limbs[2]->angVel, 7.0f / 4095 + 1e-4f);
+    ExpectNear(bones[2].rotation, Positive(limbs[2]->rot), 0.03f);
+    ExpectNear(bones[2].angularVelocity, limbs[2]->angVel, 7.0f / 4095 + 1e-4f);
 
     // A loaded ragdoll cannot be written before its limbs are set.
     ByteWriter again;
