@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace replay {
@@ -30,6 +31,10 @@ inline float LoadFloatLE(const std::uint8_t* p) { return std::bit_cast<float>(Lo
 
 class ByteWriter {
 public:
+    ByteWriter() = default;
+    // Writes into `storage`, emptied first: its capacity serves again.
+    explicit ByteWriter(std::vector<std::uint8_t> storage) : bytes_(std::move(storage)) { bytes_.clear(); }
+
     void WriteByte(std::uint8_t v) { bytes_.push_back(v); }
     void WriteBool(bool v) { bytes_.push_back(v ? 1 : 0); }
     void WriteInt16(std::int16_t v) { WriteUInt16(static_cast<std::uint16_t>(v)); }
@@ -38,6 +43,17 @@ public:
     void WriteUInt32(std::uint32_t v) { Append<4>(v); }
     void WriteFloat(float v) { WriteUInt32(std::bit_cast<std::uint32_t>(v)); }
     void WriteBytes(std::span<const std::uint8_t> data) { bytes_.insert(bytes_.end(), data.begin(), data.end()); }
+
+    // Appends n bytes, cleared, for the caller to write, and answers them.
+    std::span<std::uint8_t> Extend(std::size_t n) {
+        const std::size_t at = bytes_.size();
+        bytes_.resize(at + n);
+        return {bytes_.data() + at, n};
+    }
+    // Drops the bytes from `size` on.
+    void Truncate(std::size_t size) {
+        if (size < bytes_.size()) bytes_.resize(size);
+    }
 
     std::size_t size() const { return bytes_.size(); }
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }

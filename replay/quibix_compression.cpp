@@ -93,6 +93,12 @@ std::size_t QuibixCompression::CheckedContentSize(std::span<const std::uint8_t> 
     return static_cast<std::size_t>(size);
 }
 
+std::size_t QuibixCompression::CompressBound(std::size_t size) {
+    const std::size_t bound = ZSTD_compressBound(size);
+    if (bound == 0 || ZSTD_isError(bound)) throw ReplayError("payload of " + std::to_string(size) + " bytes is too large to compress");
+    return bound;
+}
+
 std::optional<std::size_t> QuibixCompression::CompressTo(std::span<const std::uint8_t> src,
                                                          std::span<std::uint8_t> dst) {
     ZSTD_CCtx* ctx = CompressionContext();

@@ -29,6 +29,9 @@ public:
     // ReplayError; a library failure answers none.
     static std::optional<Bytes> Compress(std::span<const std::uint8_t> inBuffer, std::int64_t startIndex,
                                          std::int64_t length);
+    // The most bytes a frame of `size` bytes of content takes; raises ReplayError for a size
+    // beyond the library's bound.
+    static std::size_t CompressBound(std::size_t size);
     // Compresses `src` into `dst` and answers the frame's size; a library failure (among them too
     // little room in `dst`) answers none.
     static std::optional<std::size_t> CompressTo(std::span<const std::uint8_t> src, std::span<std::uint8_t> dst);
