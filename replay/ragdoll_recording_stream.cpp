@@ -25,7 +25,6 @@ void RagdollRecordingStream::RecordFrame() {
     frame.boneCount = static_cast<std::uint32_t>(targetLimbs.size());
     frame.rootBonePosition = target->position();
     frame.rootBoneVelocity = target->velocity();
-    bones.reserve(bones.size() + targetLimbs.size());
     for (const auto& limb : targetLimbs) bones.push_back({limb->rotation(), limb->angularVelocity()});
     frames.push_back(frame);
     ragdollFinalVelocities.clear();
@@ -144,11 +143,13 @@ void RagdollRecordingStream::ReadV1(ByteReader& reader) {
     // One pass over the bones, then one over the frames: each run of root positions and
     // velocities is decoded and its frames built from it at once.
     const Vector3 span = detail::AngVelSpan(lo, hi);
+    const std::size_t boneTotal = count * limbs;
+    detail::RotAndAngVelRun r;
     FrameList<Bone> readBones;
-    readBones.AssignMade(count * limbs, [blocks, lo, span](std::size_t b) {
-        Bone bone;
-        detail::DecodeRotAndAngVelInSpan(blocks + b * kBlock, bone.rotation, bone.angularVelocity, lo, span);
-        return bone;
+    readBones.AssignMade(boneTotal, [&, blocks, lo, span](std::size_t b) {
+        const std::size_t k = b % detail::kDecodeRun;
+        if (k == 0) detail::DecodeRotAndAngVelRun(blocks, b, std::min(detail::kDecodeRun, boneTotal - b), lo, span, r);
+        return Bone{r.rotation(k), r.angularVelocity(k)};
     });
     detail::VectorRun p, v;
     FrameList<RagdollFrame> read;

@@ -493,6 +493,30 @@ constexpr std::array<float, 4096> kRotationField = FieldTable([](float f) { retu
 constexpr std::array<float, 4096> kUnitField = FieldTable([](float f) { return f / 4095.0f; });
 }  // namespace detail
 
+void detail::DecodeRotAndAngVelRun(const std::uint8_t* blocks, std::size_t first, std::size_t m, Vector3 minAngVel,
+                                   Vector3 span, RotAndAngVelRun& out) {
+    constexpr std::size_t kBlock = ReplayFunctions::ROT_AND_ANG_VEL_BYTES;
+    const std::uint8_t* b = blocks + first * kBlock;
+    float ux[kDecodeRun], uy[kDecodeRun], uz[kDecodeRun];
+    for (std::size_t k = 0; k < m; ++k, b += kBlock) {
+        const std::uint64_t v = LoadUInt64LE(b);
+        out.x[k] = kRotationField[v & 4095];
+        out.y[k] = kRotationField[(v >> 12) & 4095];
+        out.z[k] = kRotationField[(v >> 24) & 4095];
+        ux[k] = kUnitField[(v >> 36) & 4095];
+        uy[k] = kUnitField[(v >> 48) & 4095];
+        uz[k] = kUnitField[static_cast<std::uint32_t>(v >> 60) | (static_cast<std::uint32_t>(b[8]) << 4)];
+    }
+    for (std::size_t k = 0; k < m; ++k) {
+        const float x = out.x[k], y = out.y[k], z = out.z[k];
+        const float ww = 1.0f - x * x - y * y - z * z;
+        out.w[k] = ww < 0.0f ? 0.0f : std::sqrt(ww);
+    }
+    for (std::size_t k = 0; k < m; ++k) out.ax[k] = minAngVel.x + span.x * ux[k];
+    for (std::size_t k = 0; k < m; ++k) out.ay[k] = minAngVel.y + span.y * uy[k];
+    for (std::size_t k = 0; k < m; ++k) out.az[k] = minAngVel.z + span.z * uz[k];
+}
+
 void ReplayFunctions::DecodeRotAndAngVel(ByteReader& reader, Quaternion& rot, Vector3& angVel, Vector3 minAngVel,
                                          Vector3 maxAngVel) {
     detail::DecodeRotAndAngVelAt(reader.ReadBytes(ROT_AND_ANG_VEL_BYTES).data(), rot, angVel, minAngVel, maxAngVel);

@@ -122,16 +122,16 @@ void RigidBodyRecordingStream::ReadV1(ByteReader& reader) {
             reader.RequireItems(count, kBlock, "rotations");
             const std::uint8_t* const blocks = reader.ReadBytes(count * kBlock).data();
             const Vector3 span = detail::AngVelSpan(lo, hi);
+            detail::RotAndAngVelRun r;
             read.AssignMade(count, [&, lo, span, blocks](std::size_t i) {
                 const std::size_t k = i % detail::kDecodeRun;
                 if (k == 0) {
-                    positions.DecodeRun(i, runLength(i), p);
-                    velocities.DecodeRun(i, runLength(i), v);
+                    const std::size_t m = runLength(i);
+                    positions.DecodeRun(i, m, p);
+                    velocities.DecodeRun(i, m, v);
+                    detail::DecodeRotAndAngVelRun(blocks, i, m, lo, span, r);
                 }
-                Quaternion rotation;
-                Vector3 angularVelocity;
-                detail::DecodeRotAndAngVelInSpan(blocks + i * kBlock, rotation, angularVelocity, lo, span);
-                return RigidBodyFrame(p[k], v[k], rotation, angularVelocity);
+                return RigidBodyFrame(p[k], v[k], r.rotation(k), r.angularVelocity(k));
             });
         } else {
             const detail::LineSeries rotations(reader, timestamps);

@@ -287,6 +287,40 @@ protected:
     std::shared_ptr<RagdollRecordingStream> stream;
 };
 
+// Bones are decoded run by run; over several runs and a partial last one every bone holds
+// exactly what the nine-byte decoder gives for its block, and each frame names its own bones.
+TEST_F(RagdollTest, ReadBonesOverSeveralRunsMatchTheBlockDecoder) {
+    constexpr int kFrames = 30;  // 90 bones
+    Record(kFrames);
+    ByteWriter w;
+    stream->Write(w);
+    auto loaded = std::make_shared<RagdollRecordingStream>();
+    replay.AddRecorder(loaded);
+    ByteReader r(w.bytes());
+    loaded->Read(r);
+    ASSERT_EQ(loaded->frames.size(), static_cast<std::size_t>(kFrames));
+
+    ByteReader series(w.bytes());
+    series.ReadBytes(2 + 2 + 4);  // version and the stretch list of one pair
+    const Vector3 lo = ReplayFunctions::ReadVector3(series, false);
+    const Vector3 hi = ReplayFunctions::ReadVector3(series, false);
+    series.ReadBytes(2 + (36 + 6 * kFrames) + (24 + 6 * kFrames));  // limb count, root positions and velocities
+    for (int i = 0; i < kFrames; ++i) {
+        const auto bones = loaded->limbsAt(i);
+        ASSERT_EQ(bones.size(), 3u);
+        for (int l = 0; l < 3; ++l) {
+            Quaternion q;
+            Vector3 angVel;
+            ReplayFunctions::DecodeRotAndAngVel(series, q, angVel, lo, hi);
+            const Quaternion got = bones[l].rotation;
+            EXPECT_TRUE(got.x == q.x && got.y == q.y && got.z == q.z && got.w == q.w) << i << " " << l;
+            EXPECT_TRUE(bones[l].angularVelocity.x == angVel.x && bones[l].angularVelocity.y == angVel.y &&
+                        bones[l].angularVelocity.z == angVel.z)
+                << i << " " << l;
+        }
+    }
+}
+
 TEST_F(RagdollTest, BlockSizesAndRoundTrip) {
     Record(10);
     ByteWriter w;
