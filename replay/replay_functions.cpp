@@ -514,25 +514,37 @@ constexpr std::array<float, 4096> kUnitField = FieldTable([](float f) { return f
 void detail::DecodeRotAndAngVelRun(const std::uint8_t* blocks, std::size_t first, std::size_t m, Vector3 minAngVel,
                                    Vector3 span, RotAndAngVelRun& out) {
     constexpr std::size_t kBlock = ReplayFunctions::ROT_AND_ANG_VEL_BYTES;
-    const std::uint8_t* b = blocks + first * kBlock;
-    float ux[kDecodeRun], uy[kDecodeRun], uz[kDecodeRun];
-    for (std::size_t k = 0; k < m; ++k, b += kBlock) {
-        const std::uint64_t v = LoadUInt64LE(b);
-        out.x[k] = kRotationField[v & 4095];
-        out.y[k] = kRotationField[(v >> 12) & 4095];
-        out.z[k] = kRotationField[(v >> 24) & 4095];
-        ux[k] = kUnitField[(v >> 36) & 4095];
-        uy[k] = kUnitField[(v >> 48) & 4095];
-        uz[k] = kUnitField[static_cast<std::uint32_t>(v >> 60) | (static_cast<std::uint32_t>(b[8]) << 4)];
-    }
+    const std::uint8_t* const b = blocks + first * kBlock;
+    // The first eight bytes of each block, and its sixth field; then each field of every block,
+    // as the field tables give it, in flat loops that vectorise.
+    std::uint64_t v[kDecodeRun];
+    std::int32_t last[kDecodeRun];
     for (std::size_t k = 0; k < m; ++k) {
-        const float x = out.x[k], y = out.y[k], z = out.z[k];
+        v[k] = LoadUInt64LE(b + k * kBlock);
+        last[k] = static_cast<std::int32_t>((v[k] >> 60) | (static_cast<std::uint32_t>(b[k * kBlock + 8]) << 4));
+    }
+    const auto field = [&v, m](int shift, float* f) {
+        for (std::size_t k = 0; k < m; ++k) f[k] = static_cast<float>(static_cast<std::int32_t>((v[k] >> shift) & 4095));
+    };
+    float ux[kDecodeRun], uy[kDecodeRun], uz[kDecodeRun];
+    field(0, out.x);
+    field(12, out.y);
+    field(24, out.z);
+    field(36, ux);
+    field(48, uy);
+    for (std::size_t k = 0; k < m; ++k) uz[k] = static_cast<float>(last[k]);
+    for (std::size_t k = 0; k < m; ++k) {
+        const float x = (out.x[k] - 2048.0f) / 2047.0f, y = (out.y[k] - 2048.0f) / 2047.0f;
+        const float z = (out.z[k] - 2048.0f) / 2047.0f;
+        out.x[k] = x;
+        out.y[k] = y;
+        out.z[k] = z;
         const float ww = 1.0f - x * x - y * y - z * z;
         out.w[k] = ww < 0.0f ? 0.0f : std::sqrt(ww);
     }
-    for (std::size_t k = 0; k < m; ++k) out.ax[k] = minAngVel.x + span.x * ux[k];
-    for (std::size_t k = 0; k < m; ++k) out.ay[k] = minAngVel.y + span.y * uy[k];
-    for (std::size_t k = 0; k < m; ++k) out.az[k] = minAngVel.z + span.z * uz[k];
+    for (std::size_t k = 0; k < m; ++k) out.ax[k] = minAngVel.x + span.x * (ux[k] / 4095.0f);
+    for (std::size_t k = 0; k < m; ++k) out.ay[k] = minAngVel.y + span.y * (uy[k] / 4095.0f);
+    for (std::size_t k = 0; k < m; ++k) out.az[k] = minAngVel.z + span.z * (uz[k] / 4095.0f);
 }
 
 void ReplayFunctions::DecodeRotAndAngVel(ByteReader& reader, Quaternion& rot, Vector3& angVel, Vector3 minAngVel,

@@ -185,8 +185,8 @@ struct RotAndAngVelRun {
 };
 
 // Blocks [first, first + m) of `blocks` (m at most kDecodeRun), each exactly as
-// DecodeRotAndAngVelInSpan gives it: the fields are looked up one by one, the rest of the
-// arithmetic runs in flat loops that vectorise.
+// DecodeRotAndAngVelInSpan gives it, in flat loops that vectorise: every field is converted as
+// the field tables give it.
 void DecodeRotAndAngVelRun(const std::uint8_t* blocks, std::size_t first, std::size_t m, Vector3 minAngVel,
                            Vector3 span, RotAndAngVelRun& out);
 
