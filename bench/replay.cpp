@@ -1,8 +1,9 @@
 // Replay benchmarks: save and load of the container beside the libraries alone on the same bytes,
 // for a 60 s replay of 20 rigid bodies and one ragdoll (about 320 KB of payload) and a 60 s one
 // of 325 bodies (about 4 MB). Saving is compared with libzstd at level 20 through a reused
-// context, the fastest of several runs of each; loading with the HMAC-SHA256 of the container plus the decompression of its body
-// through a reused context. The ratios print at the end. Recording and playing one frame too.
+// context, the fastest of several runs of each; loading with the HMAC-SHA256 of the container
+// plus the decompression of its body through a reused context. The ratios print at the end.
+// Recording and playing one frame too.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>

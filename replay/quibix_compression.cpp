@@ -95,7 +95,9 @@ std::size_t QuibixCompression::CheckedContentSize(std::span<const std::uint8_t> 
 
 std::size_t QuibixCompression::CompressBound(std::size_t size) {
     const std::size_t bound = ZSTD_compressBound(size);
-    if (bound == 0 || ZSTD_isError(bound)) throw ReplayError("payload of " + std::to_string(size) + " bytes is too large to compress");
+    if (bound == 0 || ZSTD_isError(bound)) {
+        throw ReplayError("payload of " + std::to_string(size) + " bytes is too large to compress");
+    }
     return bound;
 }
 

@@ -53,7 +53,9 @@ public:
 
     const RagdollFrame& frameAt(std::size_t i) const { return frames.at(i); }
     // The limbs of a frame of this stream.
-    std::span<const Bone> limbsOf(const RagdollFrame& frame) const { return bones.subspan(frame.firstBone, frame.boneCount); }
+    std::span<const Bone> limbsOf(const RagdollFrame& frame) const {
+        return bones.subspan(frame.firstBone, frame.boneCount);
+    }
     std::span<const Bone> limbsAt(std::size_t i) const { return limbsOf(frameAt(i)); }
 
     // Every frame's limbs, frame after frame.
