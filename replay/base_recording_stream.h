@@ -114,6 +114,25 @@ public:
         for (std::size_t& i = made.size_; i < count; ++i) new (out + i) T(make(i));
         *this = std::move(made);
     }
+    // The same a run at a time, for frames that need no destruction: fill(first, m, out)
+    // builds frames first to first + m - 1 in place at out (placement new), for runs of `run`
+    // frames (the last may be shorter).
+    template <typename FillRun>
+    void AssignInRuns(std::size_t count, std::size_t run, FillRun fill) {
+        static_assert(std::is_trivially_destructible_v<T>, "a run that fails part-way leaves no frame to destroy");
+        if (count == 0) {
+            clear();
+            return;
+        }
+        FrameList made;
+        made.Regrow(count);
+        for (std::size_t first = 0; first < count; first += run) {
+            const std::size_t m = count - first < run ? count - first : run;
+            fill(first, m, made.data_ + first);
+            made.size_ = first + m;
+        }
+        *this = std::move(made);
+    }
     // The same with `count` frames from their defaults, fill(i, frame) filling each in order.
     template <typename Fill>
     void Assign(std::size_t count, Fill&& fill) {

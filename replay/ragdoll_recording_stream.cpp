@@ -146,22 +146,20 @@ void RagdollRecordingStream::ReadV1(ByteReader& reader) {
     const std::size_t boneTotal = count * limbs;
     detail::RotAndAngVelRun r;
     FrameList<Bone> readBones;
-    readBones.AssignMade(boneTotal, [&, blocks, lo, span](std::size_t b) {
-        const std::size_t k = b % detail::kDecodeRun;
-        if (k == 0) detail::DecodeRotAndAngVelRun(blocks, b, std::min(detail::kDecodeRun, boneTotal - b), lo, span, r);
-        return Bone{r.rotation(k), r.angularVelocity(k)};
-    });
+    const auto fillBones = [&, blocks, lo, span](std::size_t first, std::size_t m, Bone* out) {
+        detail::DecodeRotAndAngVelRun(blocks, first, m, lo, span, r);
+        for (std::size_t k = 0; k < m; ++k) new (out + k) Bone{r.rotation(k), r.angularVelocity(k)};
+    };
+    readBones.AssignInRuns(boneTotal, detail::kDecodeRun, fillBones);
     detail::VectorRun p, v;
     FrameList<RagdollFrame> read;
     const auto boneCount = static_cast<std::uint32_t>(limbs);
-    read.AssignMade(count, [&](std::size_t i) {
-        const std::size_t k = i % detail::kDecodeRun;
-        if (k == 0) {
-            const std::size_t m = std::min(detail::kDecodeRun, count - i);
-            positions.DecodeRun(i, m, p);
-            velocities.DecodeRun(i, m, v);
+    read.AssignInRuns(count, detail::kDecodeRun, [&](std::size_t first, std::size_t m, RagdollFrame* out) {
+        positions.DecodeRun(first, m, p);
+        velocities.DecodeRun(first, m, v);
+        for (std::size_t k = 0; k < m; ++k) {
+            new (out + k) RagdollFrame{p[k], v[k], static_cast<std::uint32_t>((first + k) * limbs), boneCount};
         }
-        return RagdollFrame{p[k], v[k], static_cast<std::uint32_t>(i * limbs), boneCount};
     });
     reader.RequireItems(limbs, 6, "ragdoll final velocities");
     std::vector<Vector3> finals;

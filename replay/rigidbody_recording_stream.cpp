@@ -111,7 +111,6 @@ void RigidBodyRecordingStream::ReadV1(ByteReader& reader) {
         // One pass: each run of positions and velocities (or rotations) is decoded and its
         // frames built from it at once.
         const auto count = static_cast<std::size_t>(n);
-        const auto runLength = [count](std::size_t first) { return std::min(detail::kDecodeRun, count - first); };
         const detail::LineSeries positions(reader, timestamps);
         detail::VectorRun p, v;
         if (bUsingVelocity) {
@@ -123,26 +122,25 @@ void RigidBodyRecordingStream::ReadV1(ByteReader& reader) {
             const std::uint8_t* const blocks = reader.ReadBytes(count * kBlock).data();
             const Vector3 span = detail::AngVelSpan(lo, hi);
             detail::RotAndAngVelRun r;
-            read.AssignMade(count, [&, lo, span, blocks](std::size_t i) {
-                const std::size_t k = i % detail::kDecodeRun;
-                if (k == 0) {
-                    const std::size_t m = runLength(i);
-                    positions.DecodeRun(i, m, p);
-                    velocities.DecodeRun(i, m, v);
-                    detail::DecodeRotAndAngVelRun(blocks, i, m, lo, span, r);
+            const auto fill = [&, lo, span, blocks](std::size_t first, std::size_t m, RigidBodyFrame* out) {
+                positions.DecodeRun(first, m, p);
+                velocities.DecodeRun(first, m, v);
+                detail::DecodeRotAndAngVelRun(blocks, first, m, lo, span, r);
+                for (std::size_t k = 0; k < m; ++k) {
+                    new (out + k) RigidBodyFrame(p[k], v[k], r.rotation(k), r.angularVelocity(k));
                 }
-                return RigidBodyFrame(p[k], v[k], r.rotation(k), r.angularVelocity(k));
-            });
+            };
+            read.AssignInRuns(count, detail::kDecodeRun, fill);
         } else {
             const detail::LineSeries rotations(reader, timestamps);
-            read.AssignMade(count, [&](std::size_t i) {
-                const std::size_t k = i % detail::kDecodeRun;
-                if (k == 0) {
-                    positions.DecodeRun(i, runLength(i), p);
-                    rotations.DecodeRun(i, runLength(i), v);
+            const auto fill = [&](std::size_t first, std::size_t m, RigidBodyFrame* out) {
+                positions.DecodeRun(first, m, p);
+                rotations.DecodeRun(first, m, v);
+                for (std::size_t k = 0; k < m; ++k) {
+                    new (out + k) RigidBodyFrame(p[k], Vector3{}, ReplayFunctions::FixedToQuaternion(v[k]), Vector3{});
                 }
-                return RigidBodyFrame(p[k], Vector3{}, ReplayFunctions::FixedToQuaternion(v[k]), Vector3{});
-            });
+            };
+            read.AssignInRuns(count, detail::kDecodeRun, fill);
         }
     }
     CreateFrameList(0);
