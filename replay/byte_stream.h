@@ -44,17 +44,6 @@ public:
     void WriteFloat(float v) { WriteUInt32(std::bit_cast<std::uint32_t>(v)); }
     void WriteBytes(std::span<const std::uint8_t> data) { bytes_.insert(bytes_.end(), data.begin(), data.end()); }
 
-    // Appends n bytes, cleared, for the caller to write, and answers them.
-    std::span<std::uint8_t> Extend(std::size_t n) {
-        const std::size_t at = bytes_.size();
-        bytes_.resize(at + n);
-        return {bytes_.data() + at, n};
-    }
-    // Drops the bytes from `size` on.
-    void Truncate(std::size_t size) {
-        if (size < bytes_.size()) bytes_.resize(size);
-    }
-
     std::size_t size() const { return bytes_.size(); }
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
     std::vector<std::uint8_t> Take() { return std::move(bytes_); }

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "platform/crypto/crypto.h"
 #include "platform/core/log.h"
@@ -154,13 +154,10 @@ std::vector<std::uint8_t> BaseReplay::SaveDataToBytes() {
     PayloadStorage storage;
     ByteWriter& payload = storage.writer();
     SaveData(payload);
-    // The body is compressed straight into the container, into room for its bound.
-    const std::size_t bound = QuibixCompression::CompressBound(payload.size());
-    const std::size_t bodyStart = out.size();
-    out.Reserve(bodyStart + bound + FOOTER_BYTES + MAC_BYTES);
-    const auto written = QuibixCompression::CompressTo(payload.bytes(), out.Extend(bound));
-    if (!written) throw ReplayError("compressing the replay body failed");
-    out.Truncate(bodyStart + *written);
+    const auto body = QuibixCompression::CompressReused(payload.bytes());
+    if (!body) throw ReplayError("compressing the replay body failed");
+    out.Reserve(out.size() + body->size() + FOOTER_BYTES + MAC_BYTES);
+    out.WriteBytes(*body);
     SaveFooter(out);
     const auto mac = Mac(out.bytes());
     out.WriteBytes(mac);
