@@ -515,24 +515,23 @@ void detail::DecodeRotAndAngVelRun(const std::uint8_t* blocks, std::size_t first
                                    Vector3 span, RotAndAngVelRun& out) {
     constexpr std::size_t kBlock = ReplayFunctions::ROT_AND_ANG_VEL_BYTES;
     const std::uint8_t* const b = blocks + first * kBlock;
-    // The first eight bytes of each block, and its sixth field; then each field of every block,
-    // as the field tables give it, in flat loops that vectorise.
-    std::uint64_t v[kDecodeRun];
-    std::int32_t last[kDecodeRun];
+    // A block is three little-endian 24-bit words of two fields each; the third is read from the
+    // four bytes that end the block, so that no read passes it.
+    std::uint32_t w0[kDecodeRun], w1[kDecodeRun], w2[kDecodeRun];
     for (std::size_t k = 0; k < m; ++k) {
-        v[k] = LoadUInt64LE(b + k * kBlock);
-        last[k] = static_cast<std::int32_t>((v[k] >> 60) | (static_cast<std::uint32_t>(b[k * kBlock + 8]) << 4));
+        const std::uint8_t* block = b + k * kBlock;
+        w0[k] = LoadUInt32LE(block) & 0xFFFFFF;
+        w1[k] = LoadUInt32LE(block + 3) & 0xFFFFFF;
+        w2[k] = LoadUInt32LE(block + 5) >> 8;
     }
-    const auto field = [&v, m](int shift, float* f) {
-        for (std::size_t k = 0; k < m; ++k) f[k] = static_cast<float>(static_cast<std::int32_t>((v[k] >> shift) & 4095));
-    };
+    // Each field as the field tables give it, in flat loops that vectorise.
     float ux[kDecodeRun], uy[kDecodeRun], uz[kDecodeRun];
-    field(0, out.x);
-    field(12, out.y);
-    field(24, out.z);
-    field(36, ux);
-    field(48, uy);
-    for (std::size_t k = 0; k < m; ++k) uz[k] = static_cast<float>(last[k]);
+    for (std::size_t k = 0; k < m; ++k) out.x[k] = static_cast<float>(static_cast<std::int32_t>(w0[k] & 4095));
+    for (std::size_t k = 0; k < m; ++k) out.y[k] = static_cast<float>(static_cast<std::int32_t>(w0[k] >> 12));
+    for (std::size_t k = 0; k < m; ++k) out.z[k] = static_cast<float>(static_cast<std::int32_t>(w1[k] & 4095));
+    for (std::size_t k = 0; k < m; ++k) ux[k] = static_cast<float>(static_cast<std::int32_t>(w1[k] >> 12));
+    for (std::size_t k = 0; k < m; ++k) uy[k] = static_cast<float>(static_cast<std::int32_t>(w2[k] & 4095));
+    for (std::size_t k = 0; k < m; ++k) uz[k] = static_cast<float>(static_cast<std::int32_t>(w2[k] >> 12));
     for (std::size_t k = 0; k < m; ++k) {
         const float x = (out.x[k] - 2048.0f) / 2047.0f, y = (out.y[k] - 2048.0f) / 2047.0f;
         const float z = (out.z[k] - 2048.0f) / 2047.0f;
