@@ -1,16 +1,19 @@
 // Replay benchmarks: save and load of the container beside the libraries alone on the same bytes,
 // for a 60 s replay of 20 rigid bodies and one ragdoll (about 320 KB of payload) and a 60 s one
 // of 325 bodies (about 4 MB). Saving is compared with libzstd at level 20 through a reused
-// context; loading with the HMAC-SHA256 of the container plus the decompression of its body
-// through a reused context. The ratios print at the end. Recording and playing one frame too.
+// context, the fastest of several runs of each; loading with the HMAC-SHA256 of the container
+// plus the decompression of its body through a reused context. The ratios print at the end.
+// Recording and playing one frame too.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <zstd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -147,10 +150,10 @@ void UseBenchClock() {
 // A fresh replay for loading: the same streams, no frame lists yet.
 struct LoadTarget : SceneReplay {
     explicit LoadTarget(int bodyCount) : SceneReplay(bodyCount) {
-        for (auto& s : recorderObjects) {
-            s->startStopFrames.clear();
-            s->frames.clear();
-        }
+        for (auto& s : recorderObjects) s->startStopFrames.clear();
+        for (auto& s : rigid) s->frames.clear();
+        ragdoll->frames.clear();
+        ragdoll->bones.clear();
     }
 };
 
@@ -181,33 +184,48 @@ using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// How a paired benchmark sums up each side's times: their mean, or their minimum (for runs too
+// long to repeat often, where one disturbed run would move a mean).
+enum class Summary { Mean, Minimum };
+
 // Runs the container's operation and its floor in turn every iteration, so that the machine's
 // drift falls on both, and swaps which goes first every other iteration, since the second of a
 // pair runs measurably faster. The benchmark's time is the container's; the floor's time and
-// the ratio are counters.
+// the ratio, both summed up alike, are counters.
 template <typename Container, typename Floor>
-void Paired(benchmark::State& state, Container container, Floor floor) {
+void Paired(benchmark::State& state, Summary summary, Container container, Floor floor) {
     double containerSeconds = 0, floorSeconds = 0;
+    double containerMin = std::numeric_limits<double>::infinity(), floorMin = containerMin;
     bool containerFirst = true;
     for (auto _ : state) {
-        double c = 0;
+        double c = 0, f = 0;
         if (containerFirst) {
             c = container();
-            floorSeconds += floor();
+            f = floor();
         } else {
-            floorSeconds += floor();
+            f = floor();
             c = container();
         }
         containerFirst = !containerFirst;
         containerSeconds += c;
+        floorSeconds += f;
+        containerMin = std::min(containerMin, c);
+        floorMin = std::min(floorMin, f);
         state.SetIterationTime(c);
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["floor_ms"] = floorSeconds / n * 1e3;
-    state.counters["ratio"] = floorSeconds > 0 ? containerSeconds / floorSeconds : 0;
+    if (summary == Summary::Minimum) {
+        state.counters["container_min_ms"] = containerMin * 1e3;
+        state.counters["floor_ms"] = floorMin * 1e3;
+        state.counters["ratio"] = floorMin > 0 ? containerMin / floorMin : 0;
+    } else {
+        state.counters["floor_ms"] = floorSeconds / n * 1e3;
+        state.counters["ratio"] = floorSeconds > 0 ? containerSeconds / floorSeconds : 0;
+    }
 }
 
-// A save beside libzstd at the container's level through a context made once.
+// A save beside libzstd at the container's level through a context made once; the fastest of
+// each side's runs are compared.
 void BM_Save(benchmark::State& state, int bodyCount) {
     const auto& rec = Recorded(bodyCount);
     ByteWriter now;
@@ -217,7 +235,7 @@ void BM_Save(benchmark::State& state, int bodyCount) {
     std::vector<std::uint8_t> out(ZSTD_compressBound(rec.payload.size()));
     std::size_t containerBytes = 0, zstdBytes = 0;
     Paired(
-        state,
+        state, Summary::Minimum,
         [&] {
             const auto start = Clock::now();
             auto bytes = rec.replay->SaveDataToMemory();
@@ -249,7 +267,7 @@ void BM_Load(benchmark::State& state, int bodyCount) {
     std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> ctx(ZSTD_createDCtx(), ZSTD_freeDCtx);
     std::vector<std::uint8_t> out(rec.payload.size());
     Paired(
-        state,
+        state, Summary::Mean,
         [&] {
             auto target = std::make_unique<LoadTarget>(bodyCount);
             const auto start = Clock::now();
@@ -345,7 +363,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (auto [size, bodies, saves] : {std::tuple{"60 s", kBodies, 8}, std::tuple{"4 MB", kLargeBodies, 4}}) {
+    for (auto [size, bodies, saves] : {std::tuple{"60 s", kBodies, 24}, std::tuple{"4 MB", kLargeBodies, 8}}) {
         const std::string s = size;
         benchmark::RegisterBenchmark(("save " + s).c_str(), BM_Save, bodies)
             ->UseManualTime()

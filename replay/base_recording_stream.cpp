@@ -43,7 +43,7 @@ SpareStorage::~SpareStorage() {
 
 }  // namespace
 
-void* BaseRecordingStream::FrameList::TakeStorage(std::size_t bytes, std::size_t& capacity) {
+void* detail::TakeFrameStorage(std::size_t bytes, std::size_t& capacity) {
     // The newest spare that fits without wasting more than half of it: blocks of one replay are
     // mostly of one size.
     if (!tSparesGone) {
@@ -61,8 +61,8 @@ void* BaseRecordingStream::FrameList::TakeStorage(std::size_t bytes, std::size_t
     return ::operator new(bytes == 0 ? 1 : bytes);
 }
 
-void BaseRecordingStream::FrameList::GiveStorage(void* storage, std::size_t capacity) noexcept {
-    if (!tSparesGone && capacity > 0 && tSpares.bytes + capacity <= kSpareBytes) {
+void detail::GiveFrameStorage(void* storage, std::size_t capacity) noexcept {
+    if (!tSparesGone && capacity > 0 && tSpares.bytes + capacity <= kFrameSpareBytes) {
         try {
             tSpares.spares.push_back({storage, capacity});
             tSpares.bytes += capacity;
@@ -73,7 +73,7 @@ void BaseRecordingStream::FrameList::GiveStorage(void* storage, std::size_t capa
     ::operator delete(storage);
 }
 
-void BaseRecordingStream::FrameList::ReleaseThreadSpares() {
+void ReleaseFrameSpares() {
     if (!tSparesGone) tSpares.Release();
 }
 
@@ -89,7 +89,7 @@ void BaseRecordingStream::StartedPlayback() {
     if (OnStartedPlayback) OnStartedPlayback();
 }
 
-void BaseRecordingStream::Interpolate(const Frame&, const Frame&, float, float) {}
+void BaseRecordingStream::InterpolateFrames(std::size_t, float, float) {}
 
 void BaseRecordingStream::FinishedPlayback() {
     if (OnFinishedPlayback) OnFinishedPlayback();
@@ -113,12 +113,6 @@ void BaseRecordingStream::PushAnyPendingFrameIndexes() {
         firstTimeStampIdx = -1;
         lastTimeStampIdx = -1;
     }
-}
-
-void BaseRecordingStream::CreateFrameList(std::size_t capacity) {
-    frames.clear();
-    frames.reserve(capacity);
-    hasFrameList_ = true;
 }
 
 void BaseRecordingStream::RequireFrameList() const {
@@ -240,13 +234,14 @@ void BaseRecordingStream::PlayFrame() {
         const float frametime = ts[frameIter + 1] - ts[frameIter];
         if (frametime > std::numeric_limits<float>::denorm_min()) {
             const long long local = frameIter + sum - firstTimeStampIdx;
-            if (local < 0 || static_cast<std::size_t>(local) + 1 >= frames.size()) {
-                throw ReplayError("stream holds " + std::to_string(frames.size()) +
+            const std::size_t held = FrameCount();
+            if (local < 0 || static_cast<std::size_t>(local) + 1 >= held) {
+                throw ReplayError("stream holds " + std::to_string(held) +
                                   " frames, fewer than its stretches claim");
             }
             if (!bIgnoreResults) {
                 const float interpolation = (controller->ReplayTimeNow() - ts[frameIter]) / frametime;
-                Interpolate(*frames[local], *frames[local + 1], interpolation, frametime);
+                InterpolateFrames(static_cast<std::size_t>(local), interpolation, frametime);
             }
         }
     } else if (lastFrameInterpolationState != FrameInterpolationState::AFTER_PLAYBACK) {

@@ -1,18 +1,21 @@
 // BaseRecordingStream: one recorded object of a replay. Keeps the stretches of replay frames in
-// which the object was recorded (a flat list of [first, one past last) pairs) and its frame
-// records; on playback finds the two records around the replay time, tracks the playback state,
-// raises the edge callbacks and hands the records and the blend factor to its subclass.
+// which the object was recorded (a flat list of [first, one past last) pairs); on playback finds
+// the two frame records around the replay time, tracks the playback state, raises the edge
+// callbacks and hands the records and the blend factor to its subclass. RecordingStream<Record>
+// holds the records themselves, plain values in one contiguous list.
 //
 // Damaged stretch lists (an odd number of entries, pairs that go backwards or past the replay's
 // time stamps, fewer frames than the stretches claim) raise ReplayError on read or playback.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
 #include <span>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -22,113 +25,151 @@ namespace replay {
 
 class BaseReplay;
 
+// The frame records of a stream: plain values of type T, in order, in one contiguous block. The
+// block's storage goes back to the thread that frees it, which keeps up to kFrameSpareBytes of
+// it for the frames of later reads (memory already in use costs no page faults), until
+// ReleaseFrameSpares().
+inline constexpr std::size_t kFrameSpareBytes = std::size_t{32} << 20;
+// Frees the storage this thread keeps for later frame lists.
+void ReleaseFrameSpares();
+
+namespace detail {
+// Storage of at least `bytes` (its size in `capacity`): a spare of this thread or new.
+void* TakeFrameStorage(std::size_t bytes, std::size_t& capacity);
+// Hands storage back: kept as a spare while the spares stay within kFrameSpareBytes, else freed.
+void GiveFrameStorage(void* storage, std::size_t capacity) noexcept;
+}  // namespace detail
+
+template <typename T>
+class FrameList {
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "frame storage is aligned as operator new aligns");
+
+public:
+    FrameList() = default;
+    FrameList(FrameList&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)),
+          size_(std::exchange(other.size_, 0)),
+          capacityBytes_(std::exchange(other.capacityBytes_, 0)) {}
+    FrameList& operator=(FrameList&& other) noexcept {
+        if (this != &other) {
+            clear();
+            data_ = std::exchange(other.data_, nullptr);
+            size_ = std::exchange(other.size_, 0);
+            capacityBytes_ = std::exchange(other.capacityBytes_, 0);
+        }
+        return *this;
+    }
+    FrameList(const FrameList&) = delete;
+    FrameList& operator=(const FrameList&) = delete;
+    ~FrameList() { clear(); }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::size_t capacity() const { return capacityBytes_ / sizeof(T); }
+    T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
+    const T& at(std::size_t i) const {
+        if (i >= size_) throw std::out_of_range("frame index out of range");
+        return data_[i];
+    }
+    const T& back() const { return data_[size_ - 1]; }
+    T* begin() { return data_; }
+    T* end() { return data_ + size_; }
+    const T* begin() const { return data_; }
+    const T* end() const { return data_ + size_; }
+    std::span<const T> subspan(std::size_t first, std::size_t count) const {
+        if (first > size_ || count > size_ - first) throw std::out_of_range("frame range out of range");
+        return {data_ + first, count};
+    }
+
+    void reserve(std::size_t n) {
+        if (n > capacity()) Regrow(n);
+    }
+    void push_back(T frame) {
+        if (size_ == capacity()) Regrow(size_ < 4 ? 8 : 2 * size_);
+        new (data_ + size_) T(std::move(frame));
+        ++size_;
+    }
+    // Destroys the frames and hands the storage back.
+    void clear() noexcept {
+        for (std::size_t i = size_; i-- > 0;) data_[i].~T();
+        if (data_) detail::GiveFrameStorage(data_, capacityBytes_);
+        data_ = nullptr;
+        size_ = 0;
+        capacityBytes_ = 0;
+    }
+    // Replaces the list with `count` frames, frame i built in place from make(i)'s answer (its
+    // members are written once, not set to their defaults first). A make that throws leaves
+    // the list as it was. `make` is a copy of its own, so that what it holds stays in
+    // registers while the frames are written.
+    template <typename Make>
+    void AssignMade(std::size_t count, Make make) {
+        if (count == 0) {
+            clear();
+            return;
+        }
+        FrameList made;
+        made.Regrow(count);
+        T* const out = made.data_;
+        for (std::size_t& i = made.size_; i < count; ++i) new (out + i) T(make(i));
+        *this = std::move(made);
+    }
+    // The same a run at a time, for frames that need no destruction: fill(first, m, out)
+    // builds frames first to first + m - 1 in place at out (placement new), for runs of `run`
+    // frames (the last may be shorter).
+    template <typename FillRun>
+    void AssignInRuns(std::size_t count, std::size_t run, FillRun fill) {
+        static_assert(std::is_trivially_destructible_v<T>, "a run that fails part-way leaves no frame to destroy");
+        if (count == 0) {
+            clear();
+            return;
+        }
+        FrameList made;
+        made.Regrow(count);
+        for (std::size_t first = 0; first < count; first += run) {
+            const std::size_t m = count - first < run ? count - first : run;
+            fill(first, m, made.data_ + first);
+            made.size_ = first + m;
+        }
+        *this = std::move(made);
+    }
+    // The same with `count` frames from their defaults, fill(i, frame) filling each in order.
+    template <typename Fill>
+    void Assign(std::size_t count, Fill&& fill) {
+        AssignMade(count, [&fill](std::size_t i) {
+            T frame{};
+            fill(i, frame);
+            return frame;
+        });
+    }
+
+private:
+    // Moves the frames into storage for at least n of them.
+    void Regrow(std::size_t n) {
+        if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+        std::size_t bytes = 0;
+        T* const grown = static_cast<T*>(detail::TakeFrameStorage(n * sizeof(T), bytes));
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            if (size_ > 0) std::memcpy(static_cast<void*>(grown), data_, size_ * sizeof(T));
+        } else {
+            static_assert(std::is_nothrow_move_constructible_v<T>, "frames move without throwing");
+            for (std::size_t i = 0; i < size_; ++i) {
+                new (grown + i) T(std::move(data_[i]));
+                data_[i].~T();
+            }
+        }
+        if (data_) detail::GiveFrameStorage(data_, capacityBytes_);
+        data_ = grown;
+        capacityBytes_ = bytes;
+    }
+
+    T* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacityBytes_ = 0;
+};
+
 class BaseRecordingStream {
 public:
-    struct Frame {
-        virtual ~Frame() = default;
-    };
-    // The frame records of a stream, in order: those a read made in one block, then those added
-    // one by one. Indexing answers a pointer to the frame. A block's storage goes back to the
-    // thread that frees it, which keeps up to kSpareBytes of it for the blocks of later reads
-    // (memory already in use costs no page faults), until ReleaseThreadSpares().
-    class FrameList {
-    public:
-        std::size_t size() const { return blockCount_ + owned_.size(); }
-        bool empty() const { return size() == 0; }
-        Frame* operator[](std::size_t i) const {
-            return i < blockCount_ ? block_->At(i) : owned_[i - blockCount_].get();
-        }
-        Frame* at(std::size_t i) const {
-            if (i >= size()) throw std::out_of_range("frame index out of range");
-            return (*this)[i];
-        }
-        Frame* back() const { return (*this)[size() - 1]; }
-        void reserve(std::size_t n) { owned_.reserve(n); }
-        void push_back(std::unique_ptr<Frame> frame) { owned_.push_back(std::move(frame)); }
-        void clear() {
-            owned_.clear();
-            block_.reset();
-            blockCount_ = 0;
-        }
-        // Replaces the list with `count` frames of type T made in one block; fill(i, frame) fills
-        // each new frame in order.
-        template <typename T, typename Fill>
-        void Assign(std::size_t count, Fill&& fill) {
-            auto block = std::make_unique<Block<T>>(count);
-            for (std::size_t i = 0; i < count; ++i) fill(i, block->Add());
-            clear();
-            block_ = std::move(block);
-            blockCount_ = count;
-        }
-        // The same with make(i) answering frame i, which is built in place from the answer (its
-        // members are written once, not set to their defaults first).
-        template <typename T, typename Make>
-        void AssignMade(std::size_t count, Make&& make) {
-            auto block = std::make_unique<Block<T>>(count);
-            block->EmplaceAll(count, std::forward<Make>(make));
-            clear();
-            block_ = std::move(block);
-            blockCount_ = count;
-        }
-
-        static constexpr std::size_t kSpareBytes = std::size_t{32} << 20;
-        // Frees the storage this thread keeps for later blocks.
-        static void ReleaseThreadSpares();
-
-    private:
-        // Storage of at least `bytes` (its size in `capacity`): a spare of this thread or new.
-        static void* TakeStorage(std::size_t bytes, std::size_t& capacity);
-        // Hands storage back: kept as a spare while the spares stay within kSpareBytes, else freed.
-        static void GiveStorage(void* storage, std::size_t capacity) noexcept;
-
-        struct BlockBase {
-            virtual ~BlockBase() = default;
-            virtual Frame* At(std::size_t i) = 0;
-        };
-        template <typename T>
-        struct Block final : BlockBase {
-            explicit Block(std::size_t count)
-                : frames(static_cast<T*>(TakeStorage(count * sizeof(T), capacity))) {}
-            ~Block() override {
-                // Every frame is a T itself: no virtual call, and none at all for a T whose
-                // members need no destruction.
-                for (std::size_t i = size; i-- > 0;) frames[i].T::~T();
-                GiveStorage(frames, capacity);
-            }
-            Block(const Block&) = delete;
-            Block& operator=(const Block&) = delete;
-            Frame* At(std::size_t i) override { return &frames[i]; }
-            // The next frame, made in the storage (room for it was asked for).
-            T& Add() {
-                T* frame = new (&frames[size]) T();
-                ++size;
-                return *frame;
-            }
-            // Frames 0 to count - 1 (room for them was asked for), each built in the storage
-            // from make(i)'s answer. `make` is a copy of its own, so that what it holds stays in
-            // registers while the frames are written.
-            template <typename Make>
-            void EmplaceAll(std::size_t count, Make make) {
-                T* const out = frames;
-                std::size_t i = 0;
-                try {
-                    for (; i < count; ++i) new (out + i) T(make(i));
-                } catch (...) {
-                    size = i;
-                    throw;
-                }
-                size = count;
-            }
-
-            std::size_t capacity = 0;
-            T* frames;
-            std::size_t size = 0;
-        };
-
-        std::unique_ptr<BlockBase> block_;
-        std::size_t blockCount_ = 0;
-        std::vector<std::unique_ptr<Frame>> owned_;
-    };
     enum class FrameInterpolationState { BEFORE_PLAYBACK = 0, DURING_PLAYBACK = 1, AFTER_PLAYBACK = 2 };
     using Callback = std::function<void()>;
 
@@ -140,7 +181,6 @@ public:
     // ---- Slots
     virtual void RecordFrame();
     virtual void StartedPlayback();
-    virtual void Interpolate(const Frame& fr1, const Frame& fr2, float interpolation, float frametime);
     virtual void FinishedPlayback();
     virtual void ReturnPhysics();
     virtual void Read(ByteReader& reader);
@@ -163,8 +203,9 @@ public:
     void ReadTimeStamps(ByteReader& reader, int& frameCount, std::vector<float>& timestamps);
 
     bool HasFrameList() const { return hasFrameList_; }
+    // The number of frame records the stream holds.
+    virtual std::size_t FrameCount() const { return 0; }
 
-    FrameList frames;
     BaseReplay* controller = nullptr;
     int firstTimeStampIdx = -1;
     int lastTimeStampIdx = -1;
@@ -181,8 +222,8 @@ public:
     Callback OnFinished;
 
 protected:
-    // Subclasses made with a frame capacity call this; a stream without a frame list cannot record.
-    void CreateFrameList(std::size_t capacity);
+    // Hands frame records `first` and `first + 1` (both held) to the subclass's blend.
+    virtual void InterpolateFrames(std::size_t first, float interpolation, float frametime);
     // Raises ReplayError unless recording is possible.
     void RequireFrameList() const;
     // Checks the stretch list against the replay's time stamps; raises ReplayError.
@@ -191,6 +232,32 @@ protected:
 
     bool hasFrameList_ = false;
     bool _bRecordingActive = false;
+};
+
+// A recording stream whose frame records are plain values of type Record.
+template <typename Record>
+class RecordingStream : public BaseRecordingStream {
+public:
+    using Frame = Record;
+
+    // Blends two frame records on playback.
+    virtual void Interpolate(const Record&, const Record&, float /*interpolation*/, float /*frametime*/) {}
+    std::size_t FrameCount() const final { return frames.size(); }
+
+    FrameList<Record> frames;
+
+protected:
+    // Subclasses made with a frame capacity call this; a stream without a frame list cannot record.
+    void CreateFrameList(std::size_t capacity) {
+        frames.clear();
+        frames.reserve(capacity);
+        hasFrameList_ = true;
+    }
+
+private:
+    void InterpolateFrames(std::size_t first, float interpolation, float frametime) final {
+        Interpolate(frames[first], frames[first + 1], interpolation, frametime);
+    }
 };
 
 }  // namespace replay

@@ -110,6 +110,8 @@ public:
     bool LoadDataFromPath(const std::string& filePath, bool loadHeaderOnly);
     bool LoadDataFromMemory(std::span<const std::uint8_t> buffer, bool loadHeaderOnly);
     bool LoadDataFromResources(const std::string& filePath, bool loadHeaderOnly);
+    // Frees the storage a save keeps on the calling thread for the next save's payload.
+    static void ReleaseThreadPayload();
     static Key GetCryptoKey();
     // The stored inputs of the container key: a setting of the deployment, with a development
     // default. The key is their byte-wise exclusive-or.

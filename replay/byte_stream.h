@@ -8,17 +8,23 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace replay {
 
 // Little-endian loads at a raw position; the caller has checked the bounds.
 inline std::uint16_t LoadUInt16LE(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    std::uint16_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap16(v);
+    return v;
 }
 inline std::uint32_t LoadUInt32LE(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+    return v;
 }
 inline std::uint64_t LoadUInt64LE(const std::uint8_t* p) {
     std::uint64_t v;
@@ -30,6 +36,10 @@ inline float LoadFloatLE(const std::uint8_t* p) { return std::bit_cast<float>(Lo
 
 class ByteWriter {
 public:
+    ByteWriter() = default;
+    // Writes into `storage`, emptied first: its capacity serves again.
+    explicit ByteWriter(std::vector<std::uint8_t> storage) : bytes_(std::move(storage)) { bytes_.clear(); }
+
     void WriteByte(std::uint8_t v) { bytes_.push_back(v); }
     void WriteBool(bool v) { bytes_.push_back(v ? 1 : 0); }
     void WriteInt16(std::int16_t v) { WriteUInt16(static_cast<std::uint16_t>(v)); }

@@ -102,12 +102,17 @@ public:
     OnWriteList onWriteList;
 };
 
+template <typename T>
+struct GenericFrame {
+    T data{};
+};
+
 template <typename T, typename U>
-class GenericRecordingStream : public BaseRecordingStream {
+class GenericRecordingStream : public RecordingStream<GenericFrame<T>> {
 public:
-    struct GenericRecordingFrame : Frame {
-        T data{};
-    };
+    using Base = RecordingStream<GenericFrame<T>>;
+    using GenericRecordingFrame = GenericFrame<T>;
+    using Base::frames;
     using OnPlayFrameValue = std::function<void(const T&, const T&, float interpolation, float frametime)>;
     using OnGetFrameValue = std::function<T()>;
     using OnRead = std::function<void(ByteReader&)>;
@@ -119,7 +124,7 @@ public:
           onGetFrameValue(std::move(get)),
           onRead(std::move(read)),
           onWrite(std::move(write)) {
-        CreateFrameList(framesToAllocate > 0 ? static_cast<std::size_t>(framesToAllocate) : 0);
+        this->CreateFrameList(framesToAllocate > 0 ? static_cast<std::size_t>(framesToAllocate) : 0);
     }
 
     void SetTargets(U t) { target = std::move(t); }
@@ -127,16 +132,12 @@ public:
     void RecordFrame() override {
         if (!onGetFrameValue) throw ReplayError("generic stream records without onGetFrameValue");
         BaseRecordingStream::RecordFrame();
-        auto frame = std::make_unique<GenericRecordingFrame>();
-        frame->data = onGetFrameValue();
-        frames.push_back(std::move(frame));
+        frames.push_back(GenericRecordingFrame{onGetFrameValue()});
     }
 
-    void Interpolate(const Frame& fr1, const Frame& fr2, float interpolation, float frametime) override {
-        if (onPlayFrameValue) {
-            onPlayFrameValue(static_cast<const GenericRecordingFrame&>(fr1).data,
-                             static_cast<const GenericRecordingFrame&>(fr2).data, interpolation, frametime);
-        }
+    void Interpolate(const GenericRecordingFrame& fr1, const GenericRecordingFrame& fr2, float interpolation,
+                     float frametime) override {
+        if (onPlayFrameValue) onPlayFrameValue(fr1.data, fr2.data, interpolation, frametime);
     }
 
     // The host's callbacks store and restore everything playback needs (stretches and frames).
@@ -148,12 +149,8 @@ public:
     }
 
     // Appends a frame record (for the host's onRead).
-    void AddFrame(T data) {
-        auto frame = std::make_unique<GenericRecordingFrame>();
-        frame->data = std::move(data);
-        frames.push_back(std::move(frame));
-    }
-    const T& frameData(std::size_t i) const { return static_cast<const GenericRecordingFrame&>(*frames.at(i)).data; }
+    void AddFrame(T data) { frames.push_back(GenericRecordingFrame{std::move(data)}); }
+    const T& frameData(std::size_t i) const { return frames.at(i).data; }
 
     OnPlayFrameValue onPlayFrameValue;
     OnGetFrameValue onGetFrameValue;

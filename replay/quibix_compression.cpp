@@ -48,6 +48,8 @@ struct ThreadContexts {
     std::unique_ptr<std::uint8_t[]> body;
     std::size_t bodyCapacity = 0;
     bool bodyLent = false;
+    std::unique_ptr<std::uint8_t[]> frame;  // CompressReused's output
+    std::size_t frameCapacity = 0;
 };
 thread_local ThreadContexts tContexts;
 
@@ -93,6 +95,14 @@ std::size_t QuibixCompression::CheckedContentSize(std::span<const std::uint8_t> 
     return static_cast<std::size_t>(size);
 }
 
+std::size_t QuibixCompression::CompressBound(std::size_t size) {
+    const std::size_t bound = ZSTD_compressBound(size);
+    if (bound == 0 || ZSTD_isError(bound)) {
+        throw ReplayError("payload of " + std::to_string(size) + " bytes is too large to compress");
+    }
+    return bound;
+}
+
 std::optional<std::size_t> QuibixCompression::CompressTo(std::span<const std::uint8_t> src,
                                                          std::span<std::uint8_t> dst) {
     ZSTD_CCtx* ctx = CompressionContext();
@@ -101,6 +111,19 @@ std::optional<std::size_t> QuibixCompression::CompressTo(std::span<const std::ui
         Compressed(ctx, ZSTD_compressCCtx(ctx, dst.data(), dst.size(), src.data(), src.size(), COMPRESSION_LEVEL));
     if (ZSTD_isError(written)) return std::nullopt;
     return written;
+}
+
+std::optional<std::span<const std::uint8_t>> QuibixCompression::CompressReused(std::span<const std::uint8_t> src) {
+    const std::size_t bound = CompressBound(src.size());
+    if (tContexts.frameCapacity < bound || !tContexts.frame) {
+        tContexts.frame.reset();
+        tContexts.frameCapacity = 0;
+        tContexts.frame = std::make_unique_for_overwrite<std::uint8_t[]>(bound);  // written before it is read
+        tContexts.frameCapacity = bound;
+    }
+    const auto written = CompressTo(src, {tContexts.frame.get(), bound});
+    if (!written) return std::nullopt;
+    return std::span<const std::uint8_t>(tContexts.frame.get(), *written);
 }
 
 std::optional<Bytes> QuibixCompression::Compress(std::span<const std::uint8_t> inBuffer, std::int64_t startIndex,
@@ -206,6 +229,8 @@ QuibixCompression::Decompressed QuibixCompression::DecompressReused(std::span<co
 void QuibixCompression::ReleaseThreadContexts() {
     tContexts.compress.reset();
     tContexts.decompress.reset();
+    tContexts.frame.reset();
+    tContexts.frameCapacity = 0;
     if (!tContexts.bodyLent) {
         tContexts.body.reset();
         tContexts.bodyCapacity = 0;

@@ -4,9 +4,9 @@
 //
 // Each thread keeps one compression and one decompression context and reuses them from call to
 // call: a level-20 context for a large body is tens of MiB, too costly to build per save. It
-// keeps as well the buffer that DecompressReused lends, as large as the largest body it held.
-// ReleaseThreadContexts frees the calling thread's contexts and buffer (later calls make them
-// again).
+// keeps as well the buffer that DecompressReused lends, as large as the largest body it held, and
+// the one CompressReused writes into. ReleaseThreadContexts frees the calling thread's contexts
+// and buffers (later calls make them again).
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,12 @@ public:
     // ReplayError; a library failure answers none.
     static std::optional<Bytes> Compress(std::span<const std::uint8_t> inBuffer, std::int64_t startIndex,
                                          std::int64_t length);
+    // The most bytes a frame of `size` bytes of content takes; raises ReplayError for a size
+    // beyond the library's bound.
+    static std::size_t CompressBound(std::size_t size);
+    // Compresses `src` into the calling thread's reused buffer and answers the frame there, valid
+    // until the thread's next compression; a library failure answers none.
+    static std::optional<std::span<const std::uint8_t>> CompressReused(std::span<const std::uint8_t> src);
     // Compresses `src` into `dst` and answers the frame's size; a library failure (among them too
     // little room in `dst`) answers none.
     static std::optional<std::size_t> CompressTo(std::span<const std::uint8_t> src, std::span<std::uint8_t> dst);

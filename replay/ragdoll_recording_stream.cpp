@@ -19,31 +19,33 @@ void RagdollRecordingStream::RecordFrame() {
         if (!limb) throw ReplayError("ragdoll stream has an empty limb");
     }
     BaseRecordingStream::RecordFrame();
-    auto frame = std::make_unique<RagdollFrame>();
-    frame->limbs.reserve(targetLimbs.size());
-    for (const auto& limb : targetLimbs) frame->limbs.push_back({limb->rotation(), limb->angularVelocity()});
-    frame->rootBonePosition = target->position();
-    frame->rootBoneVelocity = target->velocity();
-    frames.push_back(std::move(frame));
+    if (bones.size() + targetLimbs.size() > UINT32_MAX) throw ReplayError("ragdoll stream holds too many bones");
+    RagdollFrame frame;
+    frame.firstBone = static_cast<std::uint32_t>(bones.size());
+    frame.boneCount = static_cast<std::uint32_t>(targetLimbs.size());
+    frame.rootBonePosition = target->position();
+    frame.rootBoneVelocity = target->velocity();
+    for (const auto& limb : targetLimbs) bones.push_back({limb->rotation(), limb->angularVelocity()});
+    frames.push_back(frame);
     ragdollFinalVelocities.clear();
     for (const auto& limb : targetLimbs) ragdollFinalVelocities.push_back(limb->velocity());
 }
 
-void RagdollRecordingStream::Interpolate(const Frame& f1, const Frame& f2, float interpolation, float) {
-    const auto& fr1 = static_cast<const RagdollFrame&>(f1);
-    const auto& fr2 = static_cast<const RagdollFrame&>(f2);
+void RagdollRecordingStream::Interpolate(const RagdollFrame& fr1, const RagdollFrame& fr2, float interpolation,
+                                         float) {
     const float a = Clamp01(interpolation);
     if (target) {
         target->SetPosition(fr1.rootBonePosition + (fr2.rootBonePosition - fr1.rootBonePosition) * a);
         target->SetVelocity(Lerp(fr1.rootBoneVelocity, fr2.rootBoneVelocity, a));
     }
-    if (fr1.limbs.size() < targetLimbs.size() || fr2.limbs.size() < targetLimbs.size()) {
+    if (fr1.boneCount < targetLimbs.size() || fr2.boneCount < targetLimbs.size()) {
         throw ReplayError("ragdoll frame holds fewer bones than the ragdoll has limbs");
     }
+    const auto limbs1 = limbsOf(fr1), limbs2 = limbsOf(fr2);
     for (std::size_t i = 0; i < targetLimbs.size(); ++i) {
         auto& limb = targetLimbs[i];
         if (!limb) continue;
-        limb->SetRotation(Nlerp(fr1.limbs[i].rotation, fr2.limbs[i].rotation, interpolation));
+        limb->SetRotation(Nlerp(limbs1[i].rotation, limbs2[i].rotation, interpolation));
         limb->SetAngularVelocity(Vector3{});
         limb->SetKinematic(true);
     }
@@ -77,7 +79,7 @@ void RagdollRecordingStream::Write(ByteWriter& writer) {
                           std::to_string(n));
     }
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        if (frameAt(i).limbs.size() != limbs) {
+        if (frameAt(i).boneCount != limbs) {
             throw ReplayError("ragdoll frames do not match the ragdoll's limbs: call SetTargets before writing");
         }
     }
@@ -86,7 +88,7 @@ void RagdollRecordingStream::Write(ByteWriter& writer) {
     }
     Vector3 lo{}, hi{};
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        for (const auto& bone : frameAt(i).limbs) ReplayFunctions::MinMax(lo, hi, bone.angularVelocity);
+        for (const auto& bone : limbsAt(i)) ReplayFunctions::MinMax(lo, hi, bone.angularVelocity);
     }
     for (const auto& v : ragdollFinalVelocities) ReplayFunctions::MinMax(lo, hi, v);
     ReplayFunctions::WriteVector3(lo, writer, false);
@@ -102,7 +104,7 @@ void RagdollRecordingStream::Write(ByteWriter& writer) {
     ReplayFunctions::EncodePositions(writer, timestamps, positions);
     ReplayFunctions::EncodeVelocities(writer, velocities);
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        for (const auto& bone : frameAt(i).limbs) {
+        for (const auto& bone : limbsAt(i)) {
             ReplayFunctions::EncodeRotAndAngVel(writer, bone.rotation, bone.angularVelocity, lo, hi);
         }
     }
@@ -126,6 +128,7 @@ void RagdollRecordingStream::ReadV1(ByteReader& reader) {
     ReadTimeStamps(reader, n, timestamps);
     if (n == 0) {
         CreateFrameList(0);
+        bones.clear();
         return;
     }
     const Vector3 lo = ReplayFunctions::ReadVector3(reader, false);
@@ -137,29 +140,26 @@ void RagdollRecordingStream::ReadV1(ByteReader& reader) {
     constexpr std::size_t kBlock = ReplayFunctions::ROT_AND_ANG_VEL_BYTES;
     reader.RequireItems(count * limbs, kBlock, "ragdoll bones");
     const std::uint8_t* const blocks = reader.ReadBytes(count * limbs * kBlock).data();
-    // One pass: each run of root positions and velocities is decoded and its frames built from
-    // it at once, every frame with its bones.
+    // One pass over the bones, then one over the frames: each run of root positions and
+    // velocities is decoded and its frames built from it at once.
     const Vector3 span = detail::AngVelSpan(lo, hi);
+    const std::size_t boneTotal = count * limbs;
+    detail::RotAndAngVelRun r;
+    FrameList<Bone> readBones;
+    const auto fillBones = [&, blocks, lo, span](std::size_t first, std::size_t m, Bone* out) {
+        detail::DecodeRotAndAngVelRun(blocks, first, m, lo, span, r);
+        for (std::size_t k = 0; k < m; ++k) new (out + k) Bone{r.rotation(k), r.angularVelocity(k)};
+    };
+    readBones.AssignInRuns(boneTotal, detail::kDecodeRun, fillBones);
     detail::VectorRun p, v;
-    FrameList read;
-    read.AssignMade<RagdollFrame>(count, [&](std::size_t i) {
-        const std::size_t k = i % detail::kDecodeRun;
-        if (k == 0) {
-            const std::size_t m = std::min(detail::kDecodeRun, count - i);
-            positions.DecodeRun(i, m, p);
-            velocities.DecodeRun(i, m, v);
+    FrameList<RagdollFrame> read;
+    const auto boneCount = static_cast<std::uint32_t>(limbs);
+    read.AssignInRuns(count, detail::kDecodeRun, [&](std::size_t first, std::size_t m, RagdollFrame* out) {
+        positions.DecodeRun(first, m, p);
+        velocities.DecodeRun(first, m, v);
+        for (std::size_t k = 0; k < m; ++k) {
+            new (out + k) RagdollFrame{p[k], v[k], static_cast<std::uint32_t>((first + k) * limbs), boneCount};
         }
-        RagdollFrame frame;
-        frame.rootBonePosition = p[k];
-        frame.rootBoneVelocity = v[k];
-        frame.limbs.reserve(limbs);
-        const std::uint8_t* bone = blocks + i * limbs * kBlock;
-        for (std::size_t b = 0; b < limbs; ++b, bone += kBlock) {
-            RagdollFrame::Bone decoded;
-            detail::DecodeRotAndAngVelInSpan(bone, decoded.rotation, decoded.angularVelocity, lo, span);
-            frame.limbs.push_back(decoded);
-        }
-        return frame;
     });
     reader.RequireItems(limbs, 6, "ragdoll final velocities");
     std::vector<Vector3> finals;
@@ -167,6 +167,7 @@ void RagdollRecordingStream::ReadV1(ByteReader& reader) {
     for (std::size_t i = 0; i < limbs; ++i) finals.push_back(ReplayFunctions::ReadVector3(reader, lo, hi));
     CreateFrameList(0);
     frames = std::move(read);
+    bones = std::move(readBones);
     ragdollFinalVelocities = std::move(finals);
 }
 

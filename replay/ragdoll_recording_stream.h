@@ -4,7 +4,9 @@
 // engine with their final velocities and the colliders are enabled.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "replay/base_recording_stream.h"
@@ -13,17 +15,24 @@
 
 namespace replay {
 
-class RagdollRecordingStream : public BaseRecordingStream {
+// One limb's recorded rotation and angular velocity.
+struct RagdollBone {
+    Quaternion rotation;
+    Vector3 angularVelocity;
+};
+
+// One recorded pose of the root body; its limbs are bones [firstBone, firstBone + boneCount)
+// of the stream's bone list.
+struct RagdollFrame {
+    Vector3 rootBonePosition;
+    Vector3 rootBoneVelocity;
+    std::uint32_t firstBone = 0;
+    std::uint32_t boneCount = 0;
+};
+
+class RagdollRecordingStream : public RecordingStream<RagdollFrame> {
 public:
-    struct RagdollFrame : Frame {
-        struct Bone {
-            Quaternion rotation;
-            Vector3 angularVelocity;
-        };
-        std::vector<Bone> limbs;
-        Vector3 rootBonePosition;
-        Vector3 rootBoneVelocity;
-    };
+    using Bone = RagdollBone;
     static constexpr int SAVE_FILE_VERSION = 1;
 
     RagdollRecordingStream() = default;
@@ -35,13 +44,22 @@ public:
     }
 
     void RecordFrame() override;
-    void Interpolate(const Frame& fr1, const Frame& fr2, float interpolation, float frametime) override;
+    void Interpolate(const RagdollFrame& fr1, const RagdollFrame& fr2, float interpolation,
+                     float frametime) override;
     void FinishedPlayback() override;
     void ReturnPhysics() override;
     void Read(ByteReader& reader) override;
     void Write(ByteWriter& writer) override;
 
-    const RagdollFrame& frameAt(std::size_t i) const { return static_cast<const RagdollFrame&>(*frames.at(i)); }
+    const RagdollFrame& frameAt(std::size_t i) const { return frames.at(i); }
+    // The limbs of a frame of this stream.
+    std::span<const Bone> limbsOf(const RagdollFrame& frame) const {
+        return bones.subspan(frame.firstBone, frame.boneCount);
+    }
+    std::span<const Bone> limbsAt(std::size_t i) const { return limbsOf(frameAt(i)); }
+
+    // Every frame's limbs, frame after frame.
+    FrameList<Bone> bones;
 
     std::vector<Vector3> ragdollFinalVelocities;
     std::shared_ptr<ReplayBody> target;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "platform/crypto/crypto.h"
 #include "platform/core/log.h"
@@ -123,12 +124,37 @@ const BaseReplay::Key& BaseReplay::maskedKey() { return gMaskedKey; }
 
 // ---------------------------------------------------------------- saving
 
+namespace {
+
+// The storage of the last payload a save wrote on this thread: the next save writes into it.
+thread_local std::vector<std::uint8_t> tPayload;
+
+// Lends the thread's payload storage to a save and takes it back at the end.
+class PayloadStorage {
+public:
+    PayloadStorage() : writer_(std::exchange(tPayload, {})) {}
+    ~PayloadStorage() {
+        if (writer_.size() <= ReplaySettings::maxDecompressedBytes()) tPayload = writer_.Take();
+    }
+    PayloadStorage(const PayloadStorage&) = delete;
+    PayloadStorage& operator=(const PayloadStorage&) = delete;
+    ByteWriter& writer() { return writer_; }
+
+private:
+    ByteWriter writer_;
+};
+
+}  // namespace
+
+void BaseReplay::ReleaseThreadPayload() { std::vector<std::uint8_t>().swap(tPayload); }
+
 std::vector<std::uint8_t> BaseReplay::SaveDataToBytes() {
     ByteWriter out;
     SaveHeader(out);
-    ByteWriter payload;
+    PayloadStorage storage;
+    ByteWriter& payload = storage.writer();
     SaveData(payload);
-    auto body = QuibixCompression::Compress(payload.bytes(), 0, static_cast<std::int64_t>(payload.size()));
+    const auto body = QuibixCompression::CompressReused(payload.bytes());
     if (!body) throw ReplayError("compressing the replay body failed");
     out.Reserve(out.size() + body->size() + FOOTER_BYTES + MAC_BYTES);
     out.WriteBytes(*body);

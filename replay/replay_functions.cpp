@@ -10,6 +10,10 @@
 
 #include "replay/replay_error.h"
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace replay {
 
 std::int32_t SaturateToInt(double v, std::int32_t lo, std::int32_t hi) {
@@ -349,6 +353,20 @@ std::array<float, 3 * kDecodeRun> Tiled(Vector3 v) {
     return out;
 }
 
+// out[3k], out[3k + 1] and out[3k + 2] are in[k], for k below m (at most kDecodeRun).
+void RepeatThrice(const float* in, std::size_t m, float* out) {
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    for (; k + 4 <= m; k += 4) {  // [a b c d] into [a a a b] [b b c c] [c d d d]
+        const __m128 v = _mm_loadu_ps(in + k);
+        _mm_storeu_ps(out + 3 * k, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 0, 0)));
+        _mm_storeu_ps(out + 3 * k + 4, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 1, 1)));
+        _mm_storeu_ps(out + 3 * k + 8, _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 2)));
+    }
+#endif
+    for (; k < m; ++k) out[3 * k] = out[3 * k + 1] = out[3 * k + 2] = in[k];
+}
+
 // The 3 * m words of a run as floats.
 void WordsOfRun(const std::uint8_t* words, std::size_t m, float* out) {
     for (std::size_t j = 0; j < 3 * m; ++j) {
@@ -380,7 +398,7 @@ void LineSeries::DecodeRun(std::size_t first, std::size_t m, VectorRun& out) con
     const float t0 = t_.front(), diff = t_.back() - t_.front();
     float u[kDecodeRun], u3[3 * kDecodeRun], w[3 * kDecodeRun];
     for (std::size_t k = 0; k < m; ++k) u[k] = ClampUnit((t[k] - t0) / diff);  // as NormalisedTime
-    for (std::size_t k = 0; k < m; ++k) u3[3 * k] = u3[3 * k + 1] = u3[3 * k + 2] = u[k];
+    RepeatThrice(u, m, u3);
     WordsOfRun(words_ + 6 * first, m, w);
     float* const values = out.values;
     for (std::size_t j = 0; j < 3 * m; ++j) values[j] = start_[j] + d_[j] * u3[j] + range_[j] * w[j] / 65535.0f;
@@ -492,6 +510,41 @@ constexpr std::array<float, 4096> FieldTable(F value) {
 constexpr std::array<float, 4096> kRotationField = FieldTable([](float f) { return (f - 2048.0f) / 2047.0f; });
 constexpr std::array<float, 4096> kUnitField = FieldTable([](float f) { return f / 4095.0f; });
 }  // namespace detail
+
+void detail::DecodeRotAndAngVelRun(const std::uint8_t* blocks, std::size_t first, std::size_t m, Vector3 minAngVel,
+                                   Vector3 span, RotAndAngVelRun& out) {
+    constexpr std::size_t kBlock = ReplayFunctions::ROT_AND_ANG_VEL_BYTES;
+    const std::uint8_t* const b = blocks + first * kBlock;
+    // A block is three little-endian 24-bit words of two fields each; the third is read from the
+    // four bytes that end the block, so that no read passes it.
+    std::uint32_t w0[kDecodeRun], w1[kDecodeRun], w2[kDecodeRun];
+    for (std::size_t k = 0; k < m; ++k) {
+        const std::uint8_t* block = b + k * kBlock;
+        w0[k] = LoadUInt32LE(block) & 0xFFFFFF;
+        w1[k] = LoadUInt32LE(block + 3) & 0xFFFFFF;
+        w2[k] = LoadUInt32LE(block + 5) >> 8;
+    }
+    // Each field as the field tables give it, in flat loops that vectorise.
+    float ux[kDecodeRun], uy[kDecodeRun], uz[kDecodeRun];
+    for (std::size_t k = 0; k < m; ++k) out.x[k] = static_cast<float>(static_cast<std::int32_t>(w0[k] & 4095));
+    for (std::size_t k = 0; k < m; ++k) out.y[k] = static_cast<float>(static_cast<std::int32_t>(w0[k] >> 12));
+    for (std::size_t k = 0; k < m; ++k) out.z[k] = static_cast<float>(static_cast<std::int32_t>(w1[k] & 4095));
+    for (std::size_t k = 0; k < m; ++k) ux[k] = static_cast<float>(static_cast<std::int32_t>(w1[k] >> 12));
+    for (std::size_t k = 0; k < m; ++k) uy[k] = static_cast<float>(static_cast<std::int32_t>(w2[k] & 4095));
+    for (std::size_t k = 0; k < m; ++k) uz[k] = static_cast<float>(static_cast<std::int32_t>(w2[k] >> 12));
+    for (std::size_t k = 0; k < m; ++k) {
+        const float x = (out.x[k] - 2048.0f) / 2047.0f, y = (out.y[k] - 2048.0f) / 2047.0f;
+        const float z = (out.z[k] - 2048.0f) / 2047.0f;
+        out.x[k] = x;
+        out.y[k] = y;
+        out.z[k] = z;
+        const float ww = 1.0f - x * x - y * y - z * z;
+        out.w[k] = ww < 0.0f ? 0.0f : std::sqrt(ww);
+    }
+    for (std::size_t k = 0; k < m; ++k) out.ax[k] = minAngVel.x + span.x * (ux[k] / 4095.0f);
+    for (std::size_t k = 0; k < m; ++k) out.ay[k] = minAngVel.y + span.y * (uy[k] / 4095.0f);
+    for (std::size_t k = 0; k < m; ++k) out.az[k] = minAngVel.z + span.z * (uz[k] / 4095.0f);
+}
 
 void ReplayFunctions::DecodeRotAndAngVel(ByteReader& reader, Quaternion& rot, Vector3& angVel, Vector3 minAngVel,
                                          Vector3 maxAngVel) {

@@ -175,6 +175,21 @@ inline void DecodeRotAndAngVelInSpan(const std::uint8_t* b, Quaternion& rot, Vec
     angVel.z = minAngVel.z + span.z * kUnitField[last];
 }
 
+// One run of decoded nine-byte blocks: rotation k is (x[k], y[k], z[k], w[k]), angular velocity
+// k is (ax[k], ay[k], az[k]).
+struct RotAndAngVelRun {
+    float x[kDecodeRun], y[kDecodeRun], z[kDecodeRun], w[kDecodeRun];
+    float ax[kDecodeRun], ay[kDecodeRun], az[kDecodeRun];
+    Quaternion rotation(std::size_t k) const { return {x[k], y[k], z[k], w[k]}; }
+    Vector3 angularVelocity(std::size_t k) const { return {ax[k], ay[k], az[k]}; }
+};
+
+// Blocks [first, first + m) of `blocks` (m at most kDecodeRun), each exactly as
+// DecodeRotAndAngVelInSpan gives it, in flat loops that vectorise: every field is converted as
+// the field tables give it.
+void DecodeRotAndAngVelRun(const std::uint8_t* blocks, std::size_t first, std::size_t m, Vector3 minAngVel,
+                           Vector3 span, RotAndAngVelRun& out);
+
 inline Vector3 AngVelSpan(Vector3 minAngVel, Vector3 maxAngVel) {
     return {maxAngVel.x - minAngVel.x, maxAngVel.y - minAngVel.y, maxAngVel.z - minAngVel.z};
 }

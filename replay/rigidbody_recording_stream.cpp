@@ -17,20 +17,19 @@ void RigidBodyRecordingStream::RecordFrame() {
     RequireFrameList();
     if (!target) throw ReplayError("rigid-body stream records without a body: call SetTargets first");
     BaseRecordingStream::RecordFrame();
-    auto frame = std::make_unique<RigidBodyFrame>();
-    frame->position = target->worldCenterOfMass();
-    frame->rotation = target->rotation();
+    RigidBodyFrame frame;
+    frame.position = target->worldCenterOfMass();
+    frame.rotation = target->rotation();
     if (bUsingVelocity) {
-        frame->velocity = target->velocity();
-        frame->angularVelocity = target->angularVelocity();
+        frame.velocity = target->velocity();
+        frame.angularVelocity = target->angularVelocity();
     }
-    frames.push_back(std::move(frame));
+    frames.push_back(frame);
 }
 
-void RigidBodyRecordingStream::Interpolate(const Frame& f1, const Frame& f2, float interpolation, float) {
+void RigidBodyRecordingStream::Interpolate(const RigidBodyFrame& fr1, const RigidBodyFrame& fr2, float interpolation,
+                                           float) {
     if (!target) return;
-    const auto& fr1 = static_cast<const RigidBodyFrame&>(f1);
-    const auto& fr2 = static_cast<const RigidBodyFrame&>(f2);
     const float a = Clamp01(interpolation);
     const Quaternion rotation = Nlerp(fr1.rotation, fr2.rotation, interpolation);
     const Vector3 centre = fr1.position + (fr2.position - fr1.position) * a;
@@ -49,7 +48,7 @@ void RigidBodyRecordingStream::FinishedPlayback() {
 
 void RigidBodyRecordingStream::ReturnPhysics() {
     if (!target || frames.empty()) return;
-    const auto& last = static_cast<const RigidBodyFrame&>(*frames.back());
+    const RigidBodyFrame& last = frames.back();
     target->SetKinematic(false);
     if (bUsingVelocity) {
         target->SetVelocity(last.velocity);
@@ -107,12 +106,11 @@ void RigidBodyRecordingStream::ReadV1(ByteReader& reader) {
     int n = 0;
     std::vector<float> timestamps;
     ReadTimeStamps(reader, n, timestamps);
-    FrameList read;
+    FrameList<RigidBodyFrame> read;
     if (n > 0) {
         // One pass: each run of positions and velocities (or rotations) is decoded and its
         // frames built from it at once.
         const auto count = static_cast<std::size_t>(n);
-        const auto runLength = [count](std::size_t first) { return std::min(detail::kDecodeRun, count - first); };
         const detail::LineSeries positions(reader, timestamps);
         detail::VectorRun p, v;
         if (bUsingVelocity) {
@@ -123,27 +121,26 @@ void RigidBodyRecordingStream::ReadV1(ByteReader& reader) {
             reader.RequireItems(count, kBlock, "rotations");
             const std::uint8_t* const blocks = reader.ReadBytes(count * kBlock).data();
             const Vector3 span = detail::AngVelSpan(lo, hi);
-            read.AssignMade<RigidBodyFrame>(count, [&, lo, span, blocks](std::size_t i) {
-                const std::size_t k = i % detail::kDecodeRun;
-                if (k == 0) {
-                    positions.DecodeRun(i, runLength(i), p);
-                    velocities.DecodeRun(i, runLength(i), v);
+            detail::RotAndAngVelRun r;
+            const auto fill = [&, lo, span, blocks](std::size_t first, std::size_t m, RigidBodyFrame* out) {
+                positions.DecodeRun(first, m, p);
+                velocities.DecodeRun(first, m, v);
+                detail::DecodeRotAndAngVelRun(blocks, first, m, lo, span, r);
+                for (std::size_t k = 0; k < m; ++k) {
+                    new (out + k) RigidBodyFrame(p[k], v[k], r.rotation(k), r.angularVelocity(k));
                 }
-                Quaternion rotation;
-                Vector3 angularVelocity;
-                detail::DecodeRotAndAngVelInSpan(blocks + i * kBlock, rotation, angularVelocity, lo, span);
-                return RigidBodyFrame(p[k], v[k], rotation, angularVelocity);
-            });
+            };
+            read.AssignInRuns(count, detail::kDecodeRun, fill);
         } else {
             const detail::LineSeries rotations(reader, timestamps);
-            read.AssignMade<RigidBodyFrame>(count, [&](std::size_t i) {
-                const std::size_t k = i % detail::kDecodeRun;
-                if (k == 0) {
-                    positions.DecodeRun(i, runLength(i), p);
-                    rotations.DecodeRun(i, runLength(i), v);
+            const auto fill = [&](std::size_t first, std::size_t m, RigidBodyFrame* out) {
+                positions.DecodeRun(first, m, p);
+                rotations.DecodeRun(first, m, v);
+                for (std::size_t k = 0; k < m; ++k) {
+                    new (out + k) RigidBodyFrame(p[k], Vector3{}, ReplayFunctions::FixedToQuaternion(v[k]), Vector3{});
                 }
-                return RigidBodyFrame(p[k], Vector3{}, ReplayFunctions::FixedToQuaternion(v[k]), Vector3{});
-            });
+            };
+            read.AssignInRuns(count, detail::kDecodeRun, fill);
         }
     }
     CreateFrameList(0);

@@ -11,18 +11,21 @@
 
 namespace replay {
 
-class RigidBodyRecordingStream : public BaseRecordingStream {
-public:
-    struct RigidBodyFrame : Frame {
-        RigidBodyFrame() = default;
-        RigidBodyFrame(Vector3 position_, Vector3 velocity_, Quaternion rotation_, Vector3 angularVelocity_)
-            : position(position_), velocity(velocity_), rotation(rotation_), angularVelocity(angularVelocity_) {}
+// One recorded pose of the body.
+struct RigidBodyFrame {
+    RigidBodyFrame() = default;
+    RigidBodyFrame(Vector3 position_, Vector3 velocity_, Quaternion rotation_, Vector3 angularVelocity_)
+        : position(position_), velocity(velocity_), rotation(rotation_), angularVelocity(angularVelocity_) {}
 
-        Vector3 position;  // centre of mass, world space
-        Vector3 velocity;
-        Quaternion rotation;
-        Vector3 angularVelocity;
-    };
+    Vector3 position;  // centre of mass, world space
+    Vector3 velocity;
+    Quaternion rotation;
+    Vector3 angularVelocity;
+};
+
+class RigidBodyRecordingStream : public RecordingStream<RigidBodyFrame> {
+public:
+    using RigidBodyFrame = replay::RigidBodyFrame;
     static constexpr int SAVE_FILE_VERSION = 1;
 
     // Without a frame capacity the stream can be read (the read creates the frame list) but
@@ -34,13 +37,14 @@ public:
     void DisableVelocityRecording() { bUsingVelocity = false; }
 
     void RecordFrame() override;
-    void Interpolate(const Frame& fr1, const Frame& fr2, float interpolation, float frametime) override;
+    void Interpolate(const RigidBodyFrame& fr1, const RigidBodyFrame& fr2, float interpolation,
+                     float frametime) override;
     void FinishedPlayback() override;
     void ReturnPhysics() override;
     void Read(ByteReader& reader) override;
     void Write(ByteWriter& writer) override;
 
-    const RigidBodyFrame& frameAt(std::size_t i) const { return static_cast<const RigidBodyFrame&>(*frames.at(i)); }
+    const RigidBodyFrame& frameAt(std::size_t i) const { return frames.at(i); }
 
     std::shared_ptr<ReplayBody> target;
     bool bUsingVelocity = true;

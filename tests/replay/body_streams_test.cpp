@@ -158,7 +158,7 @@ TEST_F(BodyStreamTest, RigidBodyWithoutVelocitiesStoresPoseOnly) {
     target->vel = {9, 9, 9};
     target->kinematic = true;
     loaded->SetTargets(target);
-    loaded->Interpolate(*loaded->frames[2], *loaded->frames[3], 0.5f, 0.1f);
+    loaded->Interpolate(loaded->frames[2], loaded->frames[3], 0.5f, 0.1f);
     ExpectNear(target->vel, {9, 9, 9}, 0);
     loaded->ReturnPhysics();
     EXPECT_FALSE(target->kinematic);
@@ -287,6 +287,40 @@ protected:
     std::shared_ptr<RagdollRecordingStream> stream;
 };
 
+// Bones are decoded run by run; over several runs and a partial last one every bone holds
+// exactly what the nine-byte decoder gives for its block, and each frame names its own bones.
+TEST_F(RagdollTest, ReadBonesOverSeveralRunsMatchTheBlockDecoder) {
+    constexpr int kFrames = 30;  // 90 bones
+    Record(kFrames);
+    ByteWriter w;
+    stream->Write(w);
+    auto loaded = std::make_shared<RagdollRecordingStream>();
+    replay.AddRecorder(loaded);
+    ByteReader r(w.bytes());
+    loaded->Read(r);
+    ASSERT_EQ(loaded->frames.size(), static_cast<std::size_t>(kFrames));
+
+    ByteReader series(w.bytes());
+    series.ReadBytes(2 + 2 + 4);  // version and the stretch list of one pair
+    const Vector3 lo = ReplayFunctions::ReadVector3(series, false);
+    const Vector3 hi = ReplayFunctions::ReadVector3(series, false);
+    series.ReadBytes(2 + (36 + 6 * kFrames) + (24 + 6 * kFrames));  // limb count, root positions and velocities
+    for (int i = 0; i < kFrames; ++i) {
+        const auto bones = loaded->limbsAt(i);
+        ASSERT_EQ(bones.size(), 3u);
+        for (int l = 0; l < 3; ++l) {
+            Quaternion q;
+            Vector3 angVel;
+            ReplayFunctions::DecodeRotAndAngVel(series, q, angVel, lo, hi);
+            const Quaternion got = bones[l].rotation;
+            EXPECT_TRUE(got.x == q.x && got.y == q.y && got.z == q.z && got.w == q.w) << i << " " << l;
+            EXPECT_TRUE(bones[l].angularVelocity.x == angVel.x && bones[l].angularVelocity.y == angVel.y &&
+                        bones[l].angularVelocity.z == angVel.z)
+                << i << " " << l;
+        }
+    }
+}
+
 TEST_F(RagdollTest, BlockSizesAndRoundTrip) {
     Record(10);
     ByteWriter w;
@@ -306,11 +340,12 @@ TEST_F(RagdollTest, BlockSizesAndRoundTrip) {
         ExpectNear(loaded->ragdollFinalVelocities[l], limbs[l]->vel, 7.0f / 65536 + 1e-4f);
     }
     const auto& f = loaded->frameAt(9);
-    ASSERT_EQ(f.limbs.size(), 3u);
+    const auto bones = loaded->limbsOf(f);
+    ASSERT_EQ(bones.size(), 3u);
     ExpectNear(f.rootBonePosition, root->pos, 1e-3f);
     ExpectNear(f.rootBoneVelocity, root->vel, 1e-3f);
-    ExpectNear(f.limbs[2].rotation, Positive(limbs[2]->rot), 0.03f);
-    ExpectNear(f.limbs[2].angularVelocity, limbs[2]->angVel, 7.0f / 4095 + 1e-4f);
+    ExpectNear(bones[2].rotation, Positive(limbs[2]->rot), 0.03f);
+    ExpectNear(bones[2].angularVelocity, limbs[2]->angVel, 7.0f / 4095 + 1e-4f);
 
     // A loaded ragdoll cannot be written before its limbs are set.
     ByteWriter again;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -122,6 +123,39 @@ TEST_F(ContainerTest, RoundTripsAndIsDeterministic) {
     EXPECT_EQ(loaded.payload, source.payload);
     EXPECT_EQ(loaded.dataVersions, (std::pair<int, int>{2, 7}));
     EXPECT_FALSE(loaded.IsHeaderOnly());
+    EXPECT_TRUE(reports.empty());
+}
+
+// Saves on one thread reuse its payload and compression buffers: a small save after a large one
+// carries none of the large one's bytes and matches a save on fresh buffers, and a host that saves
+// another replay from inside its SaveData gets both containers right.
+TEST_F(ContainerTest, SavesReuseTheThreadsBuffersWithoutCarryingBytesOver) {
+    HostReplay large;
+    large.payload.resize(200000);
+    for (std::size_t i = 0; i < large.payload.size(); ++i) large.payload[i] = static_cast<std::uint8_t>(i * 7919 >> 5);
+    ASSERT_TRUE(large.SaveDataToMemory().has_value());
+    const auto small = *source.SaveDataToMemory();
+    BaseReplay::ReleaseThreadPayload();
+    QuibixCompression::ReleaseThreadContexts();
+    EXPECT_EQ(small, *source.SaveDataToMemory());
+
+    struct Nesting : HostReplay {
+        void SaveData(ByteWriter& w) override {
+            inner = inside->SaveDataToMemory();
+            HostReplay::SaveData(w);
+        }
+        HostReplay* inside = nullptr;
+        std::optional<std::vector<std::uint8_t>> inner;
+    } outer;
+    outer.payload = {1, 2, 3, 4, 5};
+    outer.inside = &large;
+    const auto saved = outer.SaveDataToMemory();
+    ASSERT_TRUE(saved.has_value() && outer.inner.has_value());
+    HostReplay loadedOuter, loadedInner;
+    ASSERT_TRUE(loadedOuter.LoadDataFromMemory(*saved, false));
+    ASSERT_TRUE(loadedInner.LoadDataFromMemory(*outer.inner, false));
+    EXPECT_EQ(loadedOuter.payload, outer.payload);
+    EXPECT_EQ(loadedInner.payload, large.payload);
     EXPECT_TRUE(reports.empty());
 }
 

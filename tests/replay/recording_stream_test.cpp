@@ -15,11 +15,12 @@ namespace replay {
 namespace {
 
 // Records the frame index into each record and logs every slot and callback.
-class IndexStream : public BaseRecordingStream {
+struct IndexFrame {
+    int index = 0;
+};
+
+class IndexStream : public RecordingStream<IndexFrame> {
 public:
-    struct IndexFrame : Frame {
-        int index = 0;
-    };
     IndexStream() {
         CreateFrameList(16);
         OnStarted = [this] { log.push_back("started"); };
@@ -29,18 +30,16 @@ public:
     }
     void RecordFrame() override {
         BaseRecordingStream::RecordFrame();
-        auto f = std::make_unique<IndexFrame>();
-        f->index = controller->frameCount - 1;
-        frames.push_back(std::move(f));
+        frames.push_back(IndexFrame{controller->frameCount - 1});
     }
-    void Interpolate(const Frame& a, const Frame& b, float t, float frametime) override {
-        lastPair = {static_cast<const IndexFrame&>(a).index, static_cast<const IndexFrame&>(b).index};
+    void Interpolate(const IndexFrame& a, const IndexFrame& b, float t, float frametime) override {
+        lastPair = {a.index, b.index};
         lastT = t;
         lastFrametime = frametime;
         ++interpolations;
     }
     void AddFrames(int n) {
-        for (int i = 0; i < n; ++i) frames.push_back(std::make_unique<IndexFrame>());
+        for (int i = 0; i < n; ++i) frames.push_back(IndexFrame{});
     }
     std::vector<std::string> TakeLog() { return std::exchange(log, {}); }
 
@@ -265,78 +264,89 @@ TEST_F(RecordingStreamTest, TurningRecordingOffDirectlyLeavesTheStretchOpen) {
 }
 
 TEST(FrameList, ABlockFromAReadComesBeforeFramesAddedOneByOne) {
-    using Frame = BaseRecordingStream::Frame;
-    struct Counted : Frame {
+    struct Counted {
         int value = 0;
     };
-    const auto valueAt = [](const BaseRecordingStream::FrameList& list, std::size_t i) {
-        return static_cast<const Counted&>(*list.at(i)).value;
-    };
-    BaseRecordingStream::FrameList list;
-    auto first = std::make_unique<Counted>();
-    first->value = 99;
-    list.push_back(std::move(first));
-    list.Assign<Counted>(3, [](std::size_t i, Counted& c) { c.value = 10 + static_cast<int>(i); });  // replaces it
-    auto added = std::make_unique<Counted>();
-    added->value = 20;
-    list.push_back(std::move(added));
+    const auto valueAt = [](const FrameList<Counted>& list, std::size_t i) { return list.at(i).value; };
+    FrameList<Counted> list;
+    list.push_back(Counted{99});
+    list.Assign(3, [](std::size_t i, Counted& c) { c.value = 10 + static_cast<int>(i); });  // replaces it
+    list.push_back(Counted{20});
     ASSERT_EQ(list.size(), 4u);
     EXPECT_EQ(valueAt(list, 0), 10);
     EXPECT_EQ(valueAt(list, 2), 12);
     EXPECT_EQ(valueAt(list, 3), 20);
-    EXPECT_EQ(static_cast<const Counted&>(*list.back()).value, 20);
+    EXPECT_EQ(list.back().value, 20);
     EXPECT_THROW(list.at(4), std::out_of_range);
-    BaseRecordingStream::FrameList moved = std::move(list);
+    EXPECT_THROW(list.subspan(3, 2), std::out_of_range);
+    FrameList<Counted> moved = std::move(list);
     EXPECT_EQ(valueAt(moved, 1), 11);
     moved.clear();
     EXPECT_TRUE(moved.empty());
     EXPECT_THROW(moved.at(0), std::out_of_range);
 }
 
+// Frames added one by one past the capacity move to larger storage with what they own.
+TEST(FrameList, GrowingKeepsEveryFrameAndWhatItOwns) {
+    struct Owning {
+        int value = 0;
+        std::vector<int> items;
+    };
+    FrameList<Owning> list;
+    for (int i = 0; i < 100; ++i) list.push_back(Owning{i, std::vector<int>(3, i)});
+    ASSERT_EQ(list.size(), 100u);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(list[i].value, i);
+        EXPECT_EQ(list[i].items, std::vector<int>(3, i));
+    }
+}
+
 // A read's frames take the storage of frames freed before them on this thread, and start from
-// their defaults there; a fill that fails frees only the frames it made.
+// their defaults there; a fill that fails leaves the list as it was.
 TEST(FrameList, AReadReusesTheStorageOfFreedFramesFromTheirDefaults) {
-    using Frame = BaseRecordingStream::Frame;
-    struct Held : Frame {
+    struct Held {
         int value = 7;
         std::vector<int> items;  // owns memory: made and freed once per frame
     };
-    BaseRecordingStream::FrameList::ReleaseThreadSpares();
-    const Frame* firstAddress = nullptr;
+    ReleaseFrameSpares();
+    const Held* firstAddress = nullptr;
     {
-        BaseRecordingStream::FrameList list;
-        list.Assign<Held>(50, [](std::size_t i, Held& h) {
+        FrameList<Held> list;
+        list.Assign(50, [](std::size_t i, Held& h) {
             h.value = static_cast<int>(i);
             h.items.assign(3, 1);
         });
-        firstAddress = list[0];
+        firstAddress = &list[0];
     }
-    BaseRecordingStream::FrameList again;
-    again.Assign<Held>(40, [](std::size_t, Held&) {});
-    EXPECT_EQ(again[0], firstAddress);
-    EXPECT_EQ(static_cast<const Held&>(*again[39]).value, 7);
-    EXPECT_TRUE(static_cast<const Held&>(*again[39]).items.empty());
+    FrameList<Held> again;
+    again.Assign(40, [](std::size_t, Held&) {});
+    EXPECT_EQ(&again[0], firstAddress);
+    EXPECT_EQ(again[39].value, 7);
+    EXPECT_TRUE(again[39].items.empty());
 
-    BaseRecordingStream::FrameList failing;
-    EXPECT_THROW(failing.Assign<Held>(10,
-                                      [](std::size_t i, Held& h) {
-                                          h.items.assign(4, 2);
-                                          if (i == 5) throw ReplayError("damaged");
-                                      }),
-                 ReplayError);
+    const auto failAtFive = [](std::size_t i, Held& h) {
+        h.items.assign(4, 2);
+        if (i == 5) throw ReplayError("damaged");
+    };
+    FrameList<Held> failing;
+    EXPECT_THROW(failing.Assign(10, failAtFive), ReplayError);
     EXPECT_TRUE(failing.empty());
-    BaseRecordingStream::FrameList::ReleaseThreadSpares();
+    EXPECT_THROW(again.Assign(10, failAtFive), ReplayError);
+    EXPECT_EQ(again.size(), 40u);
+    EXPECT_EQ(&again[0], firstAddress);
+    ReleaseFrameSpares();
 }
 
 // Frames freed on a thread after its spares are gone (a thread-local list made before them) free
 // their storage at once.
 TEST(FrameList, FramesFreedAfterTheThreadsSparesAreFreedAtOnce) {
+    struct Empty {};
     std::thread([] {
-        thread_local BaseRecordingStream::FrameList late;
-        const auto none = [](std::size_t, BaseRecordingStream::Frame&) {};
-        late.Assign<BaseRecordingStream::Frame>(8, none);
-        BaseRecordingStream::FrameList early;
-        early.Assign<BaseRecordingStream::Frame>(2, none);
+        thread_local FrameList<Empty> late;
+        const auto none = [](std::size_t, Empty&) {};
+        late.Assign(8, none);
+        FrameList<Empty> early;
+        early.Assign(2, none);
         early.clear();  // a spare now
         EXPECT_EQ(late.size(), 8u);
     }).join();

@@ -139,14 +139,16 @@ TEST_F(ReplayDriverTest, EmptyReplayCompletesOnItsFirstPlayedFrameOnce) {
     EXPECT_FALSE(unset.bHasPlayedLastFrame);
 }
 
-class StretchStream : public BaseRecordingStream {
+struct NoData {};
+
+class StretchStream : public RecordingStream<NoData> {
 public:
     explicit StretchStream(std::vector<int> stretches) {
         startStopFrames = std::move(stretches);
         CreateFrameList(0);
         int n = 0;
         for (std::size_t p = 0; p + 1 < startStopFrames.size(); p += 2) n += startStopFrames[p + 1] - startStopFrames[p];
-        for (int i = 0; i < n; ++i) frames.push_back(std::make_unique<Frame>());
+        for (int i = 0; i < n; ++i) frames.push_back(NoData{});
     }
 };
 

@@ -267,6 +267,17 @@ TEST(ReplayRotAndAngVel, EveryFieldDecodesAsTheFormulaSays) {
     });
     EXPECT_EQ(seen, 4096u);
     EXPECT_EQ(bulk.remaining(), 0u);
+    // The run decoder the streams read with: full runs, then a partial last one.
+    const Vector3 span = detail::AngVelSpan(lo, hi);
+    detail::RotAndAngVelRun run;
+    for (std::size_t first = 0; first < 4096; first += detail::kDecodeRun) {
+        const std::size_t m = first + detail::kDecodeRun <= 4096 - 37 ? detail::kDecodeRun : 4096 - 37 - first;
+        detail::DecodeRotAndAngVelRun(w.bytes().data(), first, m, lo, span, run);
+        for (std::size_t k = 0; k < m; ++k) {
+            expect(static_cast<std::uint32_t>(first + k), run.rotation(k), run.angularVelocity(k));
+        }
+        if (m < detail::kDecodeRun) break;
+    }
     // The bulk reader checks the whole run before decoding any of it.
     ByteReader cut(std::span<const std::uint8_t>(w.bytes()).first(20));
     EXPECT_THROW(RF::DecodeRotAndAngVels(cut, 3, lo, hi, [&](std::size_t, Quaternion, Vector3) { ++seen; }),
