@@ -216,9 +216,9 @@ void Engine::RunStage(Stage stage) {
         std::function<void()>* fn = hooks[i].fn.get();
         (*fn)();
     }
-    if (--stageDepth_[index] == 0) {
-        hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [](const StageHook& h) { return h.id == 0; }),
-                    hooks.end());
+    if (--stageDepth_[index] == 0 && stageHoles_[index]) {
+        stageHoles_[index] = false;
+        std::erase_if(hooks, [](const StageHook& h) { return h.id == 0; });
     }
 }
 
@@ -234,7 +234,10 @@ void Engine::RemoveStageHook(HookId id) {
         auto& hooks = stages_[i];
         if (stageDepth_[i] > 0) {
             for (auto& h : hooks) {
-                if (h.id == id) h.id = 0;  // erased when the stage ends; it may be running now
+                if (h.id == id) {
+                    h.id = 0;  // erased when the stage ends; it may be running now
+                    stageHoles_[i] = true;
+                }
             }
         } else {
             hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [id](const StageHook& h) { return h.id == id; }),

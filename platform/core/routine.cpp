@@ -148,10 +148,15 @@ void RoutineScheduler::Run(Stage stage) {
     depth_++;
     passRealRead_ = false;
     // Routines started during the pass wait for the next one.
+    // Physics and end-of-frame passes answer by the wait alone; the frame pass asks Due.
+    const WaitKind only = stage == Stage::AfterPhysicsStep ? WaitKind::PhysicsStep
+                          : stage == Stage::EndOfFrame     ? WaitKind::EndOfFrame
+                                                           : WaitKind::None;
     const std::size_t count = all_.size();
     for (std::size_t i = 0; i < count; ++i) {
         RoutineState* s = all_[i].get();
-        if (s->finished || s->running || !Due(*s, stage)) continue;
+        if (s->finished || s->running) continue;
+        if (only != WaitKind::None ? s->wait != only : !Due(*s, stage)) continue;
         std::shared_ptr<RoutineState> keep = all_[i];  // the list may grow while it runs
         Resume(keep);
     }

@@ -1,6 +1,7 @@
 #include "platform/render/particle_system.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/core/engine.h"
@@ -159,19 +160,34 @@ void ParticleSystem::Step(float dt) {
         }
         worldExtra = true;
     }
-    float gravity = main.gravityModifier.Evaluate(0) * 9.81f;
-    const MinMaxCurve& speed = velocityOverLifetime.speedModifier;
-    const bool constantSpeed = speed.mode == ParticleSystemCurveMode::Constant;
-    for (auto& p : particles_) {
-        p.age += dt;
-        p.velocity.y -= gravity * dt;
-        Vector3 v = p.velocity;
-        if (worldExtra) v = (v + extra) * (constantSpeed ? speed.constant : speed.Evaluate(p.age / p.startLifetime, p.random));
-        p.position += v * dt;
+    const float fall = main.gravityModifier.Evaluate(0) * 9.81f * dt;
+    // One pass ages, moves and compacts: a particle past its lifetime is dropped, the rest keep
+    // their order.
+    Particle* out = particles_.data();
+    Particle* const last = out + particles_.size();
+    if (!worldExtra) {
+        for (Particle* p = out; p != last; ++p) {
+            p->age += dt;
+            if (p->age >= p->startLifetime) continue;
+            p->velocity.y -= fall;
+            p->position += p->velocity * dt;
+            if (out != p) *out = *p;
+            ++out;
+        }
+    } else {
+        const MinMaxCurve& speed = velocityOverLifetime.speedModifier;
+        const bool constantSpeed = speed.mode == ParticleSystemCurveMode::Constant;
+        for (Particle* p = out; p != last; ++p) {
+            p->age += dt;
+            if (p->age >= p->startLifetime) continue;
+            p->velocity.y -= fall;
+            const float factor = constantSpeed ? speed.constant : speed.Evaluate(p->age / p->startLifetime, p->random);
+            p->position += (p->velocity + extra) * factor * dt;
+            if (out != p) *out = *p;
+            ++out;
+        }
     }
-    particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
-                                    [](const Particle& p) { return p.age >= p.startLifetime; }),
-                     particles_.end());
+    particles_.resize(static_cast<std::size_t>(out - particles_.data()));
 
     if (!playing_ || !emitting_) {
         if (!emitting_ && particles_.empty()) playing_ = false;
@@ -235,7 +251,13 @@ Vector3 ParticleSystem::ShapeDirection(Vector3& offset) {
         case ParticleSystemShapeType::Cone: {
             Vector2 c = random_.insideUnitCircle();
             offset = Vector3(c.x * shape.radius, c.y * shape.radius, 0);
-            float spread = std::tan(shape.angle * Mathf::Deg2Rad);
+            const auto angleBits = std::bit_cast<std::uint32_t>(shape.angle);
+            if (!coneSpreadKnown_ || angleBits != coneAngleBits_) {
+                coneSpreadKnown_ = true;
+                coneAngleBits_ = angleBits;
+                coneSpread_ = std::tan(shape.angle * Mathf::Deg2Rad);
+            }
+            const float spread = coneSpread_;
             dir = Vector3(c.x * spread, c.y * spread, 1).normalized();
             break;
         }
