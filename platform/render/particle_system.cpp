@@ -92,7 +92,16 @@ bool ParticleSystem::IsAlive(bool withChildren) const {
 }
 
 void ParticleSystem::Emit(int count) {
-    for (int i = 0; i < count && particleCount() < main.maxParticles; ++i) EmitOne();
+    const int room = main.maxParticles - particleCount();
+    const int n = std::min(count, room);
+    if (n <= 0) return;
+    // Room for a good many at once, so a system settles into its buffer after a few growths.
+    const std::size_t need = particles_.size() + static_cast<std::size_t>(n);
+    if (need > particles_.capacity()) {
+        const std::size_t cap = std::max<std::size_t>(64, 2 * particles_.capacity());
+        particles_.reserve(std::max(need, std::min(cap, static_cast<std::size_t>(main.maxParticles))));
+    }
+    for (int i = 0; i < n; ++i) EmitOne();
 }
 
 int ParticleSystem::GetParticles(std::vector<Particle>& out) const {
