@@ -177,6 +177,12 @@ void Engine::Walk(Hook hook) {
     list.walking = true;
     list.end = list.items.size();
     for (list.cursor = 0; list.cursor < list.end; ++list.cursor) {
+        // The walk mostly waits on memory: ask early for the components a few entries on, and
+        // for the object of one nearer (its component fetched by now).
+        if (list.cursor + 4 < list.end) {
+            if (const Component* ahead = list.items[list.cursor + 4].component) __builtin_prefetch(ahead);
+            if (const Component* near = list.items[list.cursor + 2].component) __builtin_prefetch(&near->object_->activeInHierarchy_);
+        }
         Component* c = list.items[list.cursor].component;
         if (!c) continue;
         if (!c->object_->activeInHierarchy()) {

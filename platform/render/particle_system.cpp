@@ -171,29 +171,29 @@ void ParticleSystem::Step(float dt) {
     }
     const float fall = main.gravityModifier.Evaluate(0) * 9.81f * dt;
     // One pass ages, moves and compacts: a particle past its lifetime is dropped, the rest keep
-    // their order.
+    // their order. Each survivor is read whole, updated in registers and written once.
     Particle* out = particles_.data();
     Particle* const last = out + particles_.size();
     if (!worldExtra) {
-        for (Particle* p = out; p != last; ++p) {
-            p->age += dt;
-            if (p->age >= p->startLifetime) continue;
-            p->velocity.y -= fall;
-            p->position += p->velocity * dt;
-            if (out != p) *out = *p;
-            ++out;
+        for (const Particle* p = out; p != last; ++p) {
+            Particle q = *p;
+            q.age += dt;
+            if (q.age >= q.startLifetime) continue;
+            q.velocity.y -= fall;
+            q.position += q.velocity * dt;
+            *out++ = q;
         }
     } else {
         const MinMaxCurve& speed = velocityOverLifetime.speedModifier;
         const bool constantSpeed = speed.mode == ParticleSystemCurveMode::Constant;
-        for (Particle* p = out; p != last; ++p) {
-            p->age += dt;
-            if (p->age >= p->startLifetime) continue;
-            p->velocity.y -= fall;
-            const float factor = constantSpeed ? speed.constant : speed.Evaluate(p->age / p->startLifetime, p->random);
-            p->position += (p->velocity + extra) * factor * dt;
-            if (out != p) *out = *p;
-            ++out;
+        for (const Particle* p = out; p != last; ++p) {
+            Particle q = *p;
+            q.age += dt;
+            if (q.age >= q.startLifetime) continue;
+            q.velocity.y -= fall;
+            const float factor = constantSpeed ? speed.constant : speed.Evaluate(q.age / q.startLifetime, q.random);
+            q.position += (q.velocity + extra) * factor * dt;
+            *out++ = q;
         }
     }
     particles_.resize(static_cast<std::size_t>(out - particles_.data()));
