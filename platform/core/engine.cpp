@@ -218,6 +218,8 @@ void Engine::RunStage(Stage stage) {
     const std::size_t count = hooks.size();
     stageDepth_[index]++;
     for (std::size_t i = 0; i < count; ++i) {
+        // Each hook's function lives on its own; ask for the next one while this one runs.
+        if (i + 1 < count) __builtin_prefetch(hooks[i + 1].fn.get());
         if (hooks[i].id == 0) continue;
         std::function<void()>* fn = hooks[i].fn.get();
         (*fn)();
