@@ -171,29 +171,24 @@ void ParticleSystem::Step(float dt) {
     }
     const float fall = main.gravityModifier.Evaluate(0) * 9.81f * dt;
     // One pass ages, moves and compacts: a particle past its lifetime is dropped, the rest keep
-    // their order. Each survivor is read whole, updated in registers and written once.
+    // their order. A survivor that moves down is copied before it is updated, so the copy never
+    // reads what the step has just written.
     Particle* out = particles_.data();
     Particle* const last = out + particles_.size();
-    if (!worldExtra) {
-        for (const Particle* p = out; p != last; ++p) {
-            Particle q = *p;
-            q.age += dt;
-            if (q.age >= q.startLifetime) continue;
-            q.velocity.y -= fall;
+    const MinMaxCurve& speed = velocityOverLifetime.speedModifier;
+    const bool constantSpeed = speed.mode == ParticleSystemCurveMode::Constant;
+    for (const Particle* p = out; p != last; ++p) {
+        const float age = p->age + dt;
+        if (age >= p->startLifetime) continue;
+        if (out != p) *out = *p;
+        Particle& q = *out++;
+        q.age = age;
+        q.velocity.y -= fall;
+        if (!worldExtra) {
             q.position += q.velocity * dt;
-            *out++ = q;
-        }
-    } else {
-        const MinMaxCurve& speed = velocityOverLifetime.speedModifier;
-        const bool constantSpeed = speed.mode == ParticleSystemCurveMode::Constant;
-        for (const Particle* p = out; p != last; ++p) {
-            Particle q = *p;
-            q.age += dt;
-            if (q.age >= q.startLifetime) continue;
-            q.velocity.y -= fall;
+        } else {
             const float factor = constantSpeed ? speed.constant : speed.Evaluate(q.age / q.startLifetime, q.random);
             q.position += (q.velocity + extra) * factor * dt;
-            *out++ = q;
         }
     }
     particles_.resize(static_cast<std::size_t>(out - particles_.data()));
