@@ -30,6 +30,7 @@ private:
     // Started routines in start order; a finished one is dropped at the start of the next pass.
     std::vector<std::shared_ptr<RoutineState>> all_;
     int depth_ = 0;
+    std::uint64_t sweptAt_ = 0;  // the count of ended routines at the last sweep
     // The real clock, read once per pass and only when a routine waits on it.
     double passRealSeconds_ = 0;
     bool passRealRead_ = false;
@@ -37,11 +38,16 @@ private:
 
 namespace {
 
+// Counts routines that ended; a scheduler drops finished ones only when it moved since its
+// last sweep.
+std::uint64_t g_finishedCount = 0;
+
 // Times are sums of frame times; a wait that ends exactly on a frame must not miss it by rounding.
 constexpr double kTimeTolerance = 1e-9;
 
 void Finish(const std::shared_ptr<RoutineState>& state) {
     state->finished = true;
+    g_finishedCount++;
     state->wait = WaitKind::None;
     auto waiters = std::move(state->waiters);
     state->waiters.clear();
@@ -202,8 +208,9 @@ bool RoutineScheduler::Due(const RoutineState& s, Stage stage) {
 }
 
 void RoutineScheduler::Run(Stage stage) {
-    if (depth_ == 0) {
-        all_.erase(std::remove_if(all_.begin(), all_.end(), [](const auto& s) { return s->finished; }), all_.end());
+    if (depth_ == 0 && sweptAt_ != g_finishedCount) {
+        sweptAt_ = g_finishedCount;
+        std::erase_if(all_, [](const auto& s) { return s->finished; });
     }
     depth_++;
     passRealRead_ = false;
@@ -230,6 +237,7 @@ RoutineSet::~RoutineSet() {
     for (auto& s : routines) {
         s->owner = nullptr;
         s->finished = true;
+        g_finishedCount++;
         if (s->handle) {
             auto h = s->handle;
             s->handle = {};
