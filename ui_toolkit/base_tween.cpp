@@ -99,7 +99,7 @@ void BaseTween::Stop() {
     if (!_isPlaying) return;
     _isPlaying = false;
     TweenManager::Stop(tweenNode);
-    tweenNode.reset();
+    spareNode_ = std::move(tweenNode);
     count = 0;
     onTweenStop.Invoke();
 }

@@ -79,9 +79,11 @@ protected:
     virtual void OnInit() {}
 
 private:
+    friend class TweenManager;
     void Init();
     void UpdateTime(float deltaTime);
 
     bool _isPlaying = false;
     bool _isForward = true;
+    std::shared_ptr<TweenNode> spareNode_;  // the node of the last play, for the next one
 };

@@ -1,15 +1,55 @@
 #include "ui_toolkit/tween_manager.h"
 
+#include <vector>
+
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 
 platform::Ref<TweenManager> TweenManager::_instance;
 
+namespace {
+
+// Walks in progress, and the nodes unlinked during them: those keep their links until the
+// outermost walk ends, so a walk that holds one can go on. A node that plays again meanwhile
+// (its tween's node once more) has links of its own by then and is left alone.
+int g_walkDepth = 0;
+std::vector<std::weak_ptr<TweenNode>> g_unlinkedInWalk;
+
+void ClearLinks(TweenNode& node) {
+    node.next.reset();
+    node.prev.reset();
+}
+
+class WalkScope {
+public:
+    WalkScope() { g_walkDepth++; }
+    ~WalkScope() {
+        if (--g_walkDepth > 0) return;
+        for (auto& weak : g_unlinkedInWalk) {
+            std::shared_ptr<TweenNode> node = weak.lock();
+            if (!node) continue;
+            BaseTween* tween = node->tween.get();
+            if (!tween || tween->tweenNode != node) ClearLinks(*node);
+        }
+        g_unlinkedInWalk.clear();
+    }
+    WalkScope(const WalkScope&) = delete;
+    WalkScope& operator=(const WalkScope&) = delete;
+};
+
+}  // namespace
+
 std::shared_ptr<TweenNode> TweenManager::Play(BaseTween* tween) {
     TweenManager* driver = _instance.get();
     if (!driver) driver = CreateInstance();
-    auto node = std::make_shared<TweenNode>();
+    // The node of the tween's last play serves again once nothing else holds it.
+    std::shared_ptr<TweenNode> node = std::move(tween->spareNode_);
+    if (!node || node.use_count() != 1) {
+        node = std::make_shared<TweenNode>();
+    } else {
+        ClearLinks(*node);
+    }
     node->tween = tween;
     node->updateType = tween->updateType;
     if (!driver) return node;
@@ -29,6 +69,11 @@ void TweenManager::Stop(const std::shared_ptr<TweenNode>& node) {
     auto prev = node->prev.lock();
     if (prev) prev->next = node->next;
     if (node->next) node->next->prev = prev;
+    if (g_walkDepth > 0) {
+        g_unlinkedInWalk.push_back(node);
+    } else {
+        ClearLinks(*node);
+    }
 }
 
 TweenManager* TweenManager::CreateInstance() {
@@ -55,6 +100,7 @@ void TweenManager::DoUpdate(BaseTween::UpdateType updateType, float deltaTime, f
     if (!driver) return;
     auto it = driver->startNodes.find(static_cast<int>(updateType));
     if (it == driver->startNodes.end()) return;
+    WalkScope walk;
     std::shared_ptr<TweenNode> node = it->second;
     while (node) {
         std::shared_ptr<TweenNode> next = node->next;

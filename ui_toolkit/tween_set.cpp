@@ -1,7 +1,37 @@
 #include "ui_toolkit/tween_set.h"
 
+#include <memory>
+
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
+
+namespace {
+
+// A copy of a set's tweens to walk while plays may show or hide sets again (walks nest); each
+// nesting depth keeps its storage for the next walk.
+class SetSnapshot {
+public:
+    using List = std::vector<platform::Ref<BaseTween>>;
+    explicit SetSnapshot(const List& set) {
+        if (depth_ == pool_.size()) pool_.push_back(std::make_unique<List>());
+        list_ = pool_[depth_++].get();
+        list_->assign(set.begin(), set.end());
+    }
+    ~SetSnapshot() {
+        list_->clear();
+        depth_--;
+    }
+    SetSnapshot(const SetSnapshot&) = delete;
+    SetSnapshot& operator=(const SetSnapshot&) = delete;
+    const List& operator*() const { return *list_; }
+
+private:
+    static inline std::vector<std::unique_ptr<List>> pool_;
+    static inline std::size_t depth_ = 0;
+    List* list_;
+};
+
+}  // namespace
 
 void TweenSet::LoadSet() {
     if (tweenSetLoaded) return;
@@ -53,8 +83,8 @@ void TweenSet::Animate(bool show, Action complete) {
     }
     completeCallback = std::move(complete);
     // Walk a copy: a completion raised inside a play may start another show or hide.
-    auto snapshot = tweenSet;
-    for (const auto& ref : snapshot) {
+    SetSnapshot snapshot(tweenSet);
+    for (const auto& ref : *snapshot) {
         BaseTween* tween = ref.get();
         if (!tween) continue;
         if (tween->isForward() != show) tween->SetForward(show);
@@ -70,8 +100,8 @@ void TweenSet::Immediate(bool show) {
     sceneObject().SetActive(true);
     LoadSet();
     isShown_ = show;
-    auto snapshot = tweenSet;
-    for (const auto& ref : snapshot) {
+    SetSnapshot snapshot(tweenSet);
+    for (const auto& ref : *snapshot) {
         BaseTween* tween = ref.get();
         if (!tween) continue;
         tween->Stop();

@@ -100,10 +100,10 @@ float AudioSource::EffectiveVolume() const {
 
 void AudioSource::Advance(float dt) {
     float step = dt * std::max(pitch, 0.0f);
-    for (auto& shot : oneShots_) shot.remaining -= step;
-    oneShots_.erase(std::remove_if(oneShots_.begin(), oneShots_.end(),
-                                   [](const OneShot& s) { return s.remaining <= 0; }),
-                    oneShots_.end());
+    if (!oneShots_.empty()) {
+        for (auto& shot : oneShots_) shot.remaining -= step;
+        std::erase_if(oneShots_, [](const OneShot& s) { return s.remaining <= 0; });
+    }
     if (!playing_ || !clip) {
         if (playing_ && !clip) playing_ = false;
         return;
@@ -183,15 +183,24 @@ AudioListener* AudioService::listener() const {
 
 void AudioService::Step() {
     float dt = static_cast<float>(engine_.time().unscaledDeltaTime);
-    // Advancing a source calls out to nothing, so the list stays put while it runs.
+    // Advancing a source calls out to nothing, so the list stays put while it runs. A source
+    // that neither plays nor sounds a one-shot has nothing to advance.
+    bool gone = false;
     for (const Ref<AudioSource>& ref : sources_) {
         AudioSource* s = ref.get();
-        if (!s || !s->isActiveAndEnabled()) continue;
+        if (!s) {
+            gone = true;
+            continue;
+        }
+        if (!s->playing_ && s->oneShots_.empty()) continue;
+        if (!s->isActiveAndEnabled()) continue;
         if (paused && !s->ignoreListenerPause) continue;
         s->Advance(dt);
     }
-    sources_.erase(std::remove_if(sources_.begin(), sources_.end(), [](const Ref<AudioSource>& r) { return !r; }),
-                   sources_.end());
+    if (gone) {
+        sources_.erase(std::remove_if(sources_.begin(), sources_.end(), [](const Ref<AudioSource>& r) { return !r; }),
+                       sources_.end());
+    }
 }
 
 }  // namespace platform

@@ -177,6 +177,12 @@ void Engine::Walk(Hook hook) {
     list.walking = true;
     list.end = list.items.size();
     for (list.cursor = 0; list.cursor < list.end; ++list.cursor) {
+        // The walk mostly waits on memory: ask early for the components a few entries on, and
+        // for the object of one nearer (its component fetched by now).
+        if (list.cursor + 4 < list.end) {
+            if (const Component* ahead = list.items[list.cursor + 4].component) __builtin_prefetch(ahead);
+            if (const Component* near = list.items[list.cursor + 2].component) __builtin_prefetch(&near->object_->activeInHierarchy_);
+        }
         Component* c = list.items[list.cursor].component;
         if (!c) continue;
         if (!c->object_->activeInHierarchy()) {
@@ -212,13 +218,15 @@ void Engine::RunStage(Stage stage) {
     const std::size_t count = hooks.size();
     stageDepth_[index]++;
     for (std::size_t i = 0; i < count; ++i) {
+        // Each hook's function lives on its own; ask for the next one while this one runs.
+        if (i + 1 < count) __builtin_prefetch(hooks[i + 1].fn.get());
         if (hooks[i].id == 0) continue;
         std::function<void()>* fn = hooks[i].fn.get();
         (*fn)();
     }
-    if (--stageDepth_[index] == 0) {
-        hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [](const StageHook& h) { return h.id == 0; }),
-                    hooks.end());
+    if (--stageDepth_[index] == 0 && stageHoles_[index]) {
+        stageHoles_[index] = false;
+        std::erase_if(hooks, [](const StageHook& h) { return h.id == 0; });
     }
 }
 
@@ -234,7 +242,10 @@ void Engine::RemoveStageHook(HookId id) {
         auto& hooks = stages_[i];
         if (stageDepth_[i] > 0) {
             for (auto& h : hooks) {
-                if (h.id == id) h.id = 0;  // erased when the stage ends; it may be running now
+                if (h.id == id) {
+                    h.id = 0;  // erased when the stage ends; it may be running now
+                    stageHoles_[i] = true;
+                }
             }
         } else {
             hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [id](const StageHook& h) { return h.id == id; }),

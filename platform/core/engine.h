@@ -252,6 +252,7 @@ private:
     };
     std::vector<StageHook> stages_[static_cast<int>(Stage::Count)];
     int stageDepth_[static_cast<int>(Stage::Count)]{};
+    bool stageHoles_[static_cast<int>(Stage::Count)]{};  // a hook was marked removed while it ran
     HookId nextHookId_ = 1;
     std::vector<std::unique_ptr<EngineService>> services_;
     mutable std::vector<void*> serviceSlots_;  // a T* per type slot, once found

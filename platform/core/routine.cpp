@@ -30,6 +30,7 @@ private:
     // Started routines in start order; a finished one is dropped at the start of the next pass.
     std::vector<std::shared_ptr<RoutineState>> all_;
     int depth_ = 0;
+    std::uint64_t sweptAt_ = 0;  // the count of ended routines at the last sweep
     // The real clock, read once per pass and only when a routine waits on it.
     double passRealSeconds_ = 0;
     bool passRealRead_ = false;
@@ -37,11 +38,16 @@ private:
 
 namespace {
 
+// Counts routines that ended; a scheduler drops finished ones only when it moved since its
+// last sweep.
+std::uint64_t g_finishedCount = 0;
+
 // Times are sums of frame times; a wait that ends exactly on a frame must not miss it by rounding.
 constexpr double kTimeTolerance = 1e-9;
 
 void Finish(const std::shared_ptr<RoutineState>& state) {
     state->finished = true;
+    g_finishedCount++;
     state->wait = WaitKind::None;
     auto waiters = std::move(state->waiters);
     state->waiters.clear();
@@ -60,6 +66,66 @@ void Finish(const std::shared_ptr<RoutineState>& state) {
 }
 
 }  // namespace
+
+namespace {
+
+// Free frames by size class (multiples of kFrameGrain up to kLargestPooled); larger frames go
+// straight to the heap. A thread's free frames are released when the thread ends; frames freed
+// after that go straight back to the heap.
+constexpr std::size_t kFrameGrain = 64;
+constexpr std::size_t kLargestPooled = 4096;
+
+struct FreeFrameNode {
+    FreeFrameNode* next;
+};
+
+thread_local bool t_framePoolGone = false;
+
+struct FramePool {
+    FreeFrameNode* heads[kLargestPooled / kFrameGrain] = {};
+    ~FramePool() {
+        for (FreeFrameNode*& head : heads) {
+            while (head) {
+                FreeFrameNode* next = head->next;
+                ::operator delete(head);
+                head = next;
+            }
+        }
+        t_framePoolGone = true;
+    }
+};
+
+thread_local FramePool t_framePool;
+
+// The class of a pooled size, or -1 for a frame the pool does not keep.
+int FrameClass(std::size_t size) {
+    if (size == 0 || size > kLargestPooled) return -1;
+    return static_cast<int>((size - 1) / kFrameGrain);
+}
+
+}  // namespace
+
+void* detail::AllocateFrame(std::size_t size) {
+    const int c = FrameClass(size);
+    if (c < 0 || t_framePoolGone) return ::operator new(size);
+    FreeFrameNode*& head = t_framePool.heads[c];
+    if (FreeFrameNode* node = head) {
+        head = node->next;
+        return node;
+    }
+    return ::operator new(static_cast<std::size_t>(c + 1) * kFrameGrain);
+}
+
+void detail::FreeFrame(void* frame, std::size_t size) noexcept {
+    const int c = FrameClass(size);
+    if (c < 0 || t_framePoolGone) {
+        ::operator delete(frame);
+        return;
+    }
+    auto* node = static_cast<FreeFrameNode*>(frame);
+    node->next = t_framePool.heads[c];
+    t_framePool.heads[c] = node;
+}
 
 // Frames are destroyed by Finish (or the owning set) while a strong reference is held: a frame
 // may hold handles to its own state, so it must never die inside the state's destructor.
@@ -142,16 +208,22 @@ bool RoutineScheduler::Due(const RoutineState& s, Stage stage) {
 }
 
 void RoutineScheduler::Run(Stage stage) {
-    if (depth_ == 0) {
-        all_.erase(std::remove_if(all_.begin(), all_.end(), [](const auto& s) { return s->finished; }), all_.end());
+    if (depth_ == 0 && sweptAt_ != g_finishedCount) {
+        sweptAt_ = g_finishedCount;
+        std::erase_if(all_, [](const auto& s) { return s->finished; });
     }
     depth_++;
     passRealRead_ = false;
     // Routines started during the pass wait for the next one.
+    // Physics and end-of-frame passes answer by the wait alone; the frame pass asks Due.
+    const WaitKind only = stage == Stage::AfterPhysicsStep ? WaitKind::PhysicsStep
+                          : stage == Stage::EndOfFrame     ? WaitKind::EndOfFrame
+                                                           : WaitKind::None;
     const std::size_t count = all_.size();
     for (std::size_t i = 0; i < count; ++i) {
         RoutineState* s = all_[i].get();
-        if (s->finished || s->running || !Due(*s, stage)) continue;
+        if (s->finished || s->running) continue;
+        if (only != WaitKind::None ? s->wait != only : !Due(*s, stage)) continue;
         std::shared_ptr<RoutineState> keep = all_[i];  // the list may grow while it runs
         Resume(keep);
     }
@@ -165,6 +237,7 @@ RoutineSet::~RoutineSet() {
     for (auto& s : routines) {
         s->owner = nullptr;
         s->finished = true;
+        g_finishedCount++;
         if (s->handle) {
             auto h = s->handle;
             s->handle = {};

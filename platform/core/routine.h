@@ -71,7 +71,17 @@ struct RoutineState {
     ~RoutineState();
 };
 
+namespace detail {
+// Coroutine frames come from per-thread free lists by size class, so routines started again
+// and again reuse the memory of those that ended.
+void* AllocateFrame(std::size_t size);
+void FreeFrame(void* frame, std::size_t size) noexcept;
+}  // namespace detail
+
 struct Routine::promise_type {
+    static void* operator new(std::size_t size) { return detail::AllocateFrame(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept { detail::FreeFrame(frame, size); }
+
     RoutineState* state = nullptr;  // the state owns the coroutine frame, so it outlives it
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }

@@ -71,12 +71,21 @@ void AnimationCurve::RemoveKey(int index) {
 }
 
 float AnimationCurve::EvaluateInside(float time) const {
-    // keys_.front().time <= time <= keys_.back().time, at least two keys.
-    auto upper = std::upper_bound(keys_.begin(), keys_.end(), time,
-                                  [](float t, const Keyframe& k) { return t < k.time; });
-    if (upper == keys_.end()) return keys_.back().value;
-    if (upper == keys_.begin()) return keys_.front().value;
-    return Hermite(*(upper - 1), *upper, time);
+    // keys_.front().time <= time <= keys_.back().time, at least two keys. The segment is the
+    // first key later than `time`; short curves (the usual case) are scanned in order.
+    const Keyframe* keys = keys_.data();
+    const std::size_t n = keys_.size();
+    std::size_t upper = 0;
+    if (n <= 8) {
+        while (upper < n && !(time < keys[upper].time)) ++upper;
+    } else {
+        upper = static_cast<std::size_t>(
+            std::upper_bound(keys_.begin(), keys_.end(), time, [](float t, const Keyframe& k) { return t < k.time; }) -
+            keys_.begin());
+    }
+    if (upper == n) return keys[n - 1].value;
+    if (upper == 0) return keys[0].value;
+    return Hermite(keys[upper - 1], keys[upper], time);
 }
 
 float AnimationCurve::Evaluate(float time) const {

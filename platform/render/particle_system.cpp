@@ -1,6 +1,7 @@
 #include "platform/render/particle_system.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/core/engine.h"
@@ -91,7 +92,16 @@ bool ParticleSystem::IsAlive(bool withChildren) const {
 }
 
 void ParticleSystem::Emit(int count) {
-    for (int i = 0; i < count && particleCount() < main.maxParticles; ++i) EmitOne();
+    const int room = main.maxParticles - particleCount();
+    const int n = std::min(count, room);
+    if (n <= 0) return;
+    // Room for a good many at once, so a system settles into its buffer after a few growths.
+    const std::size_t need = particles_.size() + static_cast<std::size_t>(n);
+    if (need > particles_.capacity()) {
+        const std::size_t cap = std::max<std::size_t>(64, 2 * particles_.capacity());
+        particles_.reserve(std::max(need, std::min(cap, static_cast<std::size_t>(main.maxParticles))));
+    }
+    for (int i = 0; i < n; ++i) EmitOne();
 }
 
 int ParticleSystem::GetParticles(std::vector<Particle>& out) const {
@@ -159,19 +169,29 @@ void ParticleSystem::Step(float dt) {
         }
         worldExtra = true;
     }
-    float gravity = main.gravityModifier.Evaluate(0) * 9.81f;
+    const float fall = main.gravityModifier.Evaluate(0) * 9.81f * dt;
+    // One pass ages, moves and compacts: a particle past its lifetime is dropped, the rest keep
+    // their order. A survivor that moves down is copied before it is updated, so the copy never
+    // reads what the step has just written.
+    Particle* out = particles_.data();
+    Particle* const last = out + particles_.size();
     const MinMaxCurve& speed = velocityOverLifetime.speedModifier;
     const bool constantSpeed = speed.mode == ParticleSystemCurveMode::Constant;
-    for (auto& p : particles_) {
-        p.age += dt;
-        p.velocity.y -= gravity * dt;
-        Vector3 v = p.velocity;
-        if (worldExtra) v = (v + extra) * (constantSpeed ? speed.constant : speed.Evaluate(p.age / p.startLifetime, p.random));
-        p.position += v * dt;
+    for (const Particle* p = out; p != last; ++p) {
+        const float age = p->age + dt;
+        if (age >= p->startLifetime) continue;
+        if (out != p) *out = *p;
+        Particle& q = *out++;
+        q.age = age;
+        q.velocity.y -= fall;
+        if (!worldExtra) {
+            q.position += q.velocity * dt;
+        } else {
+            const float factor = constantSpeed ? speed.constant : speed.Evaluate(q.age / q.startLifetime, q.random);
+            q.position += (q.velocity + extra) * factor * dt;
+        }
     }
-    particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
-                                    [](const Particle& p) { return p.age >= p.startLifetime; }),
-                     particles_.end());
+    particles_.resize(static_cast<std::size_t>(out - particles_.data()));
 
     if (!playing_ || !emitting_) {
         if (!emitting_ && particles_.empty()) playing_ = false;
@@ -235,7 +255,13 @@ Vector3 ParticleSystem::ShapeDirection(Vector3& offset) {
         case ParticleSystemShapeType::Cone: {
             Vector2 c = random_.insideUnitCircle();
             offset = Vector3(c.x * shape.radius, c.y * shape.radius, 0);
-            float spread = std::tan(shape.angle * Mathf::Deg2Rad);
+            const auto angleBits = std::bit_cast<std::uint32_t>(shape.angle);
+            if (!coneSpreadKnown_ || angleBits != coneAngleBits_) {
+                coneSpreadKnown_ = true;
+                coneAngleBits_ = angleBits;
+                coneSpread_ = std::tan(shape.angle * Mathf::Deg2Rad);
+            }
+            const float spread = coneSpread_;
             dir = Vector3(c.x * spread, c.y * spread, 1).normalized();
             break;
         }

@@ -189,6 +189,10 @@ private:
     float emitAccumulator_ = 0;
     std::vector<int> burstCycles_;
     std::uint32_t autoSeed_ = 12345;
+    // The cone's spread, tan(angle), kept for the angle whose bits it was computed from.
+    bool coneSpreadKnown_ = false;
+    std::uint32_t coneAngleBits_ = 0;
+    float coneSpread_ = 0;
 };
 
 // Renderer of a particle system's particles (materials and sorting for the front end).

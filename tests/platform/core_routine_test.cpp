@@ -38,7 +38,39 @@ Routine Waits(std::vector<std::string>& log, TestEngine& t) {
     at("physics");
 }
 
+// Fills a local buffer of N bytes, which lives in the routine's frame, and checks it after a
+// frame's wait: frames of every size keep their own memory across suspensions and reuse.
+template <std::size_t N>
+Routine KeepsItsFrame(unsigned char seed, int& intact) {
+    unsigned char buffer[N];
+    for (std::size_t i = 0; i < N; ++i) buffer[i] = static_cast<unsigned char>(seed + i);
+    co_await NextFrame{};
+    for (std::size_t i = 0; i < N; ++i) {
+        if (buffer[i] != static_cast<unsigned char>(seed + i)) co_return;
+    }
+    intact++;
+}
+
 }  // namespace
+
+TEST_F(Fixture, RoutineFramesOfAnySizeKeepTheirMemoryAcrossReuse) {
+    int intact = 0, started = 0;
+    for (int round = 0; round < 3; ++round) {
+        // Small, near a size step and beyond the pooled sizes, interleaved; one is stopped
+        // before it resumes, so its frame is reused by the next round.
+        auto stopped = StartRoutine(*host, KeepsItsFrame<16>(1, intact));
+        StartRoutine(*host, KeepsItsFrame<16>(static_cast<unsigned char>(round), intact));
+        StartRoutine(*host, KeepsItsFrame<100>(7, intact));
+        StartRoutine(*host, KeepsItsFrame<1000>(9, intact));
+        StartRoutine(*host, KeepsItsFrame<8000>(11, intact));
+        StartRoutine(*host, KeepsItsFrame<100>(13, intact));
+        started += 5;
+        stopped.Stop();
+        t.Step(2);
+    }
+    EXPECT_EQ(intact, started);
+    EXPECT_EQ(host->routines().runningCount(), 0u);
+}
 
 TEST_F(Fixture, EachWaitResumesOnItsFrame) {
     t.Step();  // frame 1

@@ -282,6 +282,24 @@ TEST(AnimationCurve, StepsWrapsAndEditsKeys) {
     EXPECT_EQ(c.length(), 1u);
 }
 
+TEST(AnimationCurve, FindsTheSegmentOnShortAndLongCurves) {
+    // v = 2t on a line of keys 0..n-1, and a jump to 10 by a second key at t = 2 (coincident
+    // keys stay in the order given): at 2 itself the later key holds.
+    for (int n : {4, 12}) {
+        std::vector<Keyframe> keys;
+        for (int i = 0; i < n; ++i) keys.emplace_back(static_cast<float>(i), 2.0f * i, 2, 2);
+        keys.emplace_back(2, 10, 2, 2);
+        const AnimationCurve curve(keys);
+        const float last = static_cast<float>(n - 1);
+        struct Case { float t; float value; };
+        // From the jump, (2, 10) to (3, 6) with both tangents 2 meet halfway at 8.
+        const Case cases[] = {{0, 0},    {0.25f, 0.5f}, {1, 2},  {1.5f, 3},         {1.999f, 3.998f},
+                              {2, 10},   {2.5f, 8},     {3, 6},  {7.5f, n > 8 ? 15.0f : 6.0f},
+                              {last, 2 * last}};
+        for (const auto& c : cases) EXPECT_NEAR(curve.Evaluate(c.t), c.value, 1e-4f) << n << " keys at " << c.t;
+    }
+}
+
 // ============================================================================ Gradient and colour
 TEST(Gradient, BlendsAndHoldsKeys) {
     EXPECT_EQ(Gradient().Evaluate(0.3f), Color::white());

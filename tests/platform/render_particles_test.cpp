@@ -111,6 +111,28 @@ TEST_F(ParticleFixture, LiveParticlesCanBeReadAndWrittenBack) {
     EXPECT_EQ(ps->particleCount(), 0);
 }
 
+TEST_F(ParticleFixture, ExpiredParticlesLeaveTheRestInOrderAndEachMovedOnce) {
+    // Lifetimes alternate long and short, so dying particles sit between, first and last.
+    const float lifetimes[] = {0.05f, 1, 0.05f, 0.05f, 1, 1, 0.05f};
+    std::vector<platform::Particle> buffer;
+    for (int i = 0; i < 7; ++i) {
+        platform::Particle p;
+        p.startLifetime = lifetimes[i];
+        p.velocity = Vector3(static_cast<float>(i), 0, 0);
+        buffer.push_back(p);
+    }
+    ps->SetParticles(buffer, 7);
+    t.Step(1);
+    ASSERT_EQ(ps->particleCount(), 3);
+    const int survivors[] = {1, 4, 5};
+    for (int k = 0; k < 3; ++k) {
+        const platform::Particle& p = ps->particles()[static_cast<std::size_t>(k)];
+        EXPECT_EQ(p.velocity.x, static_cast<float>(survivors[k]));
+        EXPECT_FLOAT_EQ(p.position.x, 0.1f * static_cast<float>(survivors[k]));
+        EXPECT_FLOAT_EQ(p.age, 0.1f);
+    }
+}
+
 TEST_F(ParticleFixture, PlayWithChildrenStartsChildSystems) {
     auto* child = t->CreateObject("Sparks", &ps->sceneObject())->AddComponent<ParticleSystem>();
     child->main.playOnAwake = false;

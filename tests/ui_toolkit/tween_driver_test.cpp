@@ -1,4 +1,5 @@
 #include <memory>
+#include <vector>
 
 #include "platform/math/random.h"
 #include "platform/core/time.h"
@@ -381,6 +382,42 @@ TEST_F(TweenFixture, ATweenStartedDuringTheWalkIsFirstSteppedNextFrame) {
     EXPECT_EQ(b->time, 0.0f);
     test.Step(1);
     EXPECT_EQ(b->time, 0.25f);
+}
+
+TEST_F(TweenFixture, TweensStoppedAndReplayedDuringTheWalkAreSteppedOnceFromTheNextFrame) {
+    auto* a = MakeScale(4);
+    auto* b = MakeScale(4);
+    auto* c = MakeScale(4);  // the list is c, b, a
+    c->duration = 0.25f;
+    c->onEnd.Add([a, b] {
+        b->Stop();
+        a->Stop();
+        b->Play();
+        a->Play();
+        b->Stop();
+        b->Play();
+    });
+    test.Step(1);
+    EXPECT_FALSE(c->isPlaying());
+    EXPECT_EQ(a->time, 0.0f);  // replayed after the walk passed them: not stepped this frame
+    EXPECT_EQ(b->time, 0.0f);
+    for (int frame = 1; frame <= 3; ++frame) {
+        test.Step(1);
+        EXPECT_EQ(a->time, 0.25f * frame);
+        EXPECT_EQ(b->time, 0.25f * frame);
+    }
+    // The list holds each playing tween once, newest first, with matching back links.
+    auto* driver = TweenManager::instance();
+    ASSERT_NE(driver, nullptr);
+    std::vector<BaseTween*> order;
+    std::shared_ptr<TweenNode> previous;
+    for (auto node = driver->startNodes.at(1); node; node = node->next) {
+        EXPECT_EQ(node->prev.lock(), previous);
+        EXPECT_EQ(node->tween->tweenNode, node);
+        order.push_back(node->tween.get());
+        previous = node;
+    }
+    EXPECT_EQ(order, (std::vector<BaseTween*>{b, a}));
 }
 
 TEST_F(TweenFixture, DestroyingAPlayingTweenUnlinksIt) {
