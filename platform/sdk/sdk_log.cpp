@@ -1,6 +1,7 @@
 #include "platform/sdk/sdk_log.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 
@@ -51,53 +52,88 @@ struct LogFile {
     }
 };
 
-using Arg = std::pair<std::string, std::string>;
-
-// The kept calls, oldest first from `start`, in slots that keep their strings' storage when a
-// call drops out or the ring is cleared; `spare` holds argument strings a slot gave up.
+// The kept calls, packed: each call's texts (service, method, then key and value of each
+// argument) stand one after another in one byte arena, each after its length, and an index
+// ring of kMaxKept entries finds them oldest first. A call that drops out leaves its bytes until
+// the arena would have to grow; then the live bytes move to the front. So once the arena and
+// the index have reached the size a stream of calls needs, recording needs no new memory.
 class Ring {
 public:
     std::size_t size() const { return count_; }
-    const SdkCall& at(std::size_t i) const { return slots_[(start_ + i) % slots_.size()]; }
     void clear() {
         start_ = 0;
         count_ = 0;
+        bytes_.clear();
+        liveFrom_ = 0;
     }
 
-    // The slot for the next call, the oldest one once the ring is full.
-    SdkCall& Next() {
+    // Starts a call of `texts` texts of `length` bytes together.
+    void Begin(std::size_t texts, std::size_t length) {
+        const std::size_t need = length + texts * sizeof(std::uint32_t);
         if (count_ == SdkLog::kMaxKept) {
-            SdkCall& slot = slots_[start_];
-            start_ = (start_ + 1) % slots_.size();
-            return slot;
+            start_ = (start_ + 1) % entries_.size();
+            --count_;
+            liveFrom_ = count_ ? entries_[start_].offset : bytes_.size();
         }
-        if (count_ == slots_.size()) {
-            // Grown only in order: the oldest call moves to the front first.
-            std::rotate(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(start_), slots_.end());
+        if (bytes_.size() + need > bytes_.capacity() && liveFrom_ > 0) Compact();
+        if (count_ == entries_.size()) {
+            // Grown only in order: the oldest entry moves to the front first.
+            std::rotate(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(start_), entries_.end());
             start_ = 0;
-            slots_.emplace_back();
+            entries_.push_back({});
         }
-        return slots_[(start_ + count_++) % slots_.size()];
+        entries_[(start_ + count_) % entries_.size()] = {bytes_.size(), static_cast<std::uint32_t>(texts)};
+        ++count_;
+    }
+    void Add(std::string_view text) {
+        const auto n = static_cast<std::uint32_t>(text.size());
+        bytes_.append(reinterpret_cast<const char*>(&n), sizeof n);
+        bytes_.append(text);
     }
 
-    void SetArgs(SdkCall& slot, std::size_t n) {
-        while (slot.args.size() > n) {
-            spare_.push_back(std::move(slot.args.back()));
-            slot.args.pop_back();
+    SdkCall At(std::size_t i) const {
+        const Entry& e = entries_[(start_ + i) % entries_.size()];
+        std::size_t at = e.offset;
+        auto next = [&]() {
+            std::uint32_t n = 0;
+            std::memcpy(&n, bytes_.data() + at, sizeof n);
+            at += sizeof n;
+            std::string_view text(bytes_.data() + at, n);
+            at += n;
+            return text;
+        };
+        SdkCall call;
+        call.service = next();
+        call.method = next();
+        call.args.reserve((e.texts - 2) / 2);
+        for (std::uint32_t t = 2; t + 1 < e.texts; t += 2) {
+            std::string_view key = next();
+            call.args.emplace_back(key, next());
         }
-        while (slot.args.size() < n) {
-            if (spare_.empty()) {
-                slot.args.emplace_back();
-            } else {
-                slot.args.push_back(std::move(spare_.back()));
-                spare_.pop_back();
-            }
-        }
+        return call;
+    }
+    std::string_view Service(std::size_t i) const {
+        const Entry& e = entries_[(start_ + i) % entries_.size()];
+        std::uint32_t n = 0;
+        std::memcpy(&n, bytes_.data() + e.offset, sizeof n);
+        return {bytes_.data() + e.offset + sizeof n, n};
     }
 
 private:
-    std::vector<SdkCall> slots_;
-    std::vector<Arg> spare_;
+    struct Entry {
+        std::size_t offset;
+        std::uint32_t texts;
+    };
+
+    void Compact() {
+        bytes_.erase(0, liveFrom_);
+        for (std::size_t i = 0; i < count_; ++i) entries_[(start_ + i) % entries_.size()].offset -= liveFrom_;
+        liveFrom_ = 0;
+    }
+
+    std::vector<Entry> entries_;
+    std::string bytes_;
+    std::size_t liveFrom_ = 0;  // bytes before it belong to calls that dropped out
     std::size_t start_ = 0;
     std::size_t count_ = 0;
 };
@@ -156,7 +192,16 @@ void SdkLog::Record(SdkCall call) {
         line += '\n';
         file.Append(line);
     }
-    Store().Next() = std::move(call);
+    std::size_t length = call.service.size() + call.method.size();
+    for (const auto& [k, v] : call.args) length += k.size() + v.size();
+    Ring& store = Store();
+    store.Begin(2 + 2 * call.args.size(), length);
+    store.Add(call.service);
+    store.Add(call.method);
+    for (const auto& [k, v] : call.args) {
+        store.Add(k);
+        store.Add(v);
+    }
 }
 
 void SdkLog::Record(std::string_view service, std::string_view method, std::span<const ArgView> args) {
@@ -173,14 +218,15 @@ void SdkLog::Record(std::string_view service, std::string_view method, std::span
         line += '\n';
         file.Append(line);
     }
+    std::size_t length = service.size() + method.size();
+    for (const auto& [k, v] : args) length += k.size() + v.size();
     Ring& store = Store();
-    SdkCall& slot = store.Next();
-    slot.service.assign(service);
-    slot.method.assign(method);
-    store.SetArgs(slot, args.size());
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        slot.args[i].first.assign(args[i].first);
-        slot.args[i].second.assign(args[i].second);
+    store.Begin(2 + 2 * args.size(), length);
+    store.Add(service);
+    store.Add(method);
+    for (const auto& [k, v] : args) {
+        store.Add(k);
+        store.Add(v);
     }
 }
 
@@ -189,7 +235,7 @@ std::vector<SdkCall> SdkLog::Calls() {
     const Ring& store = Store();
     std::vector<SdkCall> out;
     out.reserve(store.size());
-    for (std::size_t i = 0; i < store.size(); ++i) out.push_back(store.at(i));
+    for (std::size_t i = 0; i < store.size(); ++i) out.push_back(store.At(i));
     return out;
 }
 
@@ -198,7 +244,7 @@ std::vector<SdkCall> SdkLog::Calls(std::string_view service) {
     const Ring& store = Store();
     std::vector<SdkCall> out;
     for (std::size_t i = 0; i < store.size(); ++i) {
-        if (store.at(i).service == service) out.push_back(store.at(i));
+        if (store.Service(i) == service) out.push_back(store.At(i));
     }
     return out;
 }

@@ -71,7 +71,7 @@ TEST_F(SdkLogTest, CallsFromViewsReadLikeTheOthersAndClearingStartsAfresh) {
     EXPECT_EQ(SdkLog::Calls("svc").size(), 2u);
     EXPECT_EQ(Read(path), "svc a k=v n=1\nsvc b x=y\nother c\n");
 
-    // Slots are reused after a clear: a call with fewer or more arguments reads exactly as sent.
+    // After a clear the storage is used again: calls with fewer or more arguments read as sent.
     SdkLog::Clear();
     EXPECT_EQ(SdkLog::KeptCount(), 0u);
     SdkLog::Record("svc", "d", {{"only", "one"}});
