@@ -80,7 +80,7 @@ void ObjectPool::ReleaseObject(platform::SceneObject* instance) {
 }
 
 int ObjectPool::GetObjectIndex(std::string_view objectName) const {
-    auto it = indexLookup_.find(std::string(objectName));
+    auto it = indexLookup_.find(objectName);
     return it == indexLookup_.end() ? -1 : it->second;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,7 +60,12 @@ public:
     bool initialised() const { return initialised_; }
 
 private:
-    std::unordered_map<std::string, int> indexLookup_;
+    // Looked up by a view of the name, without making a string of it.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> indexLookup_;
     std::vector<std::vector<platform::Ref<platform::SceneObject>>> pool_;
     std::vector<std::int32_t> checkoutCount_;
     bool initialised_ = false;

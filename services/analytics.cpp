@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <span>
 
 #include "platform/core/time.h"
 #include "platform/prefs/player_prefs.h"
@@ -121,79 +122,168 @@ std::string Analytics::SafeEventName(std::string_view text) {
     return out;
 }
 
+namespace {
+
+using ArgView = SdkLog::ArgView;
+
+// The texts of one service's call, in storage kept between events (main thread only).
+class CallText {
+public:
+    // Room for `n` keys and values, all empty.
+    void Reset(std::size_t n) {
+        if (keys_.size() < n) keys_.resize(n);
+        if (values_.size() < n) values_.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            keys_[i].clear();
+            values_[i].clear();
+        }
+        used_ = n;
+    }
+    std::string& key(std::size_t i) { return keys_[i]; }
+    std::string& value(std::size_t i) { return values_[i]; }
+    // The call's arguments: "event" first, then each pair (its key in `key(i)` when `ownKeys`).
+    std::span<const ArgView> Args(std::string_view event, const std::vector<Analytics::KVP>* pairs, bool ownKeys) {
+        views_.clear();
+        views_.emplace_back("event", event);
+        for (std::size_t i = 0; i < used_; ++i) {
+            views_.emplace_back(ownKeys ? std::string_view(keys_[i]) : std::string_view((*pairs)[i].key), values_[i]);
+        }
+        return views_;
+    }
+
+private:
+    std::vector<std::string> keys_, values_;
+    std::vector<ArgView> views_;
+    std::size_t used_ = 0;
+};
+
+CallText& Text() {
+    static CallText text;
+    return text;
+}
+
+// GetString's text, appended.
+void AppendText(std::string& out, const Analytics::KVP& p) {
+    char buffer[32];
+    switch (p.type) {
+        case Analytics::KVP::Type::STRING: out += std::get<std::string>(p.obj); return;
+        case Analytics::KVP::Type::INTEGER: {
+            auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::get<std::int32_t>(p.obj));
+            out.append(buffer, end);
+            return;
+        }
+        case Analytics::KVP::Type::FLOAT: {
+            auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::get<float>(p.obj));
+            if (ec == std::errc()) {
+                out.append(buffer, end);
+            } else {
+                out += '0';
+            }
+            return;
+        }
+        case Analytics::KVP::Type::BOOLEAN: out += std::get<bool>(p.obj) ? "True" : "False"; return;
+    }
+}
+
+void AppendSafe(std::string& out, std::string_view text) {
+    const std::size_t from = out.size();
+    out += text;
+    for (std::size_t i = from; i < out.size(); ++i) {
+        if (out[i] == '-') out[i] = '_';
+    }
+}
+
+// Typed values as the engine vendor's and the game analytics SDK take them.
+void TypedValues(CallText& text, const std::vector<Analytics::KVP>& pairs) {
+    text.Reset(pairs.size());
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const auto& p = pairs[i];
+        std::string& v = text.value(i);
+        switch (p.type) {
+            case Analytics::KVP::Type::STRING: v += "s:"; break;
+            case Analytics::KVP::Type::INTEGER: v += "i:"; break;
+            case Analytics::KVP::Type::FLOAT: v += "f:"; break;
+            case Analytics::KVP::Type::BOOLEAN: v += p.GetBool() ? "b:true" : "b:false"; continue;
+        }
+        AppendText(v, p);
+    }
+}
+
+}  // namespace
+
 void Analytics::_LogEvent(const std::string& name, const std::vector<KVP>* pairs) {
     const bool hasPairs = pairs && !pairs->empty();
+    const std::size_t n = hasPairs ? pairs->size() : 0;
+    CallText& text = Text();
 
     // 1. Engine vendor's analytics: typed parameters by key.
-    {
-        std::vector<std::pair<std::string, std::string>> args{{"event", name}};
-        if (hasPairs) {
-            for (const auto& p : *pairs) {
-                switch (p.type) {
-                    case KVP::Type::STRING: args.emplace_back(p.key, "s:" + p.GetString()); break;
-                    case KVP::Type::INTEGER: args.emplace_back(p.key, "i:" + p.GetString()); break;
-                    case KVP::Type::FLOAT: args.emplace_back(p.key, "f:" + p.GetString()); break;
-                    case KVP::Type::BOOLEAN: args.emplace_back(p.key, std::string("b:") + (p.GetBool() ? "true" : "false")); break;
-                }
-            }
-        }
-        Record("engine-analytics", hasPairs ? "CustomEvent" : "CustomEventName", std::move(args));
+    if (hasPairs) {
+        TypedValues(text, *pairs);
+    } else {
+        text.Reset(0);
     }
+    SdkLog::Record("engine-analytics", hasPairs ? "CustomEvent" : "CustomEventName", text.Args(name, pairs, false));
+
     // 2. Mobile analytics: safe names; integers and booleans as 64-bit integers, floats widened.
     {
-        std::vector<std::pair<std::string, std::string>> args{{"event", SafeEventName(name)}};
-        if (hasPairs) {
-            for (const auto& p : *pairs) {
-                std::string key = SafeEventName(p.key);
-                switch (p.type) {
-                    case KVP::Type::STRING: args.emplace_back(key, "s:" + p.GetString()); break;
-                    case KVP::Type::INTEGER:
-                        args.emplace_back(key, "l:" + std::to_string(static_cast<std::int64_t>(p.GetInt())));
-                        break;
-                    case KVP::Type::FLOAT: {
-                        char buffer[40];
-                        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(p.GetFloat()));
-                        args.emplace_back(key, "d:" + std::string(buffer, ec == std::errc() ? end : buffer));
-                        break;
-                    }
-                    case KVP::Type::BOOLEAN: args.emplace_back(key, p.GetBool() ? "l:1" : "l:0"); break;
+        text.Reset(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto& p = (*pairs)[i];
+            AppendSafe(text.key(i), p.key);
+            std::string& v = text.value(i);
+            char buffer[40];
+            switch (p.type) {
+                case KVP::Type::STRING:
+                    v += "s:";
+                    AppendText(v, p);
+                    break;
+                case KVP::Type::INTEGER: {
+                    v += "l:";
+                    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(p.GetInt()));
+                    v.append(buffer, end);
+                    break;
                 }
+                case KVP::Type::FLOAT: {
+                    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(p.GetFloat()));
+                    v += "d:";
+                    v.append(buffer, ec == std::errc() ? end : buffer);
+                    break;
+                }
+                case KVP::Type::BOOLEAN: v += p.GetBool() ? "l:1" : "l:0"; break;
             }
         }
-        Record("mobile-analytics", "LogEvent", std::move(args));
+        static std::string eventName;
+        eventName.clear();
+        AppendSafe(eventName, name);
+        SdkLog::Record("mobile-analytics", "LogEvent", text.Args(eventName, pairs, true));
     }
+
     // 3. Attribution SDK: values as text, an empty map without pairs.
     {
-        std::vector<std::pair<std::string, std::string>> values;
-        if (hasPairs) {
-            for (const auto& p : *pairs) values.emplace_back(p.key, p.GetString());
-        }
-        QuibixAttribution::Event(name, values);
+        text.Reset(n);
+        for (std::size_t i = 0; i < n; ++i) AppendText(text.value(i), (*pairs)[i]);
+        const auto args = text.Args(name, pairs, false);
+        QuibixAttribution::Event(name, args.subspan(1));
     }
+
     // 4. Game analytics SDK: a design event, with custom fields when there are pairs.
-    {
-        std::vector<std::pair<std::string, std::string>> args{{"event", name}};
-        if (hasPairs) {
-            for (const auto& p : *pairs) {
-                switch (p.type) {
-                    case KVP::Type::STRING: args.emplace_back(p.key, "s:" + p.GetString()); break;
-                    case KVP::Type::INTEGER: args.emplace_back(p.key, "i:" + p.GetString()); break;
-                    case KVP::Type::FLOAT: args.emplace_back(p.key, "f:" + p.GetString()); break;
-                    case KVP::Type::BOOLEAN: args.emplace_back(p.key, std::string("b:") + (p.GetBool() ? "true" : "false")); break;
-                }
-            }
-        }
-        Record("game-analytics", hasPairs ? "DesignEventWithFields" : "DesignEvent", std::move(args));
+    if (hasPairs) {
+        TypedValues(text, *pairs);
+    } else {
+        text.Reset(0);
     }
+    SdkLog::Record("game-analytics", hasPairs ? "DesignEventWithFields" : "DesignEvent", text.Args(name, pairs, false));
 }
 
 namespace {
 
 void ResourceEvent(const char* flow, const std::string& currency, std::int32_t amount, const std::string& itemType,
                    const std::string& itemId) {
-    Record("game-analytics", "ResourceEvent",
-           {{"flow", flow}, {"currency", currency}, {"amount", FloatText(static_cast<float>(amount))},
-            {"itemType", itemType}, {"itemId", itemId}});
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(amount));
+    const std::string_view amountText = ec == std::errc() ? std::string_view(buffer, static_cast<std::size_t>(end - buffer)) : "0";
+    SdkLog::Record("game-analytics", "ResourceEvent",
+                   {{"flow", flow}, {"currency", currency}, {"amount", amountText}, {"itemType", itemType}, {"itemId", itemId}});
 }
 
 }  // namespace

@@ -30,6 +30,15 @@ void QuibixAttribution::Event(const std::string& name, const std::vector<std::pa
     Record("Event", std::move(args));
 }
 
+void QuibixAttribution::Event(std::string_view name, std::span<const std::pair<std::string_view, std::string_view>> values) {
+    // "event" first, then the pairs: a list kept between calls.
+    static std::vector<platform::sdk::SdkLog::ArgView> args;
+    args.clear();
+    args.emplace_back("event", name);
+    args.insert(args.end(), values.begin(), values.end());
+    platform::sdk::SdkLog::Record("attribution", "Event", args);
+}
+
 void QuibixAttribution::ScoreEvent(int level, int score) {
     Event("af_level_achieved", {{"af_level", std::to_string(level)}, {"af_score", std::to_string(score)}});
 }

@@ -2,6 +2,9 @@
 // also receives the SDK's conversion callbacks.
 #pragma once
 
+#include <span>
+#include <string_view>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +18,8 @@ public:
     static void Setup(const std::string& devId, const std::string& iosAppId, const std::string& androidPackageName);
     // A named event with text parameters, in order.
     static void Event(const std::string& name, const std::vector<std::pair<std::string, std::string>>& values);
+    // The same from views of the pairs.
+    static void Event(std::string_view name, std::span<const std::pair<std::string_view, std::string_view>> values);
     static void ScoreEvent(int level, int score);
     static void AchievementEvent(const std::string& description);
     static void WatchRewardAdEvent(const std::string& placement, bool success);

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
+
+#include "platform/core/object_storage.h"
 
 namespace platform {
 
@@ -16,9 +19,30 @@ public:
     using Token = std::uint64_t;
     using Handler = std::function<void(Args...)>;
 
+    Event() = default;
+    // A copy holds copies of the functions, not the same ones.
+    Event(const Event& other) : next_(other.next_) { CopyHandlers(other); }
+    Event& operator=(const Event& other) {
+        if (this != &other) {
+            handlers_.clear();
+            CopyHandlers(other);
+            next_ = other.next_;
+        }
+        return *this;
+    }
+    Event(Event&& other) noexcept : handlers_(std::move(other.handlers_)), next_(other.next_) {}
+    Event& operator=(Event&& other) noexcept {
+        handlers_ = std::move(other.handlers_);
+        next_ = other.next_;
+        return *this;
+    }
+    ~Event() {
+        for (Walk* w = walks_; w; w = w->outer) w->gone = true;
+    }
+
     Token Add(Handler handler) {
         Token token = next_++;
-        handlers_.push_back({token, std::move(handler)});
+        handlers_.push_back({token, Share(std::move(handler))});
         return token;
     }
     void Remove(Token token) {
@@ -32,19 +56,64 @@ public:
     explicit operator bool() const { return !handlers_.empty(); }
 
     void Invoke(Args... args) const {
-        auto snapshot = handlers_;
-        for (auto& e : snapshot) {
-            if (e.handler) e.handler(args...);
+        if (handlers_.empty()) return;
+        // The functions present now stay alive and are called even when one of them removes
+        // another, adds more or destroys this event; the list's storage is kept for next time.
+        Snapshot snapshot = std::move(spare_);
+        snapshot.clear();
+        for (const Entry& e : handlers_) snapshot.push_back(e.handler);
+        Walk walk{walks_};
+        {
+            WalkGuard guard{*this, walk};
+            for (const auto& h : snapshot) {
+                if (h) (*h)(args...);
+            }
         }
+        if (walk.gone) return;
+        snapshot.clear();
+        if (snapshot.capacity() > spare_.capacity()) spare_ = std::move(snapshot);
     }
 
 private:
+    using Shared = std::shared_ptr<const Handler>;
+    using Snapshot = std::vector<Shared>;
     struct Entry {
         Token token;
-        Handler handler;
+        Shared handler;  // null for an empty function
     };
+    // One running Invoke; told when the event is destroyed under it.
+    struct Walk {
+        Walk* outer;
+        bool gone = false;
+    };
+    struct WalkGuard {
+        const Event& event;
+        Walk& walk;
+        WalkGuard(const Event& e, Walk& w) : event(e), walk(w) { event.walks_ = &walk; }
+        ~WalkGuard() {
+            if (!walk.gone) event.walks_ = walk.outer;
+        }
+        WalkGuard(const WalkGuard&) = delete;
+        WalkGuard& operator=(const WalkGuard&) = delete;
+    };
+
+    static Shared Share(Handler handler) {
+        if (!handler) return nullptr;
+#if defined(__SANITIZE_ADDRESS__)
+        return std::make_shared<const Handler>(std::move(handler));
+#else
+        return std::allocate_shared<const Handler>(ObjectStorageAllocator<Handler>(), std::move(handler));
+#endif
+    }
+    void CopyHandlers(const Event& other) {
+        handlers_.reserve(other.handlers_.size());
+        for (const Entry& e : other.handlers_) handlers_.push_back({e.token, e.handler ? Share(*e.handler) : nullptr});
+    }
+
     std::vector<Entry> handlers_;
     Token next_ = 1;
+    mutable Snapshot spare_;
+    mutable Walk* walks_ = nullptr;
 };
 
 }  // namespace platform

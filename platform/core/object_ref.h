@@ -2,7 +2,11 @@
 // reads as empty instead of dangling.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <new>
+
+#include "platform/core/object_storage.h"
 
 namespace platform {
 
@@ -12,13 +16,28 @@ struct LifeToken {
     bool alive = true;
 };
 
-// Base of everything a weak reference can point at.
+// Base of everything a weak reference can point at. Objects and their tokens live in
+// ObjectStorage, so the ones made and destroyed again and again reuse their memory (under
+// AddressSanitizer they take the plain heap, which keeps its checks of freed memory).
 class EngineObject {
 public:
-    EngineObject() : life_(std::make_shared<LifeToken>()) {}
+    EngineObject() : life_(std::allocate_shared<LifeToken>(TokenAllocator())) {}
     virtual ~EngineObject() { life_->alive = false; }
     EngineObject(const EngineObject&) = delete;
     EngineObject& operator=(const EngineObject&) = delete;
+
+#if defined(__SANITIZE_ADDRESS__)
+    using TokenAllocator = std::allocator<LifeToken>;
+#else
+    using TokenAllocator = ObjectStorageAllocator<LifeToken>;
+    static void* operator new(std::size_t size) { return ObjectStorage::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { ObjectStorage::Release(p, size); }
+    // Over-aligned types take the heap.
+    static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+    static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept {
+        ::operator delete(p, size, align);
+    }
+#endif
 
     const std::shared_ptr<LifeToken>& life() const { return life_; }
 

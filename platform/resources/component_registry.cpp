@@ -7,7 +7,8 @@ namespace {
 
 struct Entry {
     ComponentRegistry::Factory factory;
-    ComponentRegistry::Loader loader;
+    // Shared, so a running loader stays alive when its type is registered again meanwhile.
+    std::shared_ptr<const ComponentRegistry::Loader> loader;
 };
 
 // Made on first use, so registrations from static initialisers in any order find it.
@@ -19,7 +20,8 @@ std::map<std::string, Entry, std::less<>>& Types() {
 }  // namespace
 
 bool ComponentRegistry::RegisterType(std::string name, Factory factory, Loader loader) {
-    Types()[std::move(name)] = Entry{std::move(factory), std::move(loader)};
+    Types()[std::move(name)] =
+        Entry{std::move(factory), loader ? std::make_shared<const Loader>(std::move(loader)) : nullptr};
     return true;
 }
 
@@ -33,8 +35,12 @@ std::unique_ptr<Component> ComponentRegistry::Create(std::string_view name) {
 
 const ComponentRegistry::Loader* ComponentRegistry::FindLoader(std::string_view name) {
     auto it = Types().find(name);
-    if (it == Types().end() || !it->second.loader) return nullptr;
-    return &it->second.loader;
+    return it == Types().end() ? nullptr : it->second.loader.get();
+}
+
+std::shared_ptr<const ComponentRegistry::Loader> ComponentRegistry::SharedLoader(std::string_view name) {
+    auto it = Types().find(name);
+    return it == Types().end() ? nullptr : it->second.loader;
 }
 
 std::vector<std::string> ComponentRegistry::Names() {

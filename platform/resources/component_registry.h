@@ -49,6 +49,8 @@ public:
     static std::unique_ptr<Component> Create(std::string_view name);
     // The loader of the named type (empty when it has none or the name is unknown).
     static const Loader* FindLoader(std::string_view name);
+    // The same, kept alive by the caller while it runs (null when there is none).
+    static std::shared_ptr<const Loader> SharedLoader(std::string_view name);
     static std::vector<std::string> Names();
     static void Unregister(std::string_view name);
 };

@@ -229,10 +229,32 @@ bool TemplateContext::Read(std::string_view key, Vector3& out) {
     return true;
 }
 
+bool TemplateContext::ReadNumbers(std::string_view key, float* out, std::size_t capacity, std::size_t& count) {
+    const Json* v = Field(key);
+    if (!v) return false;
+    bool ok = v->is_array();
+    if (ok) {
+        for (const auto& e : *v) {
+            if (!e.is_number()) {
+                ok = false;
+                break;
+            }
+        }
+    }
+    if (!ok) {
+        Fail(Quote(key) + " must be an array of numbers");
+        return false;
+    }
+    count = v->size();
+    for (std::size_t i = 0; i < count && i < capacity; ++i) out[i] = (*v)[i].get<float>();
+    return true;
+}
+
 bool TemplateContext::Read(std::string_view key, Vector2& out) {
-    std::vector<float> v;
-    if (!Read(key, v)) return false;
-    if (v.size() != 2) {
+    float v[2];
+    std::size_t count = 0;
+    if (!ReadNumbers(key, v, 2, count)) return false;
+    if (count != 2) {
         Fail("\"" + std::string(key) + "\" must hold 2 numbers");
         return false;
     }
@@ -241,13 +263,14 @@ bool TemplateContext::Read(std::string_view key, Vector2& out) {
 }
 
 bool TemplateContext::ReadColor(std::string_view key, Color& out) {
-    std::vector<float> v;
-    if (!Read(key, v)) return false;
-    if (v.size() != 3 && v.size() != 4) {
+    float v[4];
+    std::size_t count = 0;
+    if (!ReadNumbers(key, v, 4, count)) return false;
+    if (count != 3 && count != 4) {
         Fail("\"" + std::string(key) + "\" must hold 3 or 4 numbers");
         return false;
     }
-    out = {v[0], v[1], v[2], v.size() == 4 ? v[3] : 1.0f};
+    out = {v[0], v[1], v[2], count == 4 ? v[3] : 1.0f};
     return true;
 }
 
@@ -347,7 +370,20 @@ bool TemplateContext::ReadObject(std::string_view key, Ref<SceneObject>& out) {
 
 class TemplateBuilder {
 public:
-    TemplateBuilder(Engine& engine, const Template& tmpl) : engine_(engine), tmpl_(tmpl) {}
+    TemplateBuilder(Engine& engine, const Template& tmpl) : engine_(engine), tmpl_(tmpl) {
+        // A list kept from an earlier build, so building again needs no new storage (a loader
+        // that instantiates takes another one).
+        if (!spare_.empty()) {
+            pending_ = std::move(spare_.back());
+            spare_.pop_back();
+        }
+    }
+    ~TemplateBuilder() {
+        pending_.clear();
+        spare_.push_back(std::move(pending_));
+    }
+    TemplateBuilder(const TemplateBuilder&) = delete;
+    TemplateBuilder& operator=(const TemplateBuilder&) = delete;
 
     SceneObject* Build(SceneObject* parent) {
         if (!TypesKnown(tmpl_.root(), tmpl_.source())) return nullptr;
@@ -357,14 +393,13 @@ public:
         for (auto& pending : pending_) {
             Component* component = pending.component.get();
             if (!component) continue;  // a loader destroyed it
-            const ComponentRegistry::Loader* found = ComponentRegistry::FindLoader(pending.entry->type);
-            if (!found) continue;
-            ComponentRegistry::Loader loader = *found;
+            const std::shared_ptr<const ComponentRegistry::Loader> loader = ComponentRegistry::SharedLoader(pending.entry->type);
+            if (!loader) continue;
             ctx.object_ = component->owner();
             ctx.fields_ = &pending.entry->fields;
             ctx.type_ = &pending.entry->type;
             try {
-                loader(*component, ctx);
+                (*loader)(*component, ctx);
             } catch (const std::exception& e) {
                 ctx.Fail(std::string("the loader failed: ") + e.what());
             }
@@ -406,6 +441,7 @@ private:
     Engine& engine_;
     const Template& tmpl_;
     std::vector<Pending> pending_;
+    static inline std::vector<std::vector<Pending>> spare_;  // main thread only, like the registry
 };
 
 SceneObject* Instantiate(Engine& engine, const Template& tmpl, SceneObject* parent) {

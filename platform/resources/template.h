@@ -145,6 +145,8 @@ public:
 private:
     friend class TemplateBuilder;
     const Json* Field(std::string_view key);
+    // An array of numbers: its length in `count`, its first `capacity` values in `out`.
+    bool ReadNumbers(std::string_view key, float* out, std::size_t capacity, std::size_t& count);
 
     SceneObject& root_;
     const std::string& source_;

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,9 +31,17 @@ public:
     static constexpr std::size_t kMaxKept = 20000;
 
     static void Record(SdkCall call);
+    // The same from views: copied into storage kept from earlier calls, so a steady stream of
+    // calls needs no new memory once the ring has seen calls of its size.
+    using ArgView = std::pair<std::string_view, std::string_view>;
+    static void Record(std::string_view service, std::string_view method, std::span<const ArgView> args);
+    static void Record(std::string_view service, std::string_view method, std::initializer_list<ArgView> args) {
+        Record(service, method, std::span<const ArgView>(args.begin(), args.size()));
+    }
     static std::vector<SdkCall> Calls();
     // Calls of one service, in order.
     static std::vector<SdkCall> Calls(std::string_view service);
+    // Forgets every kept call (their storage stays for the next ones).
     static void Clear();
     static std::size_t KeptCount();
     // Also append each call as one line to this file (empty: no file). The game sets it.

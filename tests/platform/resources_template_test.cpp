@@ -186,3 +186,75 @@ TEST_F(TemplateTest, InstantiatingDuringAFrameDefersNothingButDestruction) {
     EXPECT_EQ(spawner->made, nullptr);
     EXPECT_EQ(t->objectCount(), before);
 }
+
+TEST_F(TemplateTest, PairsAndColoursAreCheckedForKindThenCount) {
+    struct Shape : platform::Component {
+        platform::Vector2 size{-1, -1};
+        platform::Color color{0, 0, 0, 0};
+    };
+    platform::ComponentRegistry::Register<Shape>("Shape", [](Shape& s, platform::TemplateContext& f) {
+        f.Read("size", s.size);
+        f.ReadColor("color", s.color);
+    });
+    struct Case {
+        const char* fields;
+        const char* error;  // null: accepted
+    };
+    const Case cases[] = {
+        {R"("size": [2, 3], "color": [0.5, 0.25, 1])", nullptr},
+        {R"("size": [2, 3], "color": [0.5, 0.25, 1, 0.75])", nullptr},
+        {R"("size": [2, 3, 4])", "\"size\" must hold 2 numbers"},
+        {R"("size": [2, "x", 4])", "field 'size' must be an array of numbers"},
+        {R"("size": 2)", "field 'size' must be an array of numbers"},
+        {R"("color": [1, 1])", "\"color\" must hold 3 or 4 numbers"},
+        {R"("color": [1, 1, 1, 1, 1])", "\"color\" must hold 3 or 4 numbers"},
+        {R"("color": [1, 1, true])", "field 'color' must be an array of numbers"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields);
+        log.Clear();
+        auto tmpl = Template::Parse(std::string(R"({"name": "S", "components": [{"type": "Shape", )") + c.fields + "}]}",
+                                    "inline", "S");
+        ASSERT_NE(tmpl, nullptr);
+        SceneObject* made = Instantiate(tmpl);
+        if (!c.error) {
+            ASSERT_NE(made, nullptr);
+            const Shape* s = made->GetComponent<Shape>();
+            EXPECT_EQ(s->size.x, 2);
+            EXPECT_EQ(s->size.y, 3);
+            EXPECT_EQ(s->color.r, 0.5f);
+            EXPECT_EQ(s->color.g, 0.25f);
+            EXPECT_EQ(s->color.a, std::string(c.fields).find("0.75") != std::string::npos ? 0.75f : 1.0f);
+            t->DestroyImmediate(made);
+        } else {
+            EXPECT_EQ(made, nullptr);
+            ASSERT_EQ(log.lines().size(), 1u);
+            EXPECT_TRUE(log.Contains(c.error)) << log.lines()[0];
+        }
+    }
+    platform::ComponentRegistry::Unregister("Shape");
+}
+
+TEST_F(TemplateTest, ALoaderMayRegisterItsOwnTypeAgainWhileItRuns) {
+    struct Once : platform::Component {
+        int loads = 0;
+    };
+    int runs = 0;
+    std::string text = "kept alive";
+    platform::ComponentRegistry::Register<Once>("Once", [&runs, text](Once& o, platform::TemplateContext&) {
+        platform::ComponentRegistry::Register<Once>("Once", [&runs](Once& again, platform::TemplateContext&) {
+            again.loads = 100;
+            ++runs;
+        });
+        o.loads = static_cast<int>(text.size());  // the replaced loader's captures are still here
+        ++runs;
+    });
+    auto tmpl = Template::Parse(R"({"name": "O", "components": [{"type": "Once"}], "children": [{"name": "C", "components": [{"type": "Once"}]}]})",
+                                "inline", "O");
+    SceneObject* made = Instantiate(tmpl);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetComponent<Once>()->loads, 10);
+    EXPECT_EQ(made->Find("C")->GetComponent<Once>()->loads, 100) << "each component's loader is looked up as it runs";
+    EXPECT_EQ(runs, 2);
+    platform::ComponentRegistry::Unregister("Once");
+}

@@ -55,3 +55,32 @@ TEST_F(SdkLogTest, MemoryKeepsTheNewestCallsInABoundedRing) {
     EXPECT_EQ(calls.front().method, "5");
     EXPECT_EQ(calls.back().method, std::to_string(SdkLog::kMaxKept + 4));
 }
+
+TEST_F(SdkLogTest, CallsFromViewsReadLikeTheOthersAndClearingStartsAfresh) {
+    TempFolder dir;
+    const std::string path = dir.File("sdk-calls.log");
+    SdkLog::SetFile(path);
+    SdkLog::Record("svc", "a", {{"k", "v"}, {"n", "1"}});
+    SdkLog::Record({"svc", "b", {{"x", "y"}}});
+    SdkLog::Record("other", "c", {});
+    auto calls = SdkLog::Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].args, (std::vector<std::pair<std::string, std::string>>{{"k", "v"}, {"n", "1"}}));
+    EXPECT_EQ(calls[1].method, "b");
+    EXPECT_TRUE(calls[2].args.empty());
+    EXPECT_EQ(SdkLog::Calls("svc").size(), 2u);
+    EXPECT_EQ(Read(path), "svc a k=v n=1\nsvc b x=y\nother c\n");
+
+    // After a clear the storage is used again: calls with fewer or more arguments read as sent.
+    SdkLog::Clear();
+    EXPECT_EQ(SdkLog::KeptCount(), 0u);
+    SdkLog::Record("svc", "d", {{"only", "one"}});
+    SdkLog::Record("svc", "e", {});
+    SdkLog::Record("svc", "f", {{"a", "1"}, {"b", "2"}, {"c", "3"}});
+    calls = SdkLog::Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].args, (std::vector<std::pair<std::string, std::string>>{{"only", "one"}}));
+    EXPECT_TRUE(calls[1].args.empty());
+    EXPECT_EQ(calls[2].Arg("c"), "3");
+    EXPECT_EQ(calls[2].args.size(), 3u);
+}

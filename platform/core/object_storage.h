@@ -1,0 +1,56 @@
+// ObjectStorage: recycled memory for engine objects and their life tokens. Blocks come in size
+// classes (16-byte steps to 256 bytes, then 64-byte steps to 4 KiB), are cut from slabs, and a
+// released block waits on its class's free list for the next object of about that size. Slabs
+// are kept for the life of the program, so objects made and destroyed run after run reuse the
+// same memory instead of asking the heap again. Larger blocks go straight to the heap.
+// Thread-safe; blocks are aligned to 16 bytes.
+//
+// Depends on: nothing.
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+namespace platform {
+
+class ObjectStorage {
+public:
+    static constexpr std::size_t kAlignment = 16;
+    static constexpr std::size_t kMaxPooled = 4096;
+
+    static void* Allocate(std::size_t size);
+    // `size` is the size given to Allocate.
+    static void Release(void* block, std::size_t size) noexcept;
+
+    // The block size a request of `size` bytes gets (itself above kMaxPooled).
+    static constexpr std::size_t BlockSize(std::size_t size) {
+        if (size == 0) size = 1;
+        if (size <= 256) return (size + 15) / 16 * 16;
+        if (size <= kMaxPooled) return (size + 63) / 64 * 64;
+        return size;
+    }
+    // Bytes of slabs taken from the heap so far.
+    static std::size_t SlabBytes();
+};
+
+// A standard allocator over ObjectStorage (for std::allocate_shared and containers).
+template <typename T>
+struct ObjectStorageAllocator {
+    using value_type = T;
+    static_assert(alignof(T) <= ObjectStorage::kAlignment, "ObjectStorage aligns to 16 bytes");
+
+    ObjectStorageAllocator() = default;
+    template <typename U>
+    ObjectStorageAllocator(const ObjectStorageAllocator<U>&) {}  // NOLINT: rebinding
+
+    T* allocate(std::size_t n) {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+        return static_cast<T*>(ObjectStorage::Allocate(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { ObjectStorage::Release(p, n * sizeof(T)); }
+
+    template <typename U>
+    bool operator==(const ObjectStorageAllocator<U>&) const { return true; }
+};
+
+}  // namespace platform
