@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/core/scene_object.h"
 #include "platform/math/same_bits.h"
 #include "platform/physics/character_joint.h"
 #include "platform/physics/colliders.h"
@@ -58,15 +59,21 @@ inline bool SameValues(const btMatrix3x3& a, const btMatrix3x3& b) {
 struct PhysicsWorldImpl;
 struct ColliderRecord;
 
-struct Record {
+// A record watches its component's object: a change of its transform, parent or layer (or of an
+// ancestor's) flags the record for the next sync.
+struct Record : PoseWatcher {
     enum class Kind { Body, Collider };
-    explicit Record(Kind k) : kind(k) {}
+    Record(Kind k, PhysicsWorldImpl* w) : kind(k), world(w) {}
+    ~Record() {
+        if (SceneObject* o = watched()) o->RemovePoseWatcher(*this);
+    }
+    void PoseChanged() override;
     Kind kind;
+    PhysicsWorldImpl* world;
 };
 
 struct BodyRecord : Record {
-    BodyRecord() : Record(Kind::Body) {}
-    PhysicsWorldImpl* world = nullptr;
+    explicit BodyRecord(PhysicsWorldImpl* w) : Record(Kind::Body, w) {}
     PhysicsBody* body = nullptr;
     std::uint64_t seq = 0;
     std::unique_ptr<btRigidBody> rb;
@@ -80,11 +87,16 @@ struct BodyRecord : Record {
     bool inBullet = false;  // its Bullet body is in the Bullet world (not for kinematic bodies without solids)
     bool dirty = true;
     int layer = 0;
+    // The object changed since the layer and the pose were last taken in.
+    bool layerMoved = false, poseMoved = false;
+    // On the world's list of bodies to visit: dynamic, moving, changed or just built. A kinematic
+    // body leaves it after a step that left it where it was.
+    bool active = false;
+    bool settled = false;  // the step being prepared leaves it where it was
     // The object's pose as the world last wrote or read it; a difference is a teleport.
     Vector3 writtenPos;
     Quaternion writtenRot;
     bool written = false;
-    std::uint64_t writtenAt = 0;  // the scene's change count when the pose was last taken in
     // Kinematic move targets for the next step.
     bool hasMoveTarget = false, hasRotateTarget = false;
     Vector3 targetPos;
@@ -151,7 +163,7 @@ struct BodyRecord : Record {
 };
 
 struct ColliderRecord : Record {
-    ColliderRecord() : Record(Kind::Collider) {}
+    explicit ColliderRecord(PhysicsWorldImpl* w) : Record(Kind::Collider, w) {}
     Collider* collider = nullptr;
     std::uint64_t seq = 0;
     ColliderShape desc;
@@ -168,18 +180,21 @@ struct ColliderRecord : Record {
     Vector3 writtenPos;
     Quaternion writtenRot;
     bool written = false;
-    std::uint64_t writtenAt = 0;  // the scene's change count when the pose was last taken in
     // What the last check of shape, trigger flag, body, scale and layer saw: nothing needs a
-    // look while the collider's version, the set of bodies and the object's pose stamp stay.
+    // look while the collider's version and the set of bodies stay and the object is unchanged.
     bool checked = false;
     std::uint64_t checkedVersion = 0;
     std::uint64_t checkedBodies = 0;
-    std::uint64_t checkedAt = 0;
-    std::uint64_t stampBeforeWrite = 0;  // its pose stamp just before its body's pose was written
+    // Changed since the last check, and since the pose was last taken in (static colliders).
+    bool needsCheck = true, poseMoved = true;
+    bool listed = false;  // on the world's list of changed colliders
     // A collider following a body: the body pose it was last placed from.
     bool placed = false;
     btTransform placedFrom = btTransform::getIdentity();
 };
+
+// Puts a body on its world's list of bodies to visit (a move target or a velocity was set).
+void ActivateBody(BodyRecord& b);
 
 struct JointRecord {
     CharacterJoint* joint = nullptr;

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/core/log.h"
@@ -115,6 +114,12 @@ struct PendingEvent {
     Vector3 relativeVelocity;
 };
 
+// A collider a sweep met.
+struct SweepHit {
+    ColliderRecord* target;
+    btVector3 point, normal;
+};
+
 struct PhysicsWorldImpl {
     using PairKey = std::pair<std::uint64_t, std::uint64_t>;
 
@@ -139,19 +144,29 @@ struct PhysicsWorldImpl {
     std::vector<std::unique_ptr<BodyRecord>> bodies;        // creation order
     std::vector<std::unique_ptr<ColliderRecord>> colliders;  // creation order
     std::vector<std::unique_ptr<JointRecord>> joints;        // creation order
-    std::unordered_map<const PhysicsBody*, BodyRecord*> bodyIndex;
-    std::unordered_map<const SceneObject*, BodyRecord*> bodyByObject;
-    std::unordered_map<const Collider*, ColliderRecord*> colliderIndex;
+    // The body on each object (the newest where there are two), sorted by object.
+    std::vector<std::pair<const SceneObject*, BodyRecord*>> bodyByObject;
     std::vector<std::unique_ptr<btCollisionShape>> retired;  // freed at the end of the next sync
     using PairList = std::vector<std::pair<PairKey, PairInfo>>;  // sorted by key
     PairList pairs;                                          // touching after the last step
     PairList sparePairs;                                     // storage for the next step's list
     std::vector<PendingEvent> events;
+    std::vector<PendingEvent> spareEvents;  // storage for the next step's events
     bool allDirty = false;
+    bool someDirty = false;  // a body or collider is marked dirty
+    // Bodies to visit at the next sync, by creation order (see BodyRecord::active).
+    std::vector<BodyRecord*> activeBodies;
+    // Colliders whose object, shape or trigger flag changed since the last sync, as flagged.
+    std::vector<ColliderRecord*> changedColliders;
+    std::uint64_t checkedBodies = 0;  // bodiesVersion when every collider was last checked
+    const BodyRecord* writing = nullptr;  // the body whose pose WriteBack is writing
+    std::vector<ColliderRecord*> poseVisits;  // SyncPoses' list, kept to reuse its storage
+    std::vector<SweepHit> sweepHits;          // the same for the sweeps
     std::uint64_t bodiesVersion = 0;  // counts changes to the bodies in the world
     double simulationSeconds = 0;  // spent inside Bullet's stepSimulation
     std::vector<BodyRecord*> writeOrder;  // WriteBack's list, kept to reuse its storage
     std::vector<const ColliderRecord*> triggerObjects;  // triggers in the Bullet world, for the sweeps
+    std::vector<ColliderRecord*> followers;  // of those, the ones placed from their body, creation order
     bool triggerObjectsStale = true;
 
     PhysicsWorldImpl() {
@@ -169,6 +184,7 @@ struct PhysicsWorldImpl {
         }
         for (auto& c : colliders) {
             if (c->inWorld) world.removeCollisionObject(c->object.get());
+            if (c->collider) c->collider->record_ = nullptr;
         }
         for (auto& b : bodies) {
             if (b->inBullet) world.removeRigidBody(b->rb.get());
@@ -218,19 +234,67 @@ struct PhysicsWorldImpl {
 
     BodyRecord* FindBody(const Rigidbody* rb) const {
         auto* pb = dynamic_cast<const PhysicsBody*>(rb);
-        if (!pb) return nullptr;
-        auto it = bodyIndex.find(pb);
-        return it == bodyIndex.end() ? nullptr : it->second;
+        return pb && pb->record_ && pb->record_->world == this ? pb->record_ : nullptr;
+    }
+
+    using ObjectBodies = std::vector<std::pair<const SceneObject*, BodyRecord*>>;
+    static ObjectBodies::const_iterator FindObjectBody(const ObjectBodies& list, const SceneObject* o) {
+        return std::lower_bound(list.begin(), list.end(), o, [](const auto& e, const SceneObject* k) {
+            return std::less<const SceneObject*>()(e.first, k);
+        });
     }
 
     // The body a collider on `object` belongs to: the nearest body in the world on it or above.
     BodyRecord* BodyAbove(const SceneObject& object) const {
         if (bodyByObject.empty()) return nullptr;
         for (const SceneObject* o = &object; o; o = o->parent()) {
-            auto it = bodyByObject.find(o);
-            if (it != bodyByObject.end()) return it->second;
+            auto it = FindObjectBody(bodyByObject, o);
+            if (it != bodyByObject.end() && it->first == o) return it->second;
         }
         return nullptr;
+    }
+
+    // ---- Change tracking
+
+    void MarkDirty(BodyRecord& b) {
+        b.dirty = true;
+        someDirty = true;
+    }
+    void MarkDirty(ColliderRecord& c) {
+        c.dirty = true;
+        someDirty = true;
+    }
+
+    void Activate(BodyRecord& b) {
+        if (b.active) return;
+        b.active = true;
+        auto at = std::upper_bound(activeBodies.begin(), activeBodies.end(), b.seq,
+                                   [](std::uint64_t s, const BodyRecord* r) { return s < r->seq; });
+        activeBodies.insert(at, &b);
+    }
+
+    void ListChanged(ColliderRecord& c) {
+        if (c.listed) return;
+        c.listed = true;
+        changedColliders.push_back(&c);
+    }
+
+    void BodyObjectChanged(BodyRecord& b) {
+        if (&b == writing) return;  // its own new pose, already taken in
+        b.layerMoved = b.poseMoved = true;
+        Activate(b);
+    }
+
+    void ColliderObjectChanged(ColliderRecord& c) {
+        // A body's new pose leaves the shapes, layers and bodies of its colliders as they were.
+        if (writing && c.body == writing && !c.needsCheck) return;
+        c.needsCheck = c.poseMoved = true;
+        ListChanged(c);
+    }
+
+    template <typename T>
+    static void Unlist(std::vector<T*>& list, const T* r) {
+        list.erase(std::remove(list.begin(), list.end(), r), list.end());
     }
 
     ColliderRecord* ColliderOf(const btCollisionObject* o, int index) const {
@@ -280,8 +344,10 @@ struct PhysicsWorldImpl {
 
     void GatherTriggerObjects() {
         triggerObjects.clear();
+        followers.clear();
         for (auto& c : colliders) {
             if (c->trigger && c->object && c->inWorld) triggerObjects.push_back(c.get());
+            if (c->body && c->object && c->inWorld) followers.push_back(c.get());
         }
         triggerObjectsStale = false;
     }
@@ -294,52 +360,62 @@ struct PhysicsWorldImpl {
 
     // ---- Sync: take in every change since the last step or query
 
+    // Looks again at a collider's shape, trigger flag, body, scale and layer where one may have
+    // changed since the last look.
+    void Check(ColliderRecord& c) {
+        const SceneObject& o = c.collider->sceneObject();
+        const bool sameBodies = c.checked && c.checkedBodies == bodiesVersion;
+        if (sameBodies && c.checkedVersion == c.collider->version() && !c.needsCheck) return;
+        c.needsCheck = false;
+        c.checked = true;
+        c.checkedVersion = c.collider->version();
+        c.checkedBodies = bodiesVersion;
+        // With the same bodies, a collider on its body's own object still belongs to it.
+        BodyRecord* b = sameBodies && c.body && &c.body->body->sceneObject() == &o ? c.body : BodyAbove(o);
+        bool trigger = c.collider->isTrigger();
+        ColliderShape desc = c.collider->shape();
+        Vector3 scale = o.lossyScale();
+        int layer = o.layer();
+        bool changed = b != c.body || trigger != c.trigger || !(desc == c.desc) || !Same(scale, c.builtScale);
+        if (changed) {
+            MarkDirty(c);
+            if (c.body) MarkDirty(*c.body);
+            if (b) MarkDirty(*b);
+        }
+        if (layer != c.layer) {
+            if (c.object) MarkDirty(c);  // a static collider or trigger filters by its own layer
+            c.layer = layer;
+        }
+    }
+
     void Sync(bool stepping, float dt) {
-        // A. What changed.
+        // A. What changed: only records whose objects, shapes or bodies changed need a look.
         if (allDirty) {
-            for (auto& b : bodies) b->dirty = true;
-            for (auto& c : colliders) c->dirty = true;
+            for (auto& b : bodies) MarkDirty(*b);
+            for (auto& c : colliders) MarkDirty(*c);
             allDirty = false;
         }
-        bool anyDirty = false;
-        for (auto& b : bodies) {
-            int layer = b->body->sceneObject().layer();
-            if (layer != b->layer) b->dirty = true;
-            anyDirty |= b->dirty;
+        for (BodyRecord* b : activeBodies) {
+            if (!b->layerMoved) continue;
+            b->layerMoved = false;
+            if (b->body->sceneObject().layer() != b->layer) MarkDirty(*b);
         }
-        for (auto& cp : colliders) {
-            ColliderRecord& c = *cp;
-            anyDirty |= c.dirty;
-            const SceneObject& o = c.collider->sceneObject();
-            const bool sameBodies = c.checked && c.checkedBodies == bodiesVersion;
-            if (sameBodies && c.checkedVersion == c.collider->version() && o.poseStamp() <= c.checkedAt) continue;
-            c.checked = true;
-            c.checkedVersion = c.collider->version();
-            c.checkedBodies = bodiesVersion;
-            c.checkedAt = o.engine().sceneChanges();
-            // With the same bodies, a collider on its body's own object still belongs to it.
-            BodyRecord* b = sameBodies && c.body && &c.body->body->sceneObject() == &o ? c.body : BodyAbove(o);
-            bool trigger = c.collider->isTrigger();
-            ColliderShape desc = c.collider->shape();
-            Vector3 scale = o.lossyScale();
-            int layer = o.layer();
-            bool changed = b != c.body || trigger != c.trigger || !(desc == c.desc) || !Same(scale, c.builtScale);
-            if (changed) {
-                c.dirty = true;
-                if (c.body) c.body->dirty = true;
-                if (b) b->dirty = true;
-            }
-            if (layer != c.layer) {
-                if (c.object) c.dirty = true;  // a static collider or trigger filters by its own layer
-                c.layer = layer;
-            }
-            anyDirty |= c.dirty || (b && b->dirty) || (c.body && c.body->dirty);
+        if (checkedBodies != bodiesVersion) {
+            for (auto& c : colliders) Check(*c);  // any collider may belong to another body now
+            checkedBodies = bodiesVersion;
+        } else {
+            for (ColliderRecord* c : changedColliders) Check(*c);
         }
-        if (anyDirty) Rebuild();
+        if (someDirty) {
+            Rebuild();
+            someDirty = false;
+        }
         for (auto& j : joints) {
             if (j->dirty || !j->constraint) BuildJoint(*j);
         }
         SyncPoses(stepping, dt);
+        for (ColliderRecord* c : changedColliders) c->listed = false;
+        changedColliders.clear();
         retired.clear();
     }
 
@@ -347,7 +423,7 @@ struct PhysicsWorldImpl {
     void Rebuild() {
         for (auto& b : bodies) {
             if (!b->dirty) continue;
-            for (auto* t : b->triggers) t->dirty = true;
+            for (auto* t : b->triggers) MarkDirty(*t);
         }
         // B. Take out what will be rebuilt.
         for (auto& b : bodies) {
@@ -390,7 +466,7 @@ struct PhysicsWorldImpl {
                     c.writtenPos = o.position();
                     c.writtenRot = o.rotation();
                     c.written = true;
-                    c.writtenAt = o.engine().sceneChanges();
+                    c.poseMoved = false;
                 }
             } else {
                 c.object.reset();
@@ -418,18 +494,21 @@ struct PhysicsWorldImpl {
         }
     }
 
-    // E. Poses: transforms moved by game code, kinematic targets.
+    // E. Poses: transforms moved by game code, kinematic targets. Only the active bodies are
+    // visited: any other is a kinematic body that the last step left where it was, and its
+    // object has not changed since.
     void SyncPoses(bool stepping, float dt) {
-        for (auto& bp : bodies) {
+        if (triggerObjectsStale) GatherTriggerObjects();
+        for (BodyRecord* bp : activeBodies) {
             BodyRecord& b = *bp;
             const SceneObject& o = b.body->sceneObject();
             // A pose is read again only where the transforms changed since it was taken in.
             // Unmoved, the object's pose is the one last taken in or written, bit for bit.
-            const bool moved = !b.written || o.poseStamp() > b.writtenAt;
+            const bool moved = !b.written || b.poseMoved;
             Vector3 p = moved ? o.position() : b.writtenPos;
             Quaternion q = moved ? o.rotation() : b.writtenRot;
             if (moved) {
-                b.writtenAt = o.engine().sceneChanges();
+                b.poseMoved = false;
                 const bool teleported = !b.written || !Same(p, b.writtenPos) || !Same(q, b.writtenRot);
                 b.writtenPos = p;
                 b.writtenRot = q;
@@ -444,7 +523,8 @@ struct PhysicsWorldImpl {
             }
             if (!stepping) continue;
             b.start = b.rb->getWorldTransform();
-            if (b.hasMoveTarget || b.hasRotateTarget) {
+            const bool targeted = b.hasMoveTarget || b.hasRotateTarget;
+            if (targeted) {
                 btTransform t = b.BodyPose(b.hasRotateTarget ? b.targetRot : q, b.hasMoveTarget ? b.targetPos : p);
                 b.rb->setWorldTransform(t);
                 if (b.dynamic()) {
@@ -471,11 +551,32 @@ struct PhysicsWorldImpl {
                     b.rb->setLinearVelocity(b.preLinear);
                     b.rb->setAngularVelocity(b.preAngular);
                 }
+                // Left where it was, the next steps would do the same again until something
+                // moves it: it may leave the list.
+                const btVector3 zero(0, 0, 0);
+                b.settled = !targeted && SameTransform(b.start, b.end) && SameBits(b.preLinear, zero) &&
+                            SameBits(b.preAngular, zero);
             }
         }
-        for (auto& cp : colliders) {
+        // Colliders placed from a body visited above (or not placed yet), and static colliders
+        // whose objects changed, in creation order.
+        std::vector<ColliderRecord*>& visits = poseVisits;
+        visits.clear();
+        for (ColliderRecord* c : followers) {
+            if (!c->placed || c->body->active) visits.push_back(c);
+        }
+        bool statics = false;
+        for (ColliderRecord* c : changedColliders) {
+            if (c->poseMoved && !c->body && c->object && c->inWorld) {
+                visits.push_back(c);
+                statics = true;
+            }
+        }
+        if (statics) {
+            std::sort(visits.begin(), visits.end(), [](const ColliderRecord* x, const ColliderRecord* y) { return x->seq < y->seq; });
+        }
+        for (ColliderRecord* cp : visits) {
             ColliderRecord& c = *cp;
-            if (!c.object || !c.inWorld) continue;
             if (c.body) {
                 // Placed again from the same body pose, it would land where it is.
                 const btTransform& from = stepping ? c.body->end : c.body->rb->getWorldTransform();
@@ -492,8 +593,8 @@ struct PhysicsWorldImpl {
                 continue;
             }
             const SceneObject& o = c.collider->sceneObject();
-            if (c.written && o.poseStamp() <= c.writtenAt) continue;
-            c.writtenAt = o.engine().sceneChanges();
+            if (c.written && !c.poseMoved) continue;
+            c.poseMoved = false;
             Vector3 p = o.position();
             Quaternion q = o.rotation();
             if (!c.written || !Same(p, c.writtenPos) || !Same(q, c.writtenRot)) {
@@ -505,6 +606,16 @@ struct PhysicsWorldImpl {
                 c.writtenRot = q;
                 c.written = true;
             }
+        }
+        if (stepping) {
+            // Kinematic bodies that stayed where they were leave the list until moved again.
+            auto out = std::remove_if(activeBodies.begin(), activeBodies.end(), [](BodyRecord* b) {
+                if (!b->settled) return false;
+                b->settled = false;
+                b->active = false;
+                return true;
+            });
+            activeBodies.erase(out, activeBodies.end());
         }
     }
 
@@ -609,7 +720,9 @@ struct PhysicsWorldImpl {
         b.writtenPos = o.position();
         b.writtenRot = o.rotation();
         b.written = true;
-        b.writtenAt = o.engine().sceneChanges();
+        b.poseMoved = false;
+        b.settled = false;
+        Activate(b);
         // A kinematic body without solids only carries triggers: the world places them itself.
         b.inBullet = !(body.kinematic_ && b.solids.empty());
         if (b.inBullet) world.addRigidBody(b.rb.get(), 1, -1);
@@ -684,12 +797,13 @@ struct PhysicsWorldImpl {
     }
 
     void WriteBack() {
+        // Only active bodies can have moved in the step.
         std::vector<BodyRecord*>& order = writeOrder;
         order.clear();
-        for (auto& b : bodies) {
+        for (BodyRecord* b : activeBodies) {
             if (!b->inWorld) continue;
             b->depth = Depth(&b->body->sceneObject());
-            order.push_back(b.get());
+            order.push_back(b);
         }
         // Parents first, then in creation order (as the records are kept); the keys are unique, so
         // no stable sort (and no buffer) is needed, and mostly none at all (the records are in
@@ -708,22 +822,16 @@ struct PhysicsWorldImpl {
             Quaternion q;
             b->ObjectPose(t, p, q);
             if (!dynamic && Same(p, b->writtenPos) && Same(q, b->writtenRot)) continue;
-            // A new pose leaves the shapes, layers and bodies of the body's colliders as they were:
-            // those checked since their objects last changed need no look at the next sync.
-            auto noteStamp = [](ColliderRecord* c) { c->stampBeforeWrite = c->collider->sceneObject().poseStamp(); };
-            for (auto* c : b->solids) noteStamp(c);
-            for (auto* c : b->triggers) noteStamp(c);
+            // The body's own records take no note of the write (see ColliderObjectChanged);
+            // records below it do.
+            writing = b;
             o.SetPosition(p);
             o.SetRotation(q);
+            writing = nullptr;
             // A root keeps the values as given; below a parent they pass through its frame.
             b->writtenPos = o.parent() ? o.position() : p;
             b->writtenRot = o.parent() ? o.rotation() : q;
-            b->writtenAt = o.engine().sceneChanges();
-            auto stillChecked = [&](ColliderRecord* c) {
-                if (c->checked && c->checkedAt >= c->stampBeforeWrite) c->checkedAt = b->writtenAt;
-            };
-            for (auto* c : b->solids) stillChecked(c);
-            for (auto* c : b->triggers) stillChecked(c);
+            b->layerMoved = b->poseMoved = false;
         }
     }
 
@@ -783,11 +891,7 @@ struct PhysicsWorldImpl {
         const PhysicsWorldImpl* impl = nullptr;
         const btCollisionObject* self = nullptr;
         bool triggersOnly = false;
-        struct Hit {
-            ColliderRecord* target;
-            btVector3 point, normal;
-        };
-        std::vector<Hit> hits;
+        std::vector<SweepHit>* hits = nullptr;
 
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -804,7 +908,7 @@ struct PhysicsWorldImpl {
             if (target) {
                 btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                                  : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-                hits.push_back({target, r.m_hitPointLocal, n});
+                hits->push_back({target, r.m_hitPointLocal, n});
             }
             return m_closestHitFraction;
         }
@@ -854,9 +958,11 @@ struct PhysicsWorldImpl {
             collector.impl = this;
             collector.self = self;
             collector.triggersOnly = triggersOnly;
+            sweepHits.clear();
+            collector.hits = &sweepHits;
             world.convexSweepTest(static_cast<const btConvexShape*>(c->shape.get()), b.start * c->local, b.end * c->local,
                                   collector);
-            for (auto& h : collector.hits) {
+            for (const SweepHit& h : sweepHits) {
                 if (h.target->body == &b) continue;
                 // The normal points from the target towards the mover.
                 AddPair(now, c, h.target, h.point, h.normal, 0);
@@ -898,18 +1004,19 @@ struct PhysicsWorldImpl {
             btVector3 point = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
             AddPair(now, c0, c1, point, pt.m_normalWorldOnB, pt.getDistance());
         }
-        for (auto& b : bodies) {
+        // A body that is not active did not move in the step: it has nothing to sweep.
+        for (BodyRecord* b : activeBodies) {
             if (b->inWorld && b->body->detectCollisions()) Sweep(now, *b);
         }
         Normalise(now);
         events.clear();
-        for (auto& [key, info] : now) {
-            if (Has(pairs, key)) continue;
-            bool impact = !info.trigger;
-            events.emplace_back(impact ? PendingEvent::Kind::Impact : PendingEvent::Kind::Entered, info);
+        // New pairs, impacts first, then entered areas.
+        for (bool impacts : {true, false}) {
+            for (auto& [key, info] : now) {
+                if (info.trigger == impacts || Has(pairs, key)) continue;
+                events.emplace_back(impacts ? PendingEvent::Kind::Impact : PendingEvent::Kind::Entered, info);
+            }
         }
-        std::stable_partition(events.begin(), events.end(),
-                              [](const PendingEvent& e) { return e.kind == PendingEvent::Kind::Impact; });
         for (auto& [key, info] : pairs) {
             if (info.trigger && !Has(now, key)) events.emplace_back(PendingEvent::Kind::Left, info);
         }
@@ -918,6 +1025,21 @@ struct PhysicsWorldImpl {
         pairs = std::move(now);
     }
 };
+
+void Record::PoseChanged() {
+    if (kind == Kind::Body) {
+        world->BodyObjectChanged(static_cast<BodyRecord&>(*this));
+    } else {
+        world->ColliderObjectChanged(static_cast<ColliderRecord&>(*this));
+    }
+}
+
+void ActivateBody(BodyRecord& b) { b.world->Activate(b); }
+
+void Collider::NoteChanged() {
+    record_->needsCheck = true;
+    record_->world->ListChanged(*record_);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Delivery
@@ -971,8 +1093,10 @@ void PhysicsWorld::Simulate(double seconds) {
 double PhysicsWorld::simulationSeconds() const { return impl_->simulationSeconds; }
 
 void PhysicsWorld::DeliverEvents() {
-    auto events = std::move(impl_->events);
-    impl_->events.clear();
+    // The step's events change places with the spare storage, which goes back once delivered.
+    std::vector<PendingEvent> events = std::move(impl_->spareEvents);
+    events.clear();
+    events.swap(impl_->events);
     for (auto& e : events) {
         for (int side = 0; side < 2; ++side) {
             Collider* self = side == 0 ? e.a.get() : e.b.get();
@@ -1002,6 +1126,8 @@ void PhysicsWorld::DeliverEvents() {
             }
         }
     }
+    events.clear();
+    if (events.capacity() > impl_->spareEvents.capacity()) impl_->spareEvents = std::move(events);
 }
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
@@ -1086,7 +1212,7 @@ Vector3 PhysicsWorld::gravity() const { return FromBt(impl_->gravity); }
 void PhysicsWorld::SetGravity(const Vector3& g) {
     impl_->gravity = ToBt(g);
     impl_->world.setGravity(impl_->gravity);
-    for (auto& b : impl_->bodies) b->dirty = true;
+    for (auto& b : impl_->bodies) impl_->MarkDirty(*b);
 }
 
 std::uint64_t PhysicsWorld::StateHash() const {
@@ -1122,25 +1248,28 @@ std::size_t PhysicsWorld::jointCount() const {
 }
 
 void PhysicsWorld::AddCollider(Collider& collider) {
-    if (impl_->colliderIndex.count(&collider)) return;
-    auto rec = std::make_unique<ColliderRecord>();
+    if (collider.record_) return;
+    auto rec = std::make_unique<ColliderRecord>(impl_.get());
     rec->collider = &collider;
     rec->seq = collider.creationIndex();
     rec->layer = collider.sceneObject().layer();
-    impl_->colliderIndex[&collider] = rec.get();
+    collider.record_ = rec.get();
+    collider.sceneObject().AddPoseWatcher(*rec);
+    impl_->ListChanged(*rec);
+    impl_->someDirty = true;
     auto& list = impl_->colliders;
     auto at = std::upper_bound(list.begin(), list.end(), rec->seq, [](std::uint64_t s, const auto& r) { return s < r->seq; });
     list.insert(at, std::move(rec));
 }
 
 void PhysicsWorld::RemoveCollider(Collider& collider) {
-    auto it = impl_->colliderIndex.find(&collider);
-    if (it == impl_->colliderIndex.end()) return;
-    ColliderRecord* rec = it->second;
-    impl_->colliderIndex.erase(it);
+    ColliderRecord* rec = collider.record_;
+    if (!rec) return;
+    collider.record_ = nullptr;
     impl_->TakeColliderOut(*rec);
+    PhysicsWorldImpl::Unlist(impl_->changedColliders, rec);
     if (rec->body) {
-        rec->body->dirty = true;
+        impl_->MarkDirty(*rec->body);
         auto& s = rec->body->solids;
         auto& t = rec->body->triggers;
         s.erase(std::remove(s.begin(), s.end(), rec), s.end());
@@ -1155,14 +1284,21 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
 }
 
 void PhysicsWorld::AddBody(PhysicsBody& body) {
-    if (impl_->bodyIndex.count(&body)) return;
-    auto rec = std::make_unique<BodyRecord>();
-    rec->world = impl_.get();
+    if (body.record_) return;
+    auto rec = std::make_unique<BodyRecord>(impl_.get());
     rec->body = &body;
     rec->seq = body.creationIndex();
     body.record_ = rec.get();
-    impl_->bodyIndex[&body] = rec.get();
-    impl_->bodyByObject[&body.sceneObject()] = rec.get();
+    auto& byObject = impl_->bodyByObject;
+    const SceneObject* object = &body.sceneObject();
+    auto slot = PhysicsWorldImpl::FindObjectBody(byObject, object);
+    if (slot != byObject.end() && slot->first == object) {
+        byObject[slot - byObject.begin()].second = rec.get();
+    } else {
+        byObject.insert(slot, {object, rec.get()});
+    }
+    body.sceneObject().AddPoseWatcher(*rec);
+    impl_->someDirty = true;
     impl_->bodiesVersion++;
     auto& list = impl_->bodies;
     auto at = std::upper_bound(list.begin(), list.end(), rec->seq, [](std::uint64_t s, const auto& r) { return s < r->seq; });
@@ -1170,14 +1306,15 @@ void PhysicsWorld::AddBody(PhysicsBody& body) {
 }
 
 void PhysicsWorld::RemoveBody(PhysicsBody& body) {
-    auto it = impl_->bodyIndex.find(&body);
-    if (it == impl_->bodyIndex.end()) return;
-    BodyRecord* rec = it->second;
-    impl_->bodyIndex.erase(it);
+    BodyRecord* rec = body.record_;
+    if (!rec) return;
     impl_->bodiesVersion++;
-    if (auto at = impl_->bodyByObject.find(&body.sceneObject()); at != impl_->bodyByObject.end() && at->second == rec) {
-        impl_->bodyByObject.erase(at);
+    auto& byObject = impl_->bodyByObject;
+    if (auto at = PhysicsWorldImpl::FindObjectBody(byObject, &body.sceneObject());
+        at != byObject.end() && at->first == &body.sceneObject() && at->second == rec) {
+        byObject.erase(at);
     }
+    PhysicsWorldImpl::Unlist(impl_->activeBodies, rec);
     impl_->TakeBodyOut(*rec);
     if (rec->rb) {
         body.velocity_ = FromBt(rec->rb->getLinearVelocity());
@@ -1188,7 +1325,7 @@ void PhysicsWorld::RemoveBody(PhysicsBody& body) {
         if (c->body == rec) {
             impl_->TakeColliderOut(*c);
             c->body = nullptr;
-            c->dirty = true;
+            impl_->MarkDirty(*c);
         }
     }
     if (rec->compound) impl_->retired.push_back(std::move(rec->compound));
@@ -1197,8 +1334,7 @@ void PhysicsWorld::RemoveBody(PhysicsBody& body) {
 }
 
 void PhysicsWorld::BodyChanged(PhysicsBody& body) {
-    auto it = impl_->bodyIndex.find(&body);
-    if (it != impl_->bodyIndex.end()) it->second->dirty = true;
+    if (body.record_) impl_->MarkDirty(*body.record_);
 }
 
 void PhysicsWorld::AddJoint(CharacterJoint& joint) {
