@@ -35,8 +35,12 @@ void SceneObject::MarkChanged() {
     if (watchedBelow_ != 0) NotifyPoseWatchers();
 }
 
+PoseWatcher::~PoseWatcher() {
+    if (watched_) watched_->RemovePoseWatcher(*this);
+}
+
 void SceneObject::NotifyPoseWatchers() const {
-    for (PoseWatcher* w = poseWatchers_; w; w = w->next_) w->PoseChanged();
+    for (PoseWatcher* w = poseWatchers_; w; w = w->next_) w->changes_ = 0xff;
     if (watchedBelow_ == ownWatchers_) return;
     for (const SceneObject* child : children_) {
         if (child->watchedBelow_ != 0) child->NotifyPoseWatchers();

@@ -22,25 +22,27 @@ namespace platform {
 class Engine;
 class SceneObject;
 
-// Told when the local transform, parent or layer of its object or of one of the object's
-// ancestors changes. Held in a list on the object (no storage of the object's own); the
-// watcher removes itself before it goes.
+// Marked when the local transform, parent or layer of its object or of one of the object's
+// ancestors changes: every bit of changes() is set, and the owner clears the bits it has taken
+// in. Held in a list on the object, so watching takes no storage of the object's own; a watcher
+// leaves its object when destroyed, and is let go when the object goes first.
 class PoseWatcher {
 public:
-    SceneObject* watched() const { return watched_; }
-
-protected:
     PoseWatcher() = default;
     PoseWatcher(const PoseWatcher&) = delete;
     PoseWatcher& operator=(const PoseWatcher&) = delete;
-    ~PoseWatcher() = default;
-    // Called inside the change: only note it; the scene must not be changed from here.
-    virtual void PoseChanged() = 0;
+    ~PoseWatcher();
+
+    SceneObject* watched() const { return watched_; }
+    std::uint8_t changes() const { return changes_; }
+    void MarkChanges(std::uint8_t bits) { changes_ |= bits; }
+    void ClearChanges(std::uint8_t bits) { changes_ &= static_cast<std::uint8_t>(~bits); }
 
 private:
     friend class SceneObject;
     SceneObject* watched_ = nullptr;
     PoseWatcher* next_ = nullptr;
+    std::uint8_t changes_ = 0xff;
 };
 
 class SceneObject : public EngineObject {
@@ -228,7 +230,7 @@ private:
     }
     void DetachFromParent();
     void MarkChanged();
-    // Tells the watchers of this object and of every watched object below it.
+    // Marks the watchers of this object and of every watched object below it.
     void NotifyPoseWatchers() const;
     // Adds `delta` to the watcher counts of every ancestor.
     void AddWatchedAbove(std::int64_t delta) const;

@@ -46,7 +46,6 @@ void PhysicsBody::MovePosition(const Vector3& p) {
     }
     record_->hasMoveTarget = true;
     record_->targetPos = p;
-    ActivateBody(*record_);
 }
 
 void PhysicsBody::MoveRotation(const Quaternion& q) {
@@ -56,7 +55,6 @@ void PhysicsBody::MoveRotation(const Quaternion& q) {
     }
     record_->hasRotateTarget = true;
     record_->targetRot = q.normalized();
-    ActivateBody(*record_);
 }
 
 // ---- Velocities
@@ -68,7 +66,7 @@ void PhysicsBody::SetVelocity(const Vector3& v) {
     if (record_ && record_->rb) {
         record_->rb->setLinearVelocity(ToBt(v));
         if (!kinematic_) record_->rb->activate(true);
-        ActivateBody(*record_);
+        record_->settled = false;  // the next step puts the velocity of a kinematic body right again
     }
 }
 
@@ -81,7 +79,7 @@ void PhysicsBody::SetAngularVelocity(const Vector3& w) {
     if (record_ && record_->rb) {
         record_->rb->setAngularVelocity(ToBt(w));
         if (!kinematic_) record_->rb->activate(true);
-        ActivateBody(*record_);
+        record_->settled = false;  // the next step puts the velocity of a kinematic body right again
     }
 }
 

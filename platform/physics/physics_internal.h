@@ -59,21 +59,22 @@ inline bool SameValues(const btMatrix3x3& a, const btMatrix3x3& b) {
 struct PhysicsWorldImpl;
 struct ColliderRecord;
 
-// A record watches its component's object: a change of its transform, parent or layer (or of an
-// ancestor's) flags the record for the next sync.
+// The bits of a record's changes() (see PoseWatcher), each cleared by the sync that takes it in.
+// Its object marks all of them when its transform, parent or layer changes (or an ancestor's).
+constexpr std::uint8_t kLayerChange = 1;  // a body's layer
+constexpr std::uint8_t kShapeChange = 2;  // a collider's shape, trigger flag, body, scale and layer
+constexpr std::uint8_t kPoseChange = 4;   // the object's pose
+
+// A record watches its component's object.
 struct Record : PoseWatcher {
     enum class Kind { Body, Collider };
-    Record(Kind k, PhysicsWorldImpl* w) : kind(k), world(w) {}
-    ~Record() {
-        if (SceneObject* o = watched()) o->RemovePoseWatcher(*this);
-    }
-    void PoseChanged() override;
+    explicit Record(Kind k) : kind(k) {}
     Kind kind;
-    PhysicsWorldImpl* world;
 };
 
 struct BodyRecord : Record {
-    explicit BodyRecord(PhysicsWorldImpl* w) : Record(Kind::Body, w) {}
+    BodyRecord() : Record(Kind::Body) {}
+    PhysicsWorldImpl* world = nullptr;
     PhysicsBody* body = nullptr;
     std::uint64_t seq = 0;
     std::unique_ptr<btRigidBody> rb;
@@ -87,12 +88,10 @@ struct BodyRecord : Record {
     bool inBullet = false;  // its Bullet body is in the Bullet world (not for kinematic bodies without solids)
     bool dirty = true;
     int layer = 0;
-    // The object changed since the layer and the pose were last taken in.
-    bool layerMoved = false, poseMoved = false;
-    // On the world's list of bodies to visit: dynamic, moving, changed or just built. A kinematic
-    // body leaves it after a step that left it where it was.
-    bool active = false;
-    bool settled = false;  // the step being prepared leaves it where it was
+    // A kinematic body the last step left where it was, with no velocity: while nothing moves
+    // it, the syncs skip it (and mark it skipped for the step that follows).
+    bool settled = false;
+    bool skipped = false;
     // The object's pose as the world last wrote or read it; a difference is a teleport.
     Vector3 writtenPos;
     Quaternion writtenRot;
@@ -163,7 +162,7 @@ struct BodyRecord : Record {
 };
 
 struct ColliderRecord : Record {
-    explicit ColliderRecord(PhysicsWorldImpl* w) : Record(Kind::Collider, w) {}
+    ColliderRecord() : Record(Kind::Collider) {}
     Collider* collider = nullptr;
     std::uint64_t seq = 0;
     ColliderShape desc;
@@ -181,20 +180,14 @@ struct ColliderRecord : Record {
     Quaternion writtenRot;
     bool written = false;
     // What the last check of shape, trigger flag, body, scale and layer saw: nothing needs a
-    // look while the collider's version and the set of bodies stay and the object is unchanged.
+    // look while the set of bodies stays and kShapeChange is clear.
     bool checked = false;
-    std::uint64_t checkedVersion = 0;
     std::uint64_t checkedBodies = 0;
-    // Changed since the last check, and since the pose was last taken in (static colliders).
-    bool needsCheck = true, poseMoved = true;
-    bool listed = false;  // on the world's list of changed colliders
+    bool checkedBefore = false;  // checked and unchanged just before its body's pose was written
     // A collider following a body: the body pose it was last placed from.
     bool placed = false;
     btTransform placedFrom = btTransform::getIdentity();
 };
-
-// Puts a body on its world's list of bodies to visit (a move target or a velocity was set).
-void ActivateBody(BodyRecord& b);
 
 struct JointRecord {
     CharacterJoint* joint = nullptr;

@@ -153,20 +153,11 @@ struct PhysicsWorldImpl {
     std::vector<PendingEvent> events;
     std::vector<PendingEvent> spareEvents;  // storage for the next step's events
     bool allDirty = false;
-    bool someDirty = false;  // a body or collider is marked dirty
-    // Bodies to visit at the next sync, by creation order (see BodyRecord::active).
-    std::vector<BodyRecord*> activeBodies;
-    // Colliders whose object, shape or trigger flag changed since the last sync, as flagged.
-    std::vector<ColliderRecord*> changedColliders;
-    std::uint64_t checkedBodies = 0;  // bodiesVersion when every collider was last checked
-    const BodyRecord* writing = nullptr;  // the body whose pose WriteBack is writing
-    std::vector<ColliderRecord*> poseVisits;  // SyncPoses' list, kept to reuse its storage
-    std::vector<SweepHit> sweepHits;          // the same for the sweeps
+    std::vector<SweepHit> sweepHits;  // a sweep's hits, kept to reuse the storage
     std::uint64_t bodiesVersion = 0;  // counts changes to the bodies in the world
     double simulationSeconds = 0;  // spent inside Bullet's stepSimulation
     std::vector<BodyRecord*> writeOrder;  // WriteBack's list, kept to reuse its storage
     std::vector<const ColliderRecord*> triggerObjects;  // triggers in the Bullet world, for the sweeps
-    std::vector<ColliderRecord*> followers;  // of those, the ones placed from their body, creation order
     bool triggerObjectsStale = true;
 
     PhysicsWorldImpl() {
@@ -254,49 +245,6 @@ struct PhysicsWorldImpl {
         return nullptr;
     }
 
-    // ---- Change tracking
-
-    void MarkDirty(BodyRecord& b) {
-        b.dirty = true;
-        someDirty = true;
-    }
-    void MarkDirty(ColliderRecord& c) {
-        c.dirty = true;
-        someDirty = true;
-    }
-
-    void Activate(BodyRecord& b) {
-        if (b.active) return;
-        b.active = true;
-        auto at = std::upper_bound(activeBodies.begin(), activeBodies.end(), b.seq,
-                                   [](std::uint64_t s, const BodyRecord* r) { return s < r->seq; });
-        activeBodies.insert(at, &b);
-    }
-
-    void ListChanged(ColliderRecord& c) {
-        if (c.listed) return;
-        c.listed = true;
-        changedColliders.push_back(&c);
-    }
-
-    void BodyObjectChanged(BodyRecord& b) {
-        if (&b == writing) return;  // its own new pose, already taken in
-        b.layerMoved = b.poseMoved = true;
-        Activate(b);
-    }
-
-    void ColliderObjectChanged(ColliderRecord& c) {
-        // A body's new pose leaves the shapes, layers and bodies of its colliders as they were.
-        if (writing && c.body == writing && !c.needsCheck) return;
-        c.needsCheck = c.poseMoved = true;
-        ListChanged(c);
-    }
-
-    template <typename T>
-    static void Unlist(std::vector<T*>& list, const T* r) {
-        list.erase(std::remove(list.begin(), list.end(), r), list.end());
-    }
-
     ColliderRecord* ColliderOf(const btCollisionObject* o, int index) const {
         auto* r = static_cast<Record*>(o->getUserPointer());
         if (!r) return nullptr;
@@ -344,10 +292,8 @@ struct PhysicsWorldImpl {
 
     void GatherTriggerObjects() {
         triggerObjects.clear();
-        followers.clear();
         for (auto& c : colliders) {
             if (c->trigger && c->object && c->inWorld) triggerObjects.push_back(c.get());
-            if (c->body && c->object && c->inWorld) followers.push_back(c.get());
         }
         triggerObjectsStale = false;
     }
@@ -360,62 +306,54 @@ struct PhysicsWorldImpl {
 
     // ---- Sync: take in every change since the last step or query
 
-    // Looks again at a collider's shape, trigger flag, body, scale and layer where one may have
-    // changed since the last look.
-    void Check(ColliderRecord& c) {
-        const SceneObject& o = c.collider->sceneObject();
-        const bool sameBodies = c.checked && c.checkedBodies == bodiesVersion;
-        if (sameBodies && c.checkedVersion == c.collider->version() && !c.needsCheck) return;
-        c.needsCheck = false;
-        c.checked = true;
-        c.checkedVersion = c.collider->version();
-        c.checkedBodies = bodiesVersion;
-        // With the same bodies, a collider on its body's own object still belongs to it.
-        BodyRecord* b = sameBodies && c.body && &c.body->body->sceneObject() == &o ? c.body : BodyAbove(o);
-        bool trigger = c.collider->isTrigger();
-        ColliderShape desc = c.collider->shape();
-        Vector3 scale = o.lossyScale();
-        int layer = o.layer();
-        bool changed = b != c.body || trigger != c.trigger || !(desc == c.desc) || !Same(scale, c.builtScale);
-        if (changed) {
-            MarkDirty(c);
-            if (c.body) MarkDirty(*c.body);
-            if (b) MarkDirty(*b);
-        }
-        if (layer != c.layer) {
-            if (c.object) MarkDirty(c);  // a static collider or trigger filters by its own layer
-            c.layer = layer;
-        }
-    }
-
     void Sync(bool stepping, float dt) {
-        // A. What changed: only records whose objects, shapes or bodies changed need a look.
+        // A. What changed: a record's object marks it when its transform, parent or layer (or an
+        // ancestor's) changes, and a collider marks itself when its shape or trigger flag does.
         if (allDirty) {
-            for (auto& b : bodies) MarkDirty(*b);
-            for (auto& c : colliders) MarkDirty(*c);
+            for (auto& b : bodies) b->dirty = true;
+            for (auto& c : colliders) c->dirty = true;
             allDirty = false;
         }
-        for (BodyRecord* b : activeBodies) {
-            if (!b->layerMoved) continue;
-            b->layerMoved = false;
-            if (b->body->sceneObject().layer() != b->layer) MarkDirty(*b);
+        bool anyDirty = false;
+        for (auto& b : bodies) {
+            if (b->changes() & kLayerChange) {
+                b->ClearChanges(kLayerChange);
+                if (b->body->sceneObject().layer() != b->layer) b->dirty = true;
+            }
+            anyDirty |= b->dirty;
         }
-        if (checkedBodies != bodiesVersion) {
-            for (auto& c : colliders) Check(*c);  // any collider may belong to another body now
-            checkedBodies = bodiesVersion;
-        } else {
-            for (ColliderRecord* c : changedColliders) Check(*c);
+        for (auto& cp : colliders) {
+            ColliderRecord& c = *cp;
+            anyDirty |= c.dirty;
+            const bool sameBodies = c.checked && c.checkedBodies == bodiesVersion;
+            if (sameBodies && !(c.changes() & kShapeChange)) continue;
+            c.ClearChanges(kShapeChange);
+            c.checked = true;
+            c.checkedBodies = bodiesVersion;
+            const SceneObject& o = c.collider->sceneObject();
+            // With the same bodies, a collider on its body's own object still belongs to it.
+            BodyRecord* b = sameBodies && c.body && &c.body->body->sceneObject() == &o ? c.body : BodyAbove(o);
+            bool trigger = c.collider->isTrigger();
+            ColliderShape desc = c.collider->shape();
+            Vector3 scale = o.lossyScale();
+            int layer = o.layer();
+            bool changed = b != c.body || trigger != c.trigger || !(desc == c.desc) || !Same(scale, c.builtScale);
+            if (changed) {
+                c.dirty = true;
+                if (c.body) c.body->dirty = true;
+                if (b) b->dirty = true;
+            }
+            if (layer != c.layer) {
+                if (c.object) c.dirty = true;  // a static collider or trigger filters by its own layer
+                c.layer = layer;
+            }
+            anyDirty |= c.dirty || (b && b->dirty) || (c.body && c.body->dirty);
         }
-        if (someDirty) {
-            Rebuild();
-            someDirty = false;
-        }
+        if (anyDirty) Rebuild();
         for (auto& j : joints) {
             if (j->dirty || !j->constraint) BuildJoint(*j);
         }
         SyncPoses(stepping, dt);
-        for (ColliderRecord* c : changedColliders) c->listed = false;
-        changedColliders.clear();
         retired.clear();
     }
 
@@ -423,7 +361,7 @@ struct PhysicsWorldImpl {
     void Rebuild() {
         for (auto& b : bodies) {
             if (!b->dirty) continue;
-            for (auto* t : b->triggers) MarkDirty(*t);
+            for (auto* t : b->triggers) t->dirty = true;
         }
         // B. Take out what will be rebuilt.
         for (auto& b : bodies) {
@@ -466,7 +404,7 @@ struct PhysicsWorldImpl {
                     c.writtenPos = o.position();
                     c.writtenRot = o.rotation();
                     c.written = true;
-                    c.poseMoved = false;
+                    c.ClearChanges(kPoseChange);
                 }
             } else {
                 c.object.reset();
@@ -494,21 +432,23 @@ struct PhysicsWorldImpl {
         }
     }
 
-    // E. Poses: transforms moved by game code, kinematic targets. Only the active bodies are
-    // visited: any other is a kinematic body that the last step left where it was, and its
-    // object has not changed since.
+    // E. Poses: transforms moved by game code, kinematic targets. A kinematic body that the
+    // last step left where it was, with nothing moved since, is skipped: the step would leave
+    // it the same again.
     void SyncPoses(bool stepping, float dt) {
-        if (triggerObjectsStale) GatherTriggerObjects();
-        for (BodyRecord* bp : activeBodies) {
+        for (auto& bp : bodies) {
             BodyRecord& b = *bp;
-            const SceneObject& o = b.body->sceneObject();
             // A pose is read again only where the transforms changed since it was taken in.
             // Unmoved, the object's pose is the one last taken in or written, bit for bit.
-            const bool moved = !b.written || b.poseMoved;
+            const bool moved = !b.written || (b.changes() & kPoseChange);
+            const bool targeted = b.hasMoveTarget || b.hasRotateTarget;
+            b.skipped = b.settled && !moved && !targeted;
+            if (b.skipped) continue;
+            const SceneObject& o = b.body->sceneObject();
             Vector3 p = moved ? o.position() : b.writtenPos;
             Quaternion q = moved ? o.rotation() : b.writtenRot;
             if (moved) {
-                b.poseMoved = false;
+                b.ClearChanges(kPoseChange);
                 const bool teleported = !b.written || !Same(p, b.writtenPos) || !Same(q, b.writtenRot);
                 b.writtenPos = p;
                 b.writtenRot = q;
@@ -519,11 +459,11 @@ struct PhysicsWorldImpl {
                     b.rb->setInterpolationWorldTransform(t);
                     if (b.dynamic()) b.rb->activate(true);
                     if (!stepping && b.inBullet) world.updateSingleAabb(b.rb.get());
+                    b.settled = false;  // the next step starts from here
                 }
             }
             if (!stepping) continue;
             b.start = b.rb->getWorldTransform();
-            const bool targeted = b.hasMoveTarget || b.hasRotateTarget;
             if (targeted) {
                 btTransform t = b.BodyPose(b.hasRotateTarget ? b.targetRot : q, b.hasMoveTarget ? b.targetPos : p);
                 b.rb->setWorldTransform(t);
@@ -552,32 +492,18 @@ struct PhysicsWorldImpl {
                     b.rb->setAngularVelocity(b.preAngular);
                 }
                 // Left where it was, the next steps would do the same again until something
-                // moves it: it may leave the list.
+                // moves it.
                 const btVector3 zero(0, 0, 0);
                 b.settled = !targeted && SameTransform(b.start, b.end) && SameBits(b.preLinear, zero) &&
                             SameBits(b.preAngular, zero);
             }
         }
-        // Colliders placed from a body visited above (or not placed yet), and static colliders
-        // whose objects changed, in creation order.
-        std::vector<ColliderRecord*>& visits = poseVisits;
-        visits.clear();
-        for (ColliderRecord* c : followers) {
-            if (!c->placed || c->body->active) visits.push_back(c);
-        }
-        bool statics = false;
-        for (ColliderRecord* c : changedColliders) {
-            if (c->poseMoved && !c->body && c->object && c->inWorld) {
-                visits.push_back(c);
-                statics = true;
-            }
-        }
-        if (statics) {
-            std::sort(visits.begin(), visits.end(), [](const ColliderRecord* x, const ColliderRecord* y) { return x->seq < y->seq; });
-        }
-        for (ColliderRecord* cp : visits) {
+        for (auto& cp : colliders) {
             ColliderRecord& c = *cp;
+            if (!c.object || !c.inWorld) continue;
             if (c.body) {
+                // A skipped body is where its colliders were placed from.
+                if (c.placed && c.body->skipped) continue;
                 // Placed again from the same body pose, it would land where it is.
                 const btTransform& from = stepping ? c.body->end : c.body->rb->getWorldTransform();
                 if (c.placed && SameTransform(from, c.placedFrom)) continue;
@@ -593,8 +519,8 @@ struct PhysicsWorldImpl {
                 continue;
             }
             const SceneObject& o = c.collider->sceneObject();
-            if (c.written && !c.poseMoved) continue;
-            c.poseMoved = false;
+            if (c.written && !(c.changes() & kPoseChange)) continue;
+            c.ClearChanges(kPoseChange);
             Vector3 p = o.position();
             Quaternion q = o.rotation();
             if (!c.written || !Same(p, c.writtenPos) || !Same(q, c.writtenRot)) {
@@ -606,16 +532,6 @@ struct PhysicsWorldImpl {
                 c.writtenRot = q;
                 c.written = true;
             }
-        }
-        if (stepping) {
-            // Kinematic bodies that stayed where they were leave the list until moved again.
-            auto out = std::remove_if(activeBodies.begin(), activeBodies.end(), [](BodyRecord* b) {
-                if (!b->settled) return false;
-                b->settled = false;
-                b->active = false;
-                return true;
-            });
-            activeBodies.erase(out, activeBodies.end());
         }
     }
 
@@ -720,9 +636,8 @@ struct PhysicsWorldImpl {
         b.writtenPos = o.position();
         b.writtenRot = o.rotation();
         b.written = true;
-        b.poseMoved = false;
+        b.ClearChanges(kPoseChange);
         b.settled = false;
-        Activate(b);
         // A kinematic body without solids only carries triggers: the world places them itself.
         b.inBullet = !(body.kinematic_ && b.solids.empty());
         if (b.inBullet) world.addRigidBody(b.rb.get(), 1, -1);
@@ -797,11 +712,12 @@ struct PhysicsWorldImpl {
     }
 
     void WriteBack() {
-        // Only active bodies can have moved in the step.
+        // A body skipped at the sync did not move in the step.
         std::vector<BodyRecord*>& order = writeOrder;
         order.clear();
-        for (BodyRecord* b : activeBodies) {
-            if (!b->inWorld) continue;
+        for (auto& bp : bodies) {
+            BodyRecord* b = bp.get();
+            if (!b->inWorld || b->skipped) continue;
             b->depth = Depth(&b->body->sceneObject());
             order.push_back(b);
         }
@@ -822,16 +738,22 @@ struct PhysicsWorldImpl {
             Quaternion q;
             b->ObjectPose(t, p, q);
             if (!dynamic && Same(p, b->writtenPos) && Same(q, b->writtenRot)) continue;
-            // The body's own records take no note of the write (see ColliderObjectChanged);
-            // records below it do.
-            writing = b;
+            // A new pose leaves the shapes, layers and bodies of the body's colliders as they were:
+            // those checked since their objects last changed need no look at the next sync.
+            auto noteCheck = [](ColliderRecord* c) { c->checkedBefore = c->checked && !(c->changes() & kShapeChange); };
+            for (auto* c : b->solids) noteCheck(c);
+            for (auto* c : b->triggers) noteCheck(c);
             o.SetPosition(p);
             o.SetRotation(q);
-            writing = nullptr;
             // A root keeps the values as given; below a parent they pass through its frame.
             b->writtenPos = o.parent() ? o.position() : p;
             b->writtenRot = o.parent() ? o.rotation() : q;
-            b->layerMoved = b->poseMoved = false;
+            b->ClearChanges(kLayerChange | kPoseChange);
+            auto stillChecked = [](ColliderRecord* c) {
+                if (c->checkedBefore) c->ClearChanges(kShapeChange);
+            };
+            for (auto* c : b->solids) stillChecked(c);
+            for (auto* c : b->triggers) stillChecked(c);
         }
     }
 
@@ -1004,9 +926,9 @@ struct PhysicsWorldImpl {
             btVector3 point = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
             AddPair(now, c0, c1, point, pt.m_normalWorldOnB, pt.getDistance());
         }
-        // A body that is not active did not move in the step: it has nothing to sweep.
-        for (BodyRecord* b : activeBodies) {
-            if (b->inWorld && b->body->detectCollisions()) Sweep(now, *b);
+        // A body skipped at the sync did not move in the step: it has nothing to sweep.
+        for (auto& b : bodies) {
+            if (b->inWorld && !b->skipped && b->body->detectCollisions()) Sweep(now, *b);
         }
         Normalise(now);
         events.clear();
@@ -1026,20 +948,7 @@ struct PhysicsWorldImpl {
     }
 };
 
-void Record::PoseChanged() {
-    if (kind == Kind::Body) {
-        world->BodyObjectChanged(static_cast<BodyRecord&>(*this));
-    } else {
-        world->ColliderObjectChanged(static_cast<ColliderRecord&>(*this));
-    }
-}
-
-void ActivateBody(BodyRecord& b) { b.world->Activate(b); }
-
-void Collider::NoteChanged() {
-    record_->needsCheck = true;
-    record_->world->ListChanged(*record_);
-}
+void Collider::NoteChanged() { record_->MarkChanges(kShapeChange); }
 
 // ---------------------------------------------------------------------------------------------
 // Delivery
@@ -1212,7 +1121,7 @@ Vector3 PhysicsWorld::gravity() const { return FromBt(impl_->gravity); }
 void PhysicsWorld::SetGravity(const Vector3& g) {
     impl_->gravity = ToBt(g);
     impl_->world.setGravity(impl_->gravity);
-    for (auto& b : impl_->bodies) impl_->MarkDirty(*b);
+    for (auto& b : impl_->bodies) b->dirty = true;
 }
 
 std::uint64_t PhysicsWorld::StateHash() const {
@@ -1249,14 +1158,12 @@ std::size_t PhysicsWorld::jointCount() const {
 
 void PhysicsWorld::AddCollider(Collider& collider) {
     if (collider.record_) return;
-    auto rec = std::make_unique<ColliderRecord>(impl_.get());
+    auto rec = std::make_unique<ColliderRecord>();
     rec->collider = &collider;
     rec->seq = collider.creationIndex();
     rec->layer = collider.sceneObject().layer();
     collider.record_ = rec.get();
     collider.sceneObject().AddPoseWatcher(*rec);
-    impl_->ListChanged(*rec);
-    impl_->someDirty = true;
     auto& list = impl_->colliders;
     auto at = std::upper_bound(list.begin(), list.end(), rec->seq, [](std::uint64_t s, const auto& r) { return s < r->seq; });
     list.insert(at, std::move(rec));
@@ -1267,9 +1174,8 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
     if (!rec) return;
     collider.record_ = nullptr;
     impl_->TakeColliderOut(*rec);
-    PhysicsWorldImpl::Unlist(impl_->changedColliders, rec);
     if (rec->body) {
-        impl_->MarkDirty(*rec->body);
+        rec->body->dirty = true;
         auto& s = rec->body->solids;
         auto& t = rec->body->triggers;
         s.erase(std::remove(s.begin(), s.end(), rec), s.end());
@@ -1285,7 +1191,8 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
 
 void PhysicsWorld::AddBody(PhysicsBody& body) {
     if (body.record_) return;
-    auto rec = std::make_unique<BodyRecord>(impl_.get());
+    auto rec = std::make_unique<BodyRecord>();
+    rec->world = impl_.get();
     rec->body = &body;
     rec->seq = body.creationIndex();
     body.record_ = rec.get();
@@ -1298,7 +1205,6 @@ void PhysicsWorld::AddBody(PhysicsBody& body) {
         byObject.insert(slot, {object, rec.get()});
     }
     body.sceneObject().AddPoseWatcher(*rec);
-    impl_->someDirty = true;
     impl_->bodiesVersion++;
     auto& list = impl_->bodies;
     auto at = std::upper_bound(list.begin(), list.end(), rec->seq, [](std::uint64_t s, const auto& r) { return s < r->seq; });
@@ -1314,7 +1220,7 @@ void PhysicsWorld::RemoveBody(PhysicsBody& body) {
         at != byObject.end() && at->first == &body.sceneObject() && at->second == rec) {
         byObject.erase(at);
     }
-    PhysicsWorldImpl::Unlist(impl_->activeBodies, rec);
+
     impl_->TakeBodyOut(*rec);
     if (rec->rb) {
         body.velocity_ = FromBt(rec->rb->getLinearVelocity());
@@ -1325,7 +1231,7 @@ void PhysicsWorld::RemoveBody(PhysicsBody& body) {
         if (c->body == rec) {
             impl_->TakeColliderOut(*c);
             c->body = nullptr;
-            impl_->MarkDirty(*c);
+            c->dirty = true;
         }
     }
     if (rec->compound) impl_->retired.push_back(std::move(rec->compound));
@@ -1334,7 +1240,7 @@ void PhysicsWorld::RemoveBody(PhysicsBody& body) {
 }
 
 void PhysicsWorld::BodyChanged(PhysicsBody& body) {
-    if (body.record_) impl_->MarkDirty(*body.record_);
+    if (body.record_) body.record_->dirty = true;
 }
 
 void PhysicsWorld::AddJoint(CharacterJoint& joint) {
