@@ -89,9 +89,13 @@ struct BodyRecord : Record {
     bool dirty = true;
     int layer = 0;
     // A kinematic body the last step left where it was, with no velocity: while nothing moves
-    // it, the syncs skip it (and mark it skipped for the step that follows).
+    // it (or it is sent again to the same target), the syncs skip it and mark it skipped for the
+    // step that follows.
     bool settled = false;
     bool skipped = false;
+    bool settledByTarget = false;  // by a move to settledPos and settledRot
+    Vector3 settledPos;
+    Quaternion settledRot;
     // The object's pose as the world last wrote or read it; a difference is a teleport.
     Vector3 writtenPos;
     Quaternion writtenRot;

@@ -442,7 +442,14 @@ struct PhysicsWorldImpl {
             // Unmoved, the object's pose is the one last taken in or written, bit for bit.
             const bool moved = !b.written || (b.changes() & kPoseChange);
             const bool targeted = b.hasMoveTarget || b.hasRotateTarget;
-            b.skipped = b.settled && !moved && !targeted;
+            b.skipped = b.settled && !moved;
+            if (b.skipped && targeted) {
+                // Sent again where the step that left it there sent it: that step again.
+                b.skipped = stepping && b.settledByTarget &&
+                            SameBits(b.hasMoveTarget ? b.targetPos : b.writtenPos, b.settledPos) &&
+                            SameBits(b.hasRotateTarget ? b.targetRot : b.writtenRot, b.settledRot);
+                if (b.skipped) b.hasMoveTarget = b.hasRotateTarget = false;
+            }
             if (b.skipped) continue;
             const SceneObject& o = b.body->sceneObject();
             Vector3 p = moved ? o.position() : b.writtenPos;
@@ -464,8 +471,10 @@ struct PhysicsWorldImpl {
             }
             if (!stepping) continue;
             b.start = b.rb->getWorldTransform();
+            const Vector3 targetPos = b.hasMoveTarget ? b.targetPos : p;
+            const Quaternion targetRot = b.hasRotateTarget ? b.targetRot : q;
             if (targeted) {
-                btTransform t = b.BodyPose(b.hasRotateTarget ? b.targetRot : q, b.hasMoveTarget ? b.targetPos : p);
+                btTransform t = b.BodyPose(targetRot, targetPos);
                 b.rb->setWorldTransform(t);
                 if (b.dynamic()) {
                     b.rb->setInterpolationWorldTransform(t);
@@ -494,8 +503,10 @@ struct PhysicsWorldImpl {
                 // Left where it was, the next steps would do the same again until something
                 // moves it.
                 const btVector3 zero(0, 0, 0);
-                b.settled = !targeted && SameTransform(b.start, b.end) && SameBits(b.preLinear, zero) &&
-                            SameBits(b.preAngular, zero);
+                b.settled = SameTransform(b.start, b.end) && SameBits(b.preLinear, zero) && SameBits(b.preAngular, zero);
+                b.settledByTarget = b.settled && targeted;
+                b.settledPos = targetPos;
+                b.settledRot = targetRot;
             }
         }
         for (auto& cp : colliders) {
@@ -743,8 +754,11 @@ struct PhysicsWorldImpl {
             auto noteCheck = [](ColliderRecord* c) { c->checkedBefore = c->checked && !(c->changes() & kShapeChange); };
             for (auto* c : b->solids) noteCheck(c);
             for (auto* c : b->triggers) noteCheck(c);
-            o.SetPosition(p);
-            o.SetRotation(q);
+            // A root takes the values as given: one already holding them bit for bit is left alone
+            // (a kinematic body mostly moves without turning).
+            const bool root = !o.parent();
+            if (!root || !SameBits(p, o.localPosition())) o.SetPosition(p);
+            if (!root || !SameBits(q, o.localRotation())) o.SetRotation(q);
             // A root keeps the values as given; below a parent they pass through its frame.
             b->writtenPos = o.parent() ? o.position() : p;
             b->writtenRot = o.parent() ? o.rotation() : q;
