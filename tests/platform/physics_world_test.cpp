@@ -261,6 +261,40 @@ TEST_F(PhysicsWorldTest, BodiesLeftStillFollowEveryKindOfMove) {
     }
 }
 
+// Obstacles are sent to their place every step, mostly to where they already are: a body held
+// in place that way still follows the first target that differs, in position or rotation.
+TEST_F(PhysicsWorldTest, BodiesSentToTheSamePlaceEveryStepFollowANewTarget) {
+    SceneObject* mover = Box("mover", {0, 0, 0}, {1, 1, 1});
+    PhysicsBody* body = Body(mover, true);
+    SceneObject* probe = engine->CreateObject("probe");
+    probe->SetPosition({4, 0, 0});
+    Sphere(probe, 0.25f, {}, true);
+    Listen(probe);
+    for (int i = 0; i < 5; ++i) {
+        body->MovePosition({0, 0, 0});
+        engine.Step(1);
+    }
+    EXPECT_TRUE(log.empty());
+    body->MovePosition({4, 0, 0});
+    engine.Step(1);
+    EXPECT_EQ(mover->position(), Vector3(4, 0, 0));
+    EXPECT_NEAR(body->velocity().x, 200.0f, 1e-2);  // 4 m in one 0.02 s step
+    EXPECT_EQ(log, (std::vector<std::string>{"probe entered mover"}));
+    for (int i = 0; i < 5; ++i) {
+        body->MovePosition({4, 0, 0});
+        body->MoveRotation(Quaternion::identity());
+        engine.Step(1);
+    }
+    EXPECT_EQ(body->velocity(), Vector3(0, 0, 0));
+    body->MoveRotation(Quaternion::Euler(0, 0, 45));
+    engine.Step(1);
+    EXPECT_LT(Quaternion::Angle(mover->rotation(), Quaternion::Euler(0, 0, 45)), 0.01f);
+    // The corner now reaches 0.71 m above the centre.
+    auto hit = Physics::Raycast({4, 5, 0}, Vector3::down(), 100, ~0, QueryTriggerInteraction::Ignore);
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->distance, 5 - 0.7071f, 1e-3);
+}
+
 // A resting trigger body meets what it is moved onto, puts back a velocity set on it (Bullet does
 // not step it) and leaves when its layer changes to one the other side ignores.
 TEST_F(PhysicsWorldTest, ARestingTriggerBodyMeetsVelocityAndLayerChanges) {
