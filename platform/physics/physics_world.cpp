@@ -471,10 +471,9 @@ struct PhysicsWorldImpl {
             }
             if (!stepping) continue;
             b.start = b.rb->getWorldTransform();
-            const Vector3 targetPos = b.hasMoveTarget ? b.targetPos : p;
-            const Quaternion targetRot = b.hasRotateTarget ? b.targetRot : q;
+            const bool moveTarget = b.hasMoveTarget, rotateTarget = b.hasRotateTarget;
             if (targeted) {
-                btTransform t = b.BodyPose(targetRot, targetPos);
+                btTransform t = b.BodyPose(rotateTarget ? b.targetRot : q, moveTarget ? b.targetPos : p);
                 b.rb->setWorldTransform(t);
                 if (b.dynamic()) {
                     b.rb->setInterpolationWorldTransform(t);
@@ -505,8 +504,10 @@ struct PhysicsWorldImpl {
                 const btVector3 zero(0, 0, 0);
                 b.settled = SameTransform(b.start, b.end) && SameBits(b.preLinear, zero) && SameBits(b.preAngular, zero);
                 b.settledByTarget = b.settled && targeted;
-                b.settledPos = targetPos;
-                b.settledRot = targetRot;
+                if (b.settledByTarget) {
+                    b.settledPos = moveTarget ? b.targetPos : p;
+                    b.settledRot = rotateTarget ? b.targetRot : q;
+                }
             }
         }
         for (auto& cp : colliders) {
