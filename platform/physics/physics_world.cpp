@@ -755,11 +755,16 @@ struct PhysicsWorldImpl {
             auto noteCheck = [](ColliderRecord* c) { c->checkedBefore = c->checked && !(c->changes() & kShapeChange); };
             for (auto* c : b->solids) noteCheck(c);
             for (auto* c : b->triggers) noteCheck(c);
-            // A root takes the values as given: one already holding them bit for bit is left alone
-            // (a kinematic body mostly moves without turning).
+            // A root takes the values as its local ones: one already holding them bit for bit is
+            // left alone (a kinematic body mostly moves without turning).
             const bool root = !o.parent();
-            if (!root || !SameBits(p, o.localPosition())) o.SetPosition(p);
-            if (!root || !SameBits(q, o.localRotation())) o.SetRotation(q);
+            if (root) {
+                if (!SameBits(p, o.localPosition())) o.SetLocalPosition(p);
+                if (!SameBits(q, o.localRotation())) o.SetLocalRotation(q);
+            } else {
+                o.SetPosition(p);
+                o.SetRotation(q);
+            }
             // A root keeps the values as given; below a parent they pass through its frame.
             b->writtenPos = o.parent() ? o.position() : p;
             b->writtenRot = o.parent() ? o.rotation() : q;
