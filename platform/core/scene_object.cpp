@@ -12,7 +12,7 @@ namespace platform {
 SceneObject::SceneObject(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
 
 SceneObject::~SceneObject() {
-    // Watchers still here (their owner outlived the hooks) are let go rather than left pointing here.
+    // Watchers still on this object are let go, so that none points here once it is gone.
     for (PoseWatcher* w = poseWatchers_; w;) {
         PoseWatcher* next = w->next_;
         w->watched_ = nullptr;
