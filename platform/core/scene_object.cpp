@@ -11,7 +11,15 @@ namespace platform {
 
 SceneObject::SceneObject(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
 
-SceneObject::~SceneObject() = default;
+SceneObject::~SceneObject() {
+    // Watchers still on this object are let go, so that none points here once it is gone.
+    for (PoseWatcher* w = poseWatchers_; w;) {
+        PoseWatcher* next = w->next_;
+        w->watched_ = nullptr;
+        w->next_ = nullptr;
+        w = next;
+    }
+}
 
 void SceneObject::SetLayer(int layer) {
     if (layer < 0 || layer > 31) {
@@ -22,7 +30,53 @@ void SceneObject::SetLayer(int layer) {
     MarkChanged();
 }
 
-void SceneObject::MarkChanged() { changeStamp_ = ++engine_->sceneChanges_; }
+void SceneObject::MarkChanged() {
+    changeStamp_ = ++engine_->sceneChanges_;
+    if (watchedBelow_ != 0) NotifyPoseWatchers();
+}
+
+PoseWatcher::~PoseWatcher() {
+    if (watched_) watched_->RemovePoseWatcher(*this);
+}
+
+void SceneObject::NotifyPoseWatchers() const {
+    for (PoseWatcher* w = poseWatchers_; w; w = w->next_) w->changes_ = 0xff;
+    if (watchedBelow_ == ownWatchers_) return;
+    for (const SceneObject* child : children_) {
+        if (child->watchedBelow_ != 0) child->NotifyPoseWatchers();
+    }
+}
+
+void SceneObject::AddWatchedAbove(std::int64_t delta) const {
+    for (SceneObject* o = parent_; o; o = o->parent_) {
+        o->watchedBelow_ = static_cast<std::uint32_t>(static_cast<std::int64_t>(o->watchedBelow_) + delta);
+    }
+}
+
+void SceneObject::AddPoseWatcher(PoseWatcher& watcher) {
+    if (watcher.watched_ == this) return;
+    if (watcher.watched_) watcher.watched_->RemovePoseWatcher(watcher);
+    watcher.watched_ = this;
+    watcher.next_ = poseWatchers_;
+    poseWatchers_ = &watcher;
+    ++ownWatchers_;
+    ++watchedBelow_;
+    AddWatchedAbove(1);
+}
+
+void SceneObject::RemovePoseWatcher(PoseWatcher& watcher) {
+    if (watcher.watched_ != this) return;
+    for (PoseWatcher** link = &poseWatchers_; *link; link = &(*link)->next_) {
+        if (*link != &watcher) continue;
+        *link = watcher.next_;
+        break;
+    }
+    watcher.watched_ = nullptr;
+    watcher.next_ = nullptr;
+    --ownWatchers_;
+    --watchedBelow_;
+    AddWatchedAbove(-1);
+}
 
 void SceneObject::RefreshActiveInHierarchy() {
     bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
@@ -52,6 +106,7 @@ SceneObject* SceneObject::GetChild(std::size_t index) const {
 void SceneObject::DetachFromParent() {
     if (!parent_) return;
     NoteLayoutChange();
+    if (watchedBelow_ != 0) AddWatchedAbove(-static_cast<std::int64_t>(watchedBelow_));
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
@@ -78,6 +133,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     if (parent) {
         parent_ = parent;
         parent->children_.push_back(this);
+        if (watchedBelow_ != 0) AddWatchedAbove(watchedBelow_);
         scene_ = parent->root()->scene_;
     } else {
         roots.push_back(this);

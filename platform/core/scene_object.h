@@ -20,6 +20,30 @@
 namespace platform {
 
 class Engine;
+class SceneObject;
+
+// Marked when the local transform, parent or layer of its object or of one of the object's
+// ancestors changes: every bit of changes() is set, and the owner clears the bits it has taken
+// in. Held in a list on the object, so watching takes no storage of the object's own; a watcher
+// leaves its object when destroyed, and is let go when the object goes first.
+class PoseWatcher {
+public:
+    PoseWatcher() = default;
+    PoseWatcher(const PoseWatcher&) = delete;
+    PoseWatcher& operator=(const PoseWatcher&) = delete;
+    ~PoseWatcher();
+
+    SceneObject* watched() const { return watched_; }
+    std::uint8_t changes() const { return changes_; }
+    void MarkChanges(std::uint8_t bits) { changes_ |= bits; }
+    void ClearChanges(std::uint8_t bits) { changes_ &= static_cast<std::uint8_t>(~bits); }
+
+private:
+    friend class SceneObject;
+    SceneObject* watched_ = nullptr;
+    PoseWatcher* next_ = nullptr;
+    std::uint8_t changes_ = 0xff;
+};
 
 class SceneObject : public EngineObject {
 public:
@@ -99,6 +123,11 @@ public:
         for (const SceneObject* o = parent_; o; o = o->parent_) stamp = stamp > o->changeStamp_ ? stamp : o->changeStamp_;
         return stamp;
     }
+
+    // ---- Pose watchers
+    // A watcher is on at most one object; adding it again elsewhere moves it.
+    void AddPoseWatcher(PoseWatcher& watcher);
+    void RemovePoseWatcher(PoseWatcher& watcher);
 
     // ---- Components
     template <typename T, typename... Args>
@@ -201,6 +230,10 @@ private:
     }
     void DetachFromParent();
     void MarkChanged();
+    // Marks the watchers of this object and of every watched object below it.
+    void NotifyPoseWatchers() const;
+    // Adds `delta` to the watcher counts of every ancestor.
+    void AddWatchedAbove(std::int64_t delta) const;
     // Whether a world value worked out when the engine's change count was `at` still holds.
     bool WorldValid(bool cached, std::uint64_t at) const;
     // Recomputes activeInHierarchy_ from the parent's flag, down the subtree where it changed.
@@ -219,6 +252,9 @@ private:
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    PoseWatcher* poseWatchers_ = nullptr;
+    std::uint32_t ownWatchers_ = 0;   // in poseWatchers_
+    std::uint32_t watchedBelow_ = 0;  // watchers on this object and on every object below it
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_ = Quaternion::identity();
     Vector3 localScale_{1, 1, 1};

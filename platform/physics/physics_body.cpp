@@ -66,6 +66,7 @@ void PhysicsBody::SetVelocity(const Vector3& v) {
     if (record_ && record_->rb) {
         record_->rb->setLinearVelocity(ToBt(v));
         if (!kinematic_) record_->rb->activate(true);
+        record_->settled = false;  // the next step puts the velocity of a kinematic body right again
     }
 }
 
@@ -78,6 +79,7 @@ void PhysicsBody::SetAngularVelocity(const Vector3& w) {
     if (record_ && record_->rb) {
         record_->rb->setAngularVelocity(ToBt(w));
         if (!kinematic_) record_->rb->activate(true);
+        record_->settled = false;  // the next step puts the velocity of a kinematic body right again
     }
 }
 

@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/core/scene_object.h"
 #include "platform/math/same_bits.h"
 #include "platform/physics/character_joint.h"
 #include "platform/physics/colliders.h"
@@ -58,7 +59,14 @@ inline bool SameValues(const btMatrix3x3& a, const btMatrix3x3& b) {
 struct PhysicsWorldImpl;
 struct ColliderRecord;
 
-struct Record {
+// The bits of a record's changes() (see PoseWatcher), each cleared by the sync that takes it in.
+// Its object marks all of them when its transform, parent or layer changes (or an ancestor's).
+constexpr std::uint8_t kLayerChange = 1;  // a body's layer
+constexpr std::uint8_t kShapeChange = 2;  // a collider's shape, trigger flag, body, scale and layer
+constexpr std::uint8_t kPoseChange = 4;   // the object's pose
+
+// A record watches its component's object.
+struct Record : PoseWatcher {
     enum class Kind { Body, Collider };
     explicit Record(Kind k) : kind(k) {}
     Kind kind;
@@ -80,11 +88,18 @@ struct BodyRecord : Record {
     bool inBullet = false;  // its Bullet body is in the Bullet world (not for kinematic bodies without solids)
     bool dirty = true;
     int layer = 0;
+    // A kinematic body the last step left where it was, with no velocity: while nothing moves
+    // it (or it is sent again to the same target), the syncs skip it and mark it skipped for the
+    // step that follows.
+    bool settled = false;
+    bool skipped = false;
+    bool settledByTarget = false;  // by a move to settledPos and settledRot
+    Vector3 settledPos;
+    Quaternion settledRot;
     // The object's pose as the world last wrote or read it; a difference is a teleport.
     Vector3 writtenPos;
     Quaternion writtenRot;
     bool written = false;
-    std::uint64_t writtenAt = 0;  // the scene's change count when the pose was last taken in
     // Kinematic move targets for the next step.
     bool hasMoveTarget = false, hasRotateTarget = false;
     Vector3 targetPos;
@@ -168,14 +183,11 @@ struct ColliderRecord : Record {
     Vector3 writtenPos;
     Quaternion writtenRot;
     bool written = false;
-    std::uint64_t writtenAt = 0;  // the scene's change count when the pose was last taken in
     // What the last check of shape, trigger flag, body, scale and layer saw: nothing needs a
-    // look while the collider's version, the set of bodies and the object's pose stamp stay.
+    // look while the set of bodies stays and kShapeChange is clear.
     bool checked = false;
-    std::uint64_t checkedVersion = 0;
     std::uint64_t checkedBodies = 0;
-    std::uint64_t checkedAt = 0;
-    std::uint64_t stampBeforeWrite = 0;  // its pose stamp just before its body's pose was written
+    bool checkedBefore = false;  // checked and unchanged just before its body's pose was written
     // A collider following a body: the body pose it was last placed from.
     bool placed = false;
     btTransform placedFrom = btTransform::getIdentity();

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/core/log.h"
@@ -115,6 +114,12 @@ struct PendingEvent {
     Vector3 relativeVelocity;
 };
 
+// A collider a sweep met.
+struct SweepHit {
+    ColliderRecord* target;
+    btVector3 point, normal;
+};
+
 struct PhysicsWorldImpl {
     using PairKey = std::pair<std::uint64_t, std::uint64_t>;
 
@@ -139,15 +144,16 @@ struct PhysicsWorldImpl {
     std::vector<std::unique_ptr<BodyRecord>> bodies;        // creation order
     std::vector<std::unique_ptr<ColliderRecord>> colliders;  // creation order
     std::vector<std::unique_ptr<JointRecord>> joints;        // creation order
-    std::unordered_map<const PhysicsBody*, BodyRecord*> bodyIndex;
-    std::unordered_map<const SceneObject*, BodyRecord*> bodyByObject;
-    std::unordered_map<const Collider*, ColliderRecord*> colliderIndex;
+    // The body on each object (the newest where there are two), sorted by object.
+    std::vector<std::pair<const SceneObject*, BodyRecord*>> bodyByObject;
     std::vector<std::unique_ptr<btCollisionShape>> retired;  // freed at the end of the next sync
     using PairList = std::vector<std::pair<PairKey, PairInfo>>;  // sorted by key
     PairList pairs;                                          // touching after the last step
     PairList sparePairs;                                     // storage for the next step's list
     std::vector<PendingEvent> events;
+    std::vector<PendingEvent> spareEvents;  // storage for the next step's events
     bool allDirty = false;
+    std::vector<SweepHit> sweepHits;  // a sweep's hits, kept to reuse the storage
     std::uint64_t bodiesVersion = 0;  // counts changes to the bodies in the world
     double simulationSeconds = 0;  // spent inside Bullet's stepSimulation
     std::vector<BodyRecord*> writeOrder;  // WriteBack's list, kept to reuse its storage
@@ -169,6 +175,7 @@ struct PhysicsWorldImpl {
         }
         for (auto& c : colliders) {
             if (c->inWorld) world.removeCollisionObject(c->object.get());
+            if (c->collider) c->collider->record_ = nullptr;
         }
         for (auto& b : bodies) {
             if (b->inBullet) world.removeRigidBody(b->rb.get());
@@ -218,17 +225,22 @@ struct PhysicsWorldImpl {
 
     BodyRecord* FindBody(const Rigidbody* rb) const {
         auto* pb = dynamic_cast<const PhysicsBody*>(rb);
-        if (!pb) return nullptr;
-        auto it = bodyIndex.find(pb);
-        return it == bodyIndex.end() ? nullptr : it->second;
+        return pb && pb->record_ && pb->record_->world == this ? pb->record_ : nullptr;
+    }
+
+    using ObjectBodies = std::vector<std::pair<const SceneObject*, BodyRecord*>>;
+    static ObjectBodies::const_iterator FindObjectBody(const ObjectBodies& list, const SceneObject* o) {
+        return std::lower_bound(list.begin(), list.end(), o, [](const auto& e, const SceneObject* k) {
+            return std::less<const SceneObject*>()(e.first, k);
+        });
     }
 
     // The body a collider on `object` belongs to: the nearest body in the world on it or above.
     BodyRecord* BodyAbove(const SceneObject& object) const {
         if (bodyByObject.empty()) return nullptr;
         for (const SceneObject* o = &object; o; o = o->parent()) {
-            auto it = bodyByObject.find(o);
-            if (it != bodyByObject.end()) return it->second;
+            auto it = FindObjectBody(bodyByObject, o);
+            if (it != bodyByObject.end() && it->first == o) return it->second;
         }
         return nullptr;
     }
@@ -295,7 +307,8 @@ struct PhysicsWorldImpl {
     // ---- Sync: take in every change since the last step or query
 
     void Sync(bool stepping, float dt) {
-        // A. What changed.
+        // A. What changed: a record's object marks it when its transform, parent or layer (or an
+        // ancestor's) changes, and a collider marks itself when its shape or trigger flag does.
         if (allDirty) {
             for (auto& b : bodies) b->dirty = true;
             for (auto& c : colliders) c->dirty = true;
@@ -303,20 +316,21 @@ struct PhysicsWorldImpl {
         }
         bool anyDirty = false;
         for (auto& b : bodies) {
-            int layer = b->body->sceneObject().layer();
-            if (layer != b->layer) b->dirty = true;
+            if (b->changes() & kLayerChange) {
+                b->ClearChanges(kLayerChange);
+                if (b->body->sceneObject().layer() != b->layer) b->dirty = true;
+            }
             anyDirty |= b->dirty;
         }
         for (auto& cp : colliders) {
             ColliderRecord& c = *cp;
             anyDirty |= c.dirty;
-            const SceneObject& o = c.collider->sceneObject();
             const bool sameBodies = c.checked && c.checkedBodies == bodiesVersion;
-            if (sameBodies && c.checkedVersion == c.collider->version() && o.poseStamp() <= c.checkedAt) continue;
+            if (sameBodies && !(c.changes() & kShapeChange)) continue;
+            c.ClearChanges(kShapeChange);
             c.checked = true;
-            c.checkedVersion = c.collider->version();
             c.checkedBodies = bodiesVersion;
-            c.checkedAt = o.engine().sceneChanges();
+            const SceneObject& o = c.collider->sceneObject();
             // With the same bodies, a collider on its body's own object still belongs to it.
             BodyRecord* b = sameBodies && c.body && &c.body->body->sceneObject() == &o ? c.body : BodyAbove(o);
             bool trigger = c.collider->isTrigger();
@@ -390,7 +404,7 @@ struct PhysicsWorldImpl {
                     c.writtenPos = o.position();
                     c.writtenRot = o.rotation();
                     c.written = true;
-                    c.writtenAt = o.engine().sceneChanges();
+                    c.ClearChanges(kPoseChange);
                 }
             } else {
                 c.object.reset();
@@ -418,18 +432,30 @@ struct PhysicsWorldImpl {
         }
     }
 
-    // E. Poses: transforms moved by game code, kinematic targets.
+    // E. Poses: transforms moved by game code, kinematic targets. A kinematic body that the
+    // last step left where it was, with nothing moved since, is skipped: the step would leave
+    // it the same again.
     void SyncPoses(bool stepping, float dt) {
         for (auto& bp : bodies) {
             BodyRecord& b = *bp;
-            const SceneObject& o = b.body->sceneObject();
             // A pose is read again only where the transforms changed since it was taken in.
             // Unmoved, the object's pose is the one last taken in or written, bit for bit.
-            const bool moved = !b.written || o.poseStamp() > b.writtenAt;
+            const bool moved = !b.written || (b.changes() & kPoseChange);
+            const bool targeted = b.hasMoveTarget || b.hasRotateTarget;
+            b.skipped = b.settled && !moved;
+            if (b.skipped && targeted) {
+                // Sent again where the step that left it there sent it: that step again.
+                b.skipped = stepping && b.settledByTarget &&
+                            SameBits(b.hasMoveTarget ? b.targetPos : b.writtenPos, b.settledPos) &&
+                            SameBits(b.hasRotateTarget ? b.targetRot : b.writtenRot, b.settledRot);
+                if (b.skipped) b.hasMoveTarget = b.hasRotateTarget = false;
+            }
+            if (b.skipped) continue;
+            const SceneObject& o = b.body->sceneObject();
             Vector3 p = moved ? o.position() : b.writtenPos;
             Quaternion q = moved ? o.rotation() : b.writtenRot;
             if (moved) {
-                b.writtenAt = o.engine().sceneChanges();
+                b.ClearChanges(kPoseChange);
                 const bool teleported = !b.written || !Same(p, b.writtenPos) || !Same(q, b.writtenRot);
                 b.writtenPos = p;
                 b.writtenRot = q;
@@ -440,12 +466,14 @@ struct PhysicsWorldImpl {
                     b.rb->setInterpolationWorldTransform(t);
                     if (b.dynamic()) b.rb->activate(true);
                     if (!stepping && b.inBullet) world.updateSingleAabb(b.rb.get());
+                    b.settled = false;  // the next step starts from here
                 }
             }
             if (!stepping) continue;
             b.start = b.rb->getWorldTransform();
-            if (b.hasMoveTarget || b.hasRotateTarget) {
-                btTransform t = b.BodyPose(b.hasRotateTarget ? b.targetRot : q, b.hasMoveTarget ? b.targetPos : p);
+            const bool moveTarget = b.hasMoveTarget, rotateTarget = b.hasRotateTarget;
+            if (targeted) {
+                btTransform t = b.BodyPose(rotateTarget ? b.targetRot : q, moveTarget ? b.targetPos : p);
                 b.rb->setWorldTransform(t);
                 if (b.dynamic()) {
                     b.rb->setInterpolationWorldTransform(t);
@@ -471,12 +499,23 @@ struct PhysicsWorldImpl {
                     b.rb->setLinearVelocity(b.preLinear);
                     b.rb->setAngularVelocity(b.preAngular);
                 }
+                // Left where it was, the next steps would do the same again until something
+                // moves it.
+                const btVector3 zero(0, 0, 0);
+                b.settled = SameTransform(b.start, b.end) && SameBits(b.preLinear, zero) && SameBits(b.preAngular, zero);
+                b.settledByTarget = b.settled && targeted;
+                if (b.settledByTarget) {
+                    b.settledPos = moveTarget ? b.targetPos : p;
+                    b.settledRot = rotateTarget ? b.targetRot : q;
+                }
             }
         }
         for (auto& cp : colliders) {
             ColliderRecord& c = *cp;
             if (!c.object || !c.inWorld) continue;
             if (c.body) {
+                // A skipped body is where its colliders were placed from.
+                if (c.placed && c.body->skipped) continue;
                 // Placed again from the same body pose, it would land where it is.
                 const btTransform& from = stepping ? c.body->end : c.body->rb->getWorldTransform();
                 if (c.placed && SameTransform(from, c.placedFrom)) continue;
@@ -492,8 +531,8 @@ struct PhysicsWorldImpl {
                 continue;
             }
             const SceneObject& o = c.collider->sceneObject();
-            if (c.written && o.poseStamp() <= c.writtenAt) continue;
-            c.writtenAt = o.engine().sceneChanges();
+            if (c.written && !(c.changes() & kPoseChange)) continue;
+            c.ClearChanges(kPoseChange);
             Vector3 p = o.position();
             Quaternion q = o.rotation();
             if (!c.written || !Same(p, c.writtenPos) || !Same(q, c.writtenRot)) {
@@ -609,7 +648,8 @@ struct PhysicsWorldImpl {
         b.writtenPos = o.position();
         b.writtenRot = o.rotation();
         b.written = true;
-        b.writtenAt = o.engine().sceneChanges();
+        b.ClearChanges(kPoseChange);
+        b.settled = false;
         // A kinematic body without solids only carries triggers: the world places them itself.
         b.inBullet = !(body.kinematic_ && b.solids.empty());
         if (b.inBullet) world.addRigidBody(b.rb.get(), 1, -1);
@@ -684,12 +724,14 @@ struct PhysicsWorldImpl {
     }
 
     void WriteBack() {
+        // A body skipped at the sync did not move in the step.
         std::vector<BodyRecord*>& order = writeOrder;
         order.clear();
-        for (auto& b : bodies) {
-            if (!b->inWorld) continue;
+        for (auto& bp : bodies) {
+            BodyRecord* b = bp.get();
+            if (!b->inWorld || b->skipped) continue;
             b->depth = Depth(&b->body->sceneObject());
-            order.push_back(b.get());
+            order.push_back(b);
         }
         // Parents first, then in creation order (as the records are kept); the keys are unique, so
         // no stable sort (and no buffer) is needed, and mostly none at all (the records are in
@@ -710,17 +752,25 @@ struct PhysicsWorldImpl {
             if (!dynamic && Same(p, b->writtenPos) && Same(q, b->writtenRot)) continue;
             // A new pose leaves the shapes, layers and bodies of the body's colliders as they were:
             // those checked since their objects last changed need no look at the next sync.
-            auto noteStamp = [](ColliderRecord* c) { c->stampBeforeWrite = c->collider->sceneObject().poseStamp(); };
-            for (auto* c : b->solids) noteStamp(c);
-            for (auto* c : b->triggers) noteStamp(c);
-            o.SetPosition(p);
-            o.SetRotation(q);
+            auto noteCheck = [](ColliderRecord* c) { c->checkedBefore = c->checked && !(c->changes() & kShapeChange); };
+            for (auto* c : b->solids) noteCheck(c);
+            for (auto* c : b->triggers) noteCheck(c);
+            // A root takes the values as its local ones: one already holding them bit for bit is
+            // left alone (a kinematic body mostly moves without turning).
+            const bool root = !o.parent();
+            if (root) {
+                if (!SameBits(p, o.localPosition())) o.SetLocalPosition(p);
+                if (!SameBits(q, o.localRotation())) o.SetLocalRotation(q);
+            } else {
+                o.SetPosition(p);
+                o.SetRotation(q);
+            }
             // A root keeps the values as given; below a parent they pass through its frame.
             b->writtenPos = o.parent() ? o.position() : p;
             b->writtenRot = o.parent() ? o.rotation() : q;
-            b->writtenAt = o.engine().sceneChanges();
-            auto stillChecked = [&](ColliderRecord* c) {
-                if (c->checked && c->checkedAt >= c->stampBeforeWrite) c->checkedAt = b->writtenAt;
+            b->ClearChanges(kLayerChange | kPoseChange);
+            auto stillChecked = [](ColliderRecord* c) {
+                if (c->checkedBefore) c->ClearChanges(kShapeChange);
             };
             for (auto* c : b->solids) stillChecked(c);
             for (auto* c : b->triggers) stillChecked(c);
@@ -783,11 +833,7 @@ struct PhysicsWorldImpl {
         const PhysicsWorldImpl* impl = nullptr;
         const btCollisionObject* self = nullptr;
         bool triggersOnly = false;
-        struct Hit {
-            ColliderRecord* target;
-            btVector3 point, normal;
-        };
-        std::vector<Hit> hits;
+        std::vector<SweepHit>* hits = nullptr;
 
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -804,7 +850,7 @@ struct PhysicsWorldImpl {
             if (target) {
                 btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                                  : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-                hits.push_back({target, r.m_hitPointLocal, n});
+                hits->push_back({target, r.m_hitPointLocal, n});
             }
             return m_closestHitFraction;
         }
@@ -854,9 +900,11 @@ struct PhysicsWorldImpl {
             collector.impl = this;
             collector.self = self;
             collector.triggersOnly = triggersOnly;
+            sweepHits.clear();
+            collector.hits = &sweepHits;
             world.convexSweepTest(static_cast<const btConvexShape*>(c->shape.get()), b.start * c->local, b.end * c->local,
                                   collector);
-            for (auto& h : collector.hits) {
+            for (const SweepHit& h : sweepHits) {
                 if (h.target->body == &b) continue;
                 // The normal points from the target towards the mover.
                 AddPair(now, c, h.target, h.point, h.normal, 0);
@@ -898,18 +946,19 @@ struct PhysicsWorldImpl {
             btVector3 point = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
             AddPair(now, c0, c1, point, pt.m_normalWorldOnB, pt.getDistance());
         }
+        // A body skipped at the sync did not move in the step: it has nothing to sweep.
         for (auto& b : bodies) {
-            if (b->inWorld && b->body->detectCollisions()) Sweep(now, *b);
+            if (b->inWorld && !b->skipped && b->body->detectCollisions()) Sweep(now, *b);
         }
         Normalise(now);
         events.clear();
-        for (auto& [key, info] : now) {
-            if (Has(pairs, key)) continue;
-            bool impact = !info.trigger;
-            events.emplace_back(impact ? PendingEvent::Kind::Impact : PendingEvent::Kind::Entered, info);
+        // New pairs, impacts first, then entered areas.
+        for (bool impacts : {true, false}) {
+            for (auto& [key, info] : now) {
+                if (info.trigger == impacts || Has(pairs, key)) continue;
+                events.emplace_back(impacts ? PendingEvent::Kind::Impact : PendingEvent::Kind::Entered, info);
+            }
         }
-        std::stable_partition(events.begin(), events.end(),
-                              [](const PendingEvent& e) { return e.kind == PendingEvent::Kind::Impact; });
         for (auto& [key, info] : pairs) {
             if (info.trigger && !Has(now, key)) events.emplace_back(PendingEvent::Kind::Left, info);
         }
@@ -918,6 +967,8 @@ struct PhysicsWorldImpl {
         pairs = std::move(now);
     }
 };
+
+void Collider::NoteChanged() { record_->MarkChanges(kShapeChange); }
 
 // ---------------------------------------------------------------------------------------------
 // Delivery
@@ -971,8 +1022,10 @@ void PhysicsWorld::Simulate(double seconds) {
 double PhysicsWorld::simulationSeconds() const { return impl_->simulationSeconds; }
 
 void PhysicsWorld::DeliverEvents() {
-    auto events = std::move(impl_->events);
-    impl_->events.clear();
+    // The step's events change places with the spare storage, which goes back once delivered.
+    std::vector<PendingEvent> events = std::move(impl_->spareEvents);
+    events.clear();
+    events.swap(impl_->events);
     for (auto& e : events) {
         for (int side = 0; side < 2; ++side) {
             Collider* self = side == 0 ? e.a.get() : e.b.get();
@@ -1002,6 +1055,8 @@ void PhysicsWorld::DeliverEvents() {
             }
         }
     }
+    events.clear();
+    if (events.capacity() > impl_->spareEvents.capacity()) impl_->spareEvents = std::move(events);
 }
 
 std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
@@ -1122,22 +1177,22 @@ std::size_t PhysicsWorld::jointCount() const {
 }
 
 void PhysicsWorld::AddCollider(Collider& collider) {
-    if (impl_->colliderIndex.count(&collider)) return;
+    if (collider.record_) return;
     auto rec = std::make_unique<ColliderRecord>();
     rec->collider = &collider;
     rec->seq = collider.creationIndex();
     rec->layer = collider.sceneObject().layer();
-    impl_->colliderIndex[&collider] = rec.get();
+    collider.record_ = rec.get();
+    collider.sceneObject().AddPoseWatcher(*rec);
     auto& list = impl_->colliders;
     auto at = std::upper_bound(list.begin(), list.end(), rec->seq, [](std::uint64_t s, const auto& r) { return s < r->seq; });
     list.insert(at, std::move(rec));
 }
 
 void PhysicsWorld::RemoveCollider(Collider& collider) {
-    auto it = impl_->colliderIndex.find(&collider);
-    if (it == impl_->colliderIndex.end()) return;
-    ColliderRecord* rec = it->second;
-    impl_->colliderIndex.erase(it);
+    ColliderRecord* rec = collider.record_;
+    if (!rec) return;
+    collider.record_ = nullptr;
     impl_->TakeColliderOut(*rec);
     if (rec->body) {
         rec->body->dirty = true;
@@ -1155,14 +1210,21 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
 }
 
 void PhysicsWorld::AddBody(PhysicsBody& body) {
-    if (impl_->bodyIndex.count(&body)) return;
+    if (body.record_) return;
     auto rec = std::make_unique<BodyRecord>();
     rec->world = impl_.get();
     rec->body = &body;
     rec->seq = body.creationIndex();
     body.record_ = rec.get();
-    impl_->bodyIndex[&body] = rec.get();
-    impl_->bodyByObject[&body.sceneObject()] = rec.get();
+    auto& byObject = impl_->bodyByObject;
+    const SceneObject* object = &body.sceneObject();
+    auto slot = PhysicsWorldImpl::FindObjectBody(byObject, object);
+    if (slot != byObject.end() && slot->first == object) {
+        byObject[slot - byObject.begin()].second = rec.get();
+    } else {
+        byObject.insert(slot, {object, rec.get()});
+    }
+    body.sceneObject().AddPoseWatcher(*rec);
     impl_->bodiesVersion++;
     auto& list = impl_->bodies;
     auto at = std::upper_bound(list.begin(), list.end(), rec->seq, [](std::uint64_t s, const auto& r) { return s < r->seq; });
@@ -1170,14 +1232,15 @@ void PhysicsWorld::AddBody(PhysicsBody& body) {
 }
 
 void PhysicsWorld::RemoveBody(PhysicsBody& body) {
-    auto it = impl_->bodyIndex.find(&body);
-    if (it == impl_->bodyIndex.end()) return;
-    BodyRecord* rec = it->second;
-    impl_->bodyIndex.erase(it);
+    BodyRecord* rec = body.record_;
+    if (!rec) return;
     impl_->bodiesVersion++;
-    if (auto at = impl_->bodyByObject.find(&body.sceneObject()); at != impl_->bodyByObject.end() && at->second == rec) {
-        impl_->bodyByObject.erase(at);
+    auto& byObject = impl_->bodyByObject;
+    if (auto at = PhysicsWorldImpl::FindObjectBody(byObject, &body.sceneObject());
+        at != byObject.end() && at->first == &body.sceneObject() && at->second == rec) {
+        byObject.erase(at);
     }
+
     impl_->TakeBodyOut(*rec);
     if (rec->rb) {
         body.velocity_ = FromBt(rec->rb->getLinearVelocity());
@@ -1197,8 +1260,7 @@ void PhysicsWorld::RemoveBody(PhysicsBody& body) {
 }
 
 void PhysicsWorld::BodyChanged(PhysicsBody& body) {
-    auto it = impl_->bodyIndex.find(&body);
-    if (it != impl_->bodyIndex.end()) it->second->dirty = true;
+    if (body.record_) body.record_->dirty = true;
 }
 
 void PhysicsWorld::AddJoint(CharacterJoint& joint) {

@@ -15,6 +15,7 @@
 namespace platform {
 
 class Rigidbody;
+struct ColliderRecord;
 
 enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 
@@ -56,11 +57,19 @@ public:
     std::uint64_t version() const { return version_; }
 
 protected:
-    void Changed() { ++version_; }
+    void Changed() {
+        ++version_;
+        if (record_) NoteChanged();
+    }
     bool isTrigger_ = false;
 
 private:
+    friend class PhysicsWorld;
+    friend struct PhysicsWorldImpl;
+    void NoteChanged();  // tells the world to look again at its next sync
+
     std::uint64_t version_ = 0;
+    ColliderRecord* record_ = nullptr;  // set while the collider is in a world
 };
 
 // One contact between two colliders, delivered after the physics step to both objects.

@@ -216,6 +216,109 @@ TEST_F(PhysicsWorldTest, MovingAnAncestorMovesTheCollidersAndBodiesBelowIt) {
     EXPECT_TRUE(Physics::Raycast({10, 0, 0}, {0, 0, 1}));
 }
 
+// A kinematic body left still for some steps, with a trigger on a child: every way of moving it
+// again reaches the world, the trigger with it.
+TEST_F(PhysicsWorldTest, BodiesLeftStillFollowEveryKindOfMove) {
+    struct Case {
+        const char* what;
+        std::function<void(SceneObject& holder, SceneObject& mover, PhysicsBody& body)> move;
+    };
+    const Case cases[] = {
+        {"transform", [](SceneObject&, SceneObject& m, PhysicsBody&) { m.SetPosition({4, 0, 0}); }},
+        {"body position", [](SceneObject&, SceneObject&, PhysicsBody& b) { b.SetPosition({4, 0, 0}); }},
+        {"move target", [](SceneObject&, SceneObject&, PhysicsBody& b) { b.MovePosition({4, 0, 0}); }},
+        {"parent", [](SceneObject& h, SceneObject&, PhysicsBody&) { h.SetPosition({4, 0, 0}); }},
+    };
+    auto down = [](float x, float z, QueryTriggerInteraction triggers) {
+        return Physics::Raycast({x, 5, z}, Vector3::down(), 100, ~0, triggers);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEngine local(0.02);
+        SceneObject* holder = local->CreateObject("holder");
+        SceneObject* mover = local->CreateObject("mover", holder);
+        mover->AddComponent<BoxCollider>();
+        PhysicsBody* body = Body(mover, true);
+        SceneObject* sensor = local->CreateObject("sensor", mover);
+        sensor->SetLocalPosition({0, 0, 3});
+        Sphere(sensor, 0.5f, {}, true);
+        local.Step(5);
+        c.move(*holder, *mover, *body);
+        local.Step(1);
+        for (int round = 0; round < 2; ++round) {  // just moved, then still again
+            EXPECT_EQ(mover->position(), Vector3(4, 0, 0));
+            auto solid = down(4, 0, QueryTriggerInteraction::Ignore);
+            ASSERT_TRUE(solid);
+            EXPECT_EQ(solid->collider->owner(), mover);
+            EXPECT_NEAR(solid->distance, 4.5f, 1e-3);
+            auto trigger = down(4, 3, QueryTriggerInteraction::Collide);
+            ASSERT_TRUE(trigger);
+            EXPECT_EQ(trigger->collider->owner(), sensor);
+            EXPECT_FALSE(down(0, 0, QueryTriggerInteraction::Collide));
+            EXPECT_FALSE(down(0, 3, QueryTriggerInteraction::Collide));
+            local.Step(3);
+        }
+    }
+}
+
+// Obstacles are sent to their place every step, mostly to where they already are: a body held
+// in place that way still follows the first target that differs, in position or rotation.
+TEST_F(PhysicsWorldTest, BodiesSentToTheSamePlaceEveryStepFollowANewTarget) {
+    SceneObject* mover = Box("mover", {0, 0, 0}, {1, 1, 1});
+    PhysicsBody* body = Body(mover, true);
+    SceneObject* probe = engine->CreateObject("probe");
+    probe->SetPosition({4, 0, 0});
+    Sphere(probe, 0.25f, {}, true);
+    Listen(probe);
+    for (int i = 0; i < 5; ++i) {
+        body->MovePosition({0, 0, 0});
+        engine.Step(1);
+    }
+    EXPECT_TRUE(log.empty());
+    body->MovePosition({4, 0, 0});
+    engine.Step(1);
+    EXPECT_EQ(mover->position(), Vector3(4, 0, 0));
+    EXPECT_NEAR(body->velocity().x, 200.0f, 1e-2);  // 4 m in one 0.02 s step
+    EXPECT_EQ(log, (std::vector<std::string>{"probe entered mover"}));
+    for (int i = 0; i < 5; ++i) {
+        body->MovePosition({4, 0, 0});
+        body->MoveRotation(Quaternion::identity());
+        engine.Step(1);
+    }
+    EXPECT_EQ(body->velocity(), Vector3(0, 0, 0));
+    body->MoveRotation(Quaternion::Euler(0, 0, 45));
+    engine.Step(1);
+    EXPECT_LT(Quaternion::Angle(mover->rotation(), Quaternion::Euler(0, 0, 45)), 0.01f);
+    // The corner now reaches 0.71 m above the centre.
+    auto hit = Physics::Raycast({4, 5, 0}, Vector3::down(), 100, ~0, QueryTriggerInteraction::Ignore);
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->distance, 5 - 0.7071f, 1e-3);
+}
+
+// A resting trigger body meets what it is moved onto, puts back a velocity set on it (Bullet does
+// not step it) and leaves when its layer changes to one the other side ignores.
+TEST_F(PhysicsWorldTest, ARestingTriggerBodyMeetsVelocityAndLayerChanges) {
+    Physics::IgnoreLayerCollision(0, 5);
+    Box("wall", {4, 0, 0}, {1, 1, 1});
+    SceneObject* probe = engine->CreateObject("probe");
+    Sphere(probe, 0.25f, {}, true);
+    PhysicsBody* body = Body(probe, true);
+    Listen(probe);
+    engine.Step(5);
+    EXPECT_TRUE(log.empty());
+    body->MovePosition({4, 0, 0});
+    engine.Step(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"probe entered wall"}));
+    body->SetVelocity({1, 0, 0});
+    engine.Step(1);
+    EXPECT_EQ(body->velocity(), Vector3(0, 0, 0));
+    EXPECT_EQ(probe->position(), Vector3(4, 0, 0));
+    engine.Step(3);
+    probe->SetLayer(5);
+    engine.Step(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"probe entered wall", "probe left wall"}));
+}
+
 TEST_F(PhysicsWorldTest, KinematicBoxPushesADynamicBody) {
     SceneObject* pusher = Box("pusher", {0, 0.5f, 0}, {1, 1, 1});
     PhysicsBody* kinematic = Body(pusher, true);
