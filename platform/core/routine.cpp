@@ -67,66 +67,6 @@ void Finish(const std::shared_ptr<RoutineState>& state) {
 
 }  // namespace
 
-namespace {
-
-// Free frames by size class (multiples of kFrameGrain up to kLargestPooled); larger frames go
-// straight to the heap. A thread's free frames are released when the thread ends; frames freed
-// after that go straight back to the heap.
-constexpr std::size_t kFrameGrain = 64;
-constexpr std::size_t kLargestPooled = 4096;
-
-struct FreeFrameNode {
-    FreeFrameNode* next;
-};
-
-thread_local bool t_framePoolGone = false;
-
-struct FramePool {
-    FreeFrameNode* heads[kLargestPooled / kFrameGrain] = {};
-    ~FramePool() {
-        for (FreeFrameNode*& head : heads) {
-            while (head) {
-                FreeFrameNode* next = head->next;
-                ::operator delete(head);
-                head = next;
-            }
-        }
-        t_framePoolGone = true;
-    }
-};
-
-thread_local FramePool t_framePool;
-
-// The class of a pooled size, or -1 for a frame the pool does not keep.
-int FrameClass(std::size_t size) {
-    if (size == 0 || size > kLargestPooled) return -1;
-    return static_cast<int>((size - 1) / kFrameGrain);
-}
-
-}  // namespace
-
-void* detail::AllocateFrame(std::size_t size) {
-    const int c = FrameClass(size);
-    if (c < 0 || t_framePoolGone) return ::operator new(size);
-    FreeFrameNode*& head = t_framePool.heads[c];
-    if (FreeFrameNode* node = head) {
-        head = node->next;
-        return node;
-    }
-    return ::operator new(static_cast<std::size_t>(c + 1) * kFrameGrain);
-}
-
-void detail::FreeFrame(void* frame, std::size_t size) noexcept {
-    const int c = FrameClass(size);
-    if (c < 0 || t_framePoolGone) {
-        ::operator delete(frame);
-        return;
-    }
-    auto* node = static_cast<FreeFrameNode*>(frame);
-    node->next = t_framePool.heads[c];
-    t_framePool.heads[c] = node;
-}
-
 // Frames are destroyed by Finish (or the owning set) while a strong reference is held: a frame
 // may hold handles to its own state, so it must never die inside the state's destructor.
 RoutineState::~RoutineState() = default;

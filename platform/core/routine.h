@@ -22,6 +22,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/object_storage.h"
+
 namespace platform {
 
 class Component;
@@ -71,16 +73,13 @@ struct RoutineState {
     ~RoutineState();
 };
 
-namespace detail {
-// Coroutine frames come from per-thread free lists by size class, so routines started again
-// and again reuse the memory of those that ended.
-void* AllocateFrame(std::size_t size);
-void FreeFrame(void* frame, std::size_t size) noexcept;
-}  // namespace detail
-
 struct Routine::promise_type {
-    static void* operator new(std::size_t size) { return detail::AllocateFrame(size); }
-    static void operator delete(void* frame, std::size_t size) noexcept { detail::FreeFrame(frame, size); }
+#if !defined(__SANITIZE_ADDRESS__)
+    // Frames live in ObjectStorage, so routines started again and again reuse the memory of
+    // those that ended (under AddressSanitizer they take the plain heap).
+    static void* operator new(std::size_t size) { return ObjectStorage::Allocate(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept { ObjectStorage::Release(frame, size); }
+#endif
 
     RoutineState* state = nullptr;  // the state owns the coroutine frame, so it outlives it
 
