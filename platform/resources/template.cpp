@@ -229,9 +229,9 @@ bool TemplateContext::Read(std::string_view key, Vector3& out) {
     return true;
 }
 
-bool TemplateContext::ReadNumbers(std::string_view key, float* out, std::size_t capacity, std::size_t& count) {
+const Json* TemplateContext::NumberArray(std::string_view key) {
     const Json* v = Field(key);
-    if (!v) return false;
+    if (!v) return nullptr;
     bool ok = v->is_array();
     if (ok) {
         for (const auto& e : *v) {
@@ -243,8 +243,14 @@ bool TemplateContext::ReadNumbers(std::string_view key, float* out, std::size_t 
     }
     if (!ok) {
         Fail(Quote(key) + " must be an array of numbers");
-        return false;
+        return nullptr;
     }
+    return v;
+}
+
+bool TemplateContext::ReadNumbers(std::string_view key, float* out, std::size_t capacity, std::size_t& count) {
+    const Json* v = NumberArray(key);
+    if (!v) return false;
     count = v->size();
     for (std::size_t i = 0; i < count && i < capacity; ++i) out[i] = (*v)[i].get<float>();
     return true;
@@ -304,23 +310,11 @@ bool TemplateContext::ReadGradient(std::string_view key, Gradient& out) {
 }
 
 bool TemplateContext::Read(std::string_view key, std::vector<float>& out) {
-    const Json* v = Field(key);
+    const Json* v = NumberArray(key);
     if (!v) return false;
     std::vector<float> values;
-    bool ok = v->is_array();
-    if (ok) {
-        for (const auto& e : *v) {
-            if (!e.is_number()) {
-                ok = false;
-                break;
-            }
-            values.push_back(e.get<float>());
-        }
-    }
-    if (!ok) {
-        Fail(Quote(key) + " must be an array of numbers");
-        return false;
-    }
+    values.reserve(v->size());
+    for (const auto& e : *v) values.push_back(e.get<float>());
     out = std::move(values);
     return true;
 }

@@ -145,6 +145,8 @@ public:
 private:
     friend class TemplateBuilder;
     const Json* Field(std::string_view key);
+    // The field as an array of numbers; nullptr when absent, or (failing) when it is not one.
+    const Json* NumberArray(std::string_view key);
     // An array of numbers: its length in `count`, its first `capacity` values in `out`.
     bool ReadNumbers(std::string_view key, float* out, std::size_t capacity, std::size_t& count);
 

@@ -178,34 +178,12 @@ std::mutex& SdkLog::Mutex() {
     return mutex;
 }
 
-void SdkLog::Record(SdkCall call) {
-    std::lock_guard lock(Mutex());
-    LogFile& file = File();
-    if (!file.path.empty()) {
-        std::string& line = Line(call.service, call.method);
-        for (const auto& [k, v] : call.args) {
-            line += ' ';
-            line += k;
-            line += '=';
-            line += v;
-        }
-        line += '\n';
-        file.Append(line);
-    }
-    std::size_t length = call.service.size() + call.method.size();
-    for (const auto& [k, v] : call.args) length += k.size() + v.size();
-    Ring& store = Store();
-    store.Begin(2 + 2 * call.args.size(), length);
-    store.Add(call.service);
-    store.Add(call.method);
-    for (const auto& [k, v] : call.args) {
-        store.Add(k);
-        store.Add(v);
-    }
-}
+namespace {
 
-void SdkLog::Record(std::string_view service, std::string_view method, std::span<const ArgView> args) {
-    std::lock_guard lock(Mutex());
+// Writes one call to the log file (when one is set) and keeps it in the ring; `args` holds
+// pairs of texts of any string type. The caller holds the log's mutex.
+template <typename Args>
+void RecordCall(std::string_view service, std::string_view method, const Args& args) {
     LogFile& file = File();
     if (!file.path.empty()) {
         std::string& line = Line(service, method);
@@ -228,6 +206,18 @@ void SdkLog::Record(std::string_view service, std::string_view method, std::span
         store.Add(k);
         store.Add(v);
     }
+}
+
+}  // namespace
+
+void SdkLog::Record(SdkCall call) {
+    std::lock_guard lock(Mutex());
+    RecordCall(call.service, call.method, call.args);
+}
+
+void SdkLog::Record(std::string_view service, std::string_view method, std::span<const ArgView> args) {
+    std::lock_guard lock(Mutex());
+    RecordCall(service, method, args);
 }
 
 std::vector<SdkCall> SdkLog::Calls() {
