@@ -553,7 +553,8 @@ void RocketController::LaunchRagdoll() {
     controller->Initialize();
     spawnedRagdollRoot = controller->pelvis;
     controller->RefreshCostumeState();
-    std::vector<platform::Rigidbody*> bones;
+    std::vector<platform::Rigidbody*>& bones = launchBones_;
+    bones.clear();
     for (auto& b : controller->bones) {
         if (b) bones.push_back(b.get());
     }
