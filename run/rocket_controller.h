@@ -185,9 +185,6 @@ public:
     void TestForHighScore();
 
 private:
-    // The ragdoll's bones at launch; the storage is kept from one launch to the next.
-    std::vector<platform::Rigidbody*> launchBones_;
-
     void BuildVelocityVector(float dt);
     void ProcessBoostZones(float dt);
     void LaunchRagdoll();
