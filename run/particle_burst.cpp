@@ -111,9 +111,11 @@ void ParticleBurstLayer::ConfigureParticleSystem(const ParticleBurst& burst, con
     ps->sceneObject().SetPosition(position);
     ps->sceneObject().SetRotation(rotation);
     if (burst.overrideColor) {
-        platform::MinMaxGradient colour(burst.color);
+        // Set in place: the burst's keys are copied into the key storage already there.
+        platform::MinMaxGradient& colour = ps->main.startColor;
         colour.mode = platform::ParticleSystemGradientMode::RandomColor;
-        ps->main.startColor = colour;
+        colour.color = colour.colorMin = colour.colorMax = platform::Color::white();
+        colour.gradient = burst.color;
     }
     if (burst.overrideStartSpeed) ps->main.startSpeed = platform::MinMaxCurve(burst.minStartSpeed, burst.maxStartSpeed);
     if (burst.overrideSize) ps->main.startSize = platform::MinMaxCurve(burst.minSize, burst.maxSize);

@@ -553,7 +553,9 @@ void RocketController::LaunchRagdoll() {
     controller->Initialize();
     spawnedRagdollRoot = controller->pelvis;
     controller->RefreshCostumeState();
-    std::vector<platform::Rigidbody*> bones;
+    // Kept from one launch to the next: a run's rocket is new, its ragdoll's bone count is not.
+    static std::vector<platform::Rigidbody*> bones;
+    bones.clear();
     for (auto& b : controller->bones) {
         if (b) bones.push_back(b.get());
     }

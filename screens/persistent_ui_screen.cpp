@@ -7,6 +7,7 @@
 
 #include "foundation/global.h"
 #include "foundation/quibix_extensions.h"
+#include "platform/core/object_storage.h"
 #include "platform/core/scene_object.h"
 #include "platform/math/random.h"
 #include "platform/render/camera.h"
@@ -154,7 +155,7 @@ platform::Routine PersistentUIScreen::BlingCoinsRoutine(bool showCoinTotal) {
     struct Tally {
         int totalCoins = 0, remainder = 0;
     };
-    auto tally = std::make_shared<Tally>();
+    auto tally = std::allocate_shared<Tally>(platform::ObjectStorageAllocator<Tally>());
     tally->totalCoins = GameData::GetTotalCoinCount();
     tally->remainder = amountToBling;
     const int displayTotalCoins = tally->totalCoins - amountToBling;
@@ -185,6 +186,8 @@ platform::Routine PersistentUIScreen::BlingCoinsRoutine(bool showCoinTotal) {
     const int perImage = powerOfTen ? 10 : 1;
 
     std::vector<platform::Ref<SceneObject>> taken;
+    taken.reserve(static_cast<std::size_t>(std::max(amountToBling, 0)));
+    platform::Event<>::SharedHandler landed;
     ObjectPool* pool = blingPool.get();
     for (int i = 0; i < amountToBling && pool; ++i) {
         SceneObject* image = pool->GetObject(kCoinBlingName);
@@ -204,10 +207,14 @@ platform::Routine PersistentUIScreen::BlingCoinsRoutine(bool showCoinTotal) {
             tween->from = {from.x, from.y, 0};
             tween->to = {target.x, target.y, 0};
             tween->onEnd.Clear();
-            tween->onEnd.Add([overlay = platform::Ref<PersistentUIScreen>(this), tally, perImage] {
-                tally->remainder = std::max(tally->remainder - perImage, 0);
-                if (auto* o = overlay.get()) o->UpdateTotalCoinText(tally->totalCoins - tally->remainder);
-            });
+            // Every coin of the award lands with the same action.
+            if (!landed) {
+                landed = platform::Event<>::MakeShared([overlay = platform::Ref<PersistentUIScreen>(this), tally, perImage] {
+                    tally->remainder = std::max(tally->remainder - perImage, 0);
+                    if (auto* o = overlay.get()) o->UpdateTotalCoinText(tally->totalCoins - tally->remainder);
+                });
+            }
+            tween->onEnd.AddShared(landed);
         }
         image->SetSiblingIndex(0);
         image->SetActive(true);

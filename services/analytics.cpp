@@ -142,11 +142,11 @@ public:
     std::string& key(std::size_t i) { return keys_[i]; }
     std::string& value(std::size_t i) { return values_[i]; }
     // The call's arguments: "event" first, then each pair (its key in `key(i)` when `ownKeys`).
-    std::span<const ArgView> Args(std::string_view event, const std::vector<Analytics::KVP>* pairs, bool ownKeys) {
+    std::span<const ArgView> Args(std::string_view event, std::span<const Analytics::KVP> pairs, bool ownKeys) {
         views_.clear();
         views_.emplace_back("event", event);
         for (std::size_t i = 0; i < used_; ++i) {
-            views_.emplace_back(ownKeys ? std::string_view(keys_[i]) : std::string_view((*pairs)[i].key), values_[i]);
+            views_.emplace_back(ownKeys ? std::string_view(keys_[i]) : std::string_view(pairs[i].key), values_[i]);
         }
         return views_;
     }
@@ -194,7 +194,7 @@ void AppendSafe(std::string& out, std::string_view text) {
 }
 
 // Typed values as the engine vendor's and the game analytics SDK take them.
-void TypedValues(CallText& text, const std::vector<Analytics::KVP>& pairs) {
+void TypedValues(CallText& text, std::span<const Analytics::KVP> pairs) {
     text.Reset(pairs.size());
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         const auto& p = pairs[i];
@@ -211,14 +211,14 @@ void TypedValues(CallText& text, const std::vector<Analytics::KVP>& pairs) {
 
 }  // namespace
 
-void Analytics::_LogEvent(const std::string& name, const std::vector<KVP>* pairs) {
-    const bool hasPairs = pairs && !pairs->empty();
-    const std::size_t n = hasPairs ? pairs->size() : 0;
+void Analytics::_LogEvent(const std::string& name, std::span<const KVP> pairs) {
+    const bool hasPairs = !pairs.empty();
+    const std::size_t n = pairs.size();
     CallText& text = Text();
 
     // 1. Engine vendor's analytics: typed parameters by key.
     if (hasPairs) {
-        TypedValues(text, *pairs);
+        TypedValues(text, pairs);
     } else {
         text.Reset(0);
     }
@@ -228,7 +228,7 @@ void Analytics::_LogEvent(const std::string& name, const std::vector<KVP>* pairs
     {
         text.Reset(n);
         for (std::size_t i = 0; i < n; ++i) {
-            const auto& p = (*pairs)[i];
+            const auto& p = pairs[i];
             AppendSafe(text.key(i), p.key);
             std::string& v = text.value(i);
             char buffer[40];
@@ -261,14 +261,14 @@ void Analytics::_LogEvent(const std::string& name, const std::vector<KVP>* pairs
     // 3. Attribution SDK: values as text, an empty map without pairs.
     {
         text.Reset(n);
-        for (std::size_t i = 0; i < n; ++i) AppendText(text.value(i), (*pairs)[i]);
+        for (std::size_t i = 0; i < n; ++i) AppendText(text.value(i), pairs[i]);
         const auto args = text.Args(name, pairs, false);
         QuibixAttribution::Event(name, args.subspan(1));
     }
 
     // 4. Game analytics SDK: a design event, with custom fields when there are pairs.
     if (hasPairs) {
-        TypedValues(text, *pairs);
+        TypedValues(text, pairs);
     } else {
         text.Reset(0);
     }

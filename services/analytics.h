@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -40,8 +42,15 @@ public:
     };
 
     // ---- Fan-out and resources
-    static void _LogEvent(const std::string& name, const std::vector<KVP>* pairs);
+    static void _LogEvent(const std::string& name, std::span<const KVP> pairs);
+    static void _LogEvent(const std::string& name, const std::vector<KVP>* pairs) {
+        _LogEvent(name, pairs ? std::span<const KVP>(*pairs) : std::span<const KVP>());
+    }
     static void _LogEvent(const std::string& name, const std::vector<KVP>& pairs) { _LogEvent(name, &pairs); }
+    // A braced list of pairs is read where it stands, with no vector made of it.
+    static void _LogEvent(const std::string& name, std::initializer_list<KVP> pairs) {
+        _LogEvent(name, std::span<const KVP>(pairs.begin(), pairs.size()));
+    }
     static void LogEvent(const std::string& id) { _LogEvent(id, nullptr); }
     static void GainResource(const std::string& currency, std::int32_t amount, const std::string& itemType,
                              const std::string& itemId);

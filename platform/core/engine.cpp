@@ -341,6 +341,11 @@ Engine::HookBatch::~HookBatch() {
     for (auto& ref : pending) {
         if (Component* c = ref.get()) engine_.Awaken(c);
     }
+    // The list's storage serves the next batch.
+    pending.clear();
+    if (engine_.batchPending_.empty() && pending.capacity() > engine_.batchPending_.capacity()) {
+        engine_.batchPending_ = std::move(pending);
+    }
 }
 
 void Engine::DeliverDisable(Component* component) {

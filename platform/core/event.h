@@ -18,6 +18,8 @@ class Event {
 public:
     using Token = std::uint64_t;
     using Handler = std::function<void(Args...)>;
+    // One function that several events (or one event several times) may hold.
+    using SharedHandler = std::shared_ptr<const Handler>;
 
     Event() = default;
     // A copy holds copies of the functions, not the same ones.
@@ -45,6 +47,14 @@ public:
         handlers_.push_back({token, Share(std::move(handler))});
         return token;
     }
+    // Subscribes a function made once with MakeShared; the same function may be added to many
+    // events without copying it.
+    Token AddShared(SharedHandler handler) {
+        Token token = next_++;
+        handlers_.push_back({token, std::move(handler)});
+        return token;
+    }
+    static SharedHandler MakeShared(Handler handler) { return Share(std::move(handler)); }
     void Remove(Token token) {
         handlers_.erase(std::remove_if(handlers_.begin(), handlers_.end(),
                                        [token](const Entry& e) { return e.token == token; }),
@@ -75,7 +85,7 @@ public:
     }
 
 private:
-    using Shared = std::shared_ptr<const Handler>;
+    using Shared = SharedHandler;
     using Snapshot = std::vector<Shared>;
     struct Entry {
         Token token;

@@ -1,5 +1,7 @@
 #include "platform/core/routine.h"
 
+#include "platform/core/object_storage.h"
+
 #include <algorithm>
 
 #include "platform/core/component.h"
@@ -189,7 +191,11 @@ RoutineSet::~RoutineSet() {
 RoutineHandle RoutineSet::Start(Routine routine) {
     auto handle = routine.release();
     if (!handle) return {};
+#if defined(__SANITIZE_ADDRESS__)
     auto state = std::make_shared<RoutineState>();
+#else
+    auto state = std::allocate_shared<RoutineState>(ObjectStorageAllocator<RoutineState>());
+#endif
     state->handle = handle;
     state->owner = this;
     handle.promise().state = state.get();

@@ -185,6 +185,8 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Room for `extra` more components, so adding them grows the list once.
+    void ReserveComponents(std::size_t extra) { components_.reserve(components_.size() + extra); }
 
     // Calls `fn(Component&)` on every live component of this object.
     // The components are taken first (on the stack for a usual object), so `fn` may add or

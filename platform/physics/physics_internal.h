@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/core/object_storage.h"
 #include "platform/core/scene_object.h"
 #include "platform/math/same_bits.h"
 #include "platform/physics/character_joint.h"
@@ -65,8 +66,16 @@ constexpr std::uint8_t kLayerChange = 1;  // a body's layer
 constexpr std::uint8_t kShapeChange = 2;  // a collider's shape, trigger flag, body, scale and layer
 constexpr std::uint8_t kPoseChange = 4;   // the object's pose
 
+// Records come and go with every ragdoll; their memory is recycled rather than asked of the heap.
+struct RecycledRecord {
+#if !defined(__SANITIZE_ADDRESS__)
+    static void* operator new(std::size_t size) { return ObjectStorage::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { ObjectStorage::Release(p, size); }
+#endif
+};
+
 // A record watches its component's object.
-struct Record : PoseWatcher {
+struct Record : PoseWatcher, RecycledRecord {
     enum class Kind { Body, Collider };
     explicit Record(Kind k) : kind(k) {}
     Kind kind;
@@ -193,7 +202,7 @@ struct ColliderRecord : Record {
     btTransform placedFrom = btTransform::getIdentity();
 };
 
-struct JointRecord {
+struct JointRecord : RecycledRecord {
     CharacterJoint* joint = nullptr;
     std::uint64_t seq = 0;
     std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
@@ -204,5 +213,8 @@ struct JointRecord {
     btTransform frameObjB = btTransform::getIdentity();  // in B's object frame (world without B)
     bool dirty = true;
 };
+
+static_assert(alignof(BodyRecord) <= ObjectStorage::kAlignment && alignof(ColliderRecord) <= ObjectStorage::kAlignment &&
+              alignof(JointRecord) <= ObjectStorage::kAlignment);
 
 }  // namespace platform

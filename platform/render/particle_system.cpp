@@ -37,7 +37,13 @@ void ParticleSystem::ForSystems(bool withChildren, F&& fn) {
         fn(*this);
         return;
     }
-    for (auto* system : sceneObject().GetComponentsInChildren<ParticleSystem>(true)) fn(*system);
+    // The list's storage is kept for the next call (a nested call makes its own).
+    thread_local std::vector<ParticleSystem*> spare;
+    std::vector<ParticleSystem*> systems = std::move(spare);
+    sceneObject().GetComponentsInChildren<ParticleSystem>(systems, true);
+    for (auto* system : systems) fn(*system);
+    systems.clear();
+    if (systems.capacity() > spare.capacity()) spare = std::move(systems);
 }
 
 void ParticleSystem::Play(bool withChildren) {

@@ -421,6 +421,7 @@ private:
         object->SetLocalEulerAngles(node.rotation);
         object->SetLocalScale(node.scale);
         if (!node.active) object->SetActive(false);
+        object->ReserveComponents(node.components.size());
         for (const auto& entry : node.components) {
             std::unique_ptr<Component> component = ComponentRegistry::Create(entry.type);
             if (!component) continue;  // checked above: a factory that answers nothing

@@ -88,6 +88,27 @@ TEST(EventTest, InvokeCallsTheSubscribersPresentWhenItStarts) {
     EXPECT_EQ(event.size(), 4u);
 }
 
+TEST(EventTest, OneSharedFunctionServesSeveralEventsInOrderWithTheirOwnTokens) {
+    std::vector<std::string> calls;
+    int landed = 0;
+    const auto shared = Event<>::MakeShared([&] { calls.push_back("shared " + std::to_string(++landed)); });
+    Event<> a, b;
+    a.Add([&] { calls.push_back("a first"); });
+    const Event<>::Token inA = a.AddShared(shared);
+    const Event<>::Token inB = b.AddShared(shared);
+    b.AddShared(shared);  // twice in one event: called twice
+    a.Invoke();
+    b.Invoke();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a first", "shared 1", "shared 2", "shared 3"}));
+    a.Remove(inA);
+    b.Remove(inB);
+    calls.clear();
+    a.Invoke();
+    b.Invoke();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a first", "shared 4"})) << "a token removes one subscription only";
+    EXPECT_FALSE(Event<>::MakeShared({})) << "an empty function shares as nothing";
+}
+
 TEST(EventTest, NestedInvokesAndAHandlerThatDestroysItsEvent) {
     Event<> event;
     std::vector<std::string> calls;
