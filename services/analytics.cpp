@@ -40,10 +40,27 @@ State& S() {
     return state;
 }
 
-std::string FloatText(float value) {
+// A value's text (as GetString gives it), appended to `out`.
+void AppendText(std::string& out, const Analytics::KVP& p) {
     char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return ec == std::errc() ? std::string(buffer, end) : std::string("0");
+    switch (p.type) {
+        case Analytics::KVP::Type::STRING: out += std::get<std::string>(p.obj); return;
+        case Analytics::KVP::Type::INTEGER: {
+            auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::get<std::int32_t>(p.obj));
+            out.append(buffer, end);
+            return;
+        }
+        case Analytics::KVP::Type::FLOAT: {
+            auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::get<float>(p.obj));
+            if (ec == std::errc()) {
+                out.append(buffer, end);
+            } else {
+                out += '0';
+            }
+            return;
+        }
+        case Analytics::KVP::Type::BOOLEAN: out += std::get<bool>(p.obj) ? "True" : "False"; return;
+    }
 }
 
 void Record(const char* service, const char* method, std::vector<std::pair<std::string, std::string>> args) {
@@ -56,13 +73,9 @@ void Record(const char* service, const char* method, std::vector<std::pair<std::
 // KVP
 
 std::string Analytics::KVP::GetString() const {
-    switch (type) {
-        case Type::STRING: return std::get<std::string>(obj);
-        case Type::INTEGER: return std::to_string(std::get<std::int32_t>(obj));
-        case Type::FLOAT: return FloatText(std::get<float>(obj));
-        case Type::BOOLEAN: return std::get<bool>(obj) ? "True" : "False";
-    }
-    return {};
+    std::string out;
+    AppendText(out, *this);
+    return out;
 }
 
 std::int32_t Analytics::KVP::GetInt() const {
@@ -160,29 +173,6 @@ private:
 CallText& Text() {
     static CallText text;
     return text;
-}
-
-// GetString's text, appended.
-void AppendText(std::string& out, const Analytics::KVP& p) {
-    char buffer[32];
-    switch (p.type) {
-        case Analytics::KVP::Type::STRING: out += std::get<std::string>(p.obj); return;
-        case Analytics::KVP::Type::INTEGER: {
-            auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::get<std::int32_t>(p.obj));
-            out.append(buffer, end);
-            return;
-        }
-        case Analytics::KVP::Type::FLOAT: {
-            auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::get<float>(p.obj));
-            if (ec == std::errc()) {
-                out.append(buffer, end);
-            } else {
-                out += '0';
-            }
-            return;
-        }
-        case Analytics::KVP::Type::BOOLEAN: out += std::get<bool>(p.obj) ? "True" : "False"; return;
-    }
 }
 
 void AppendSafe(std::string& out, std::string_view text) {
