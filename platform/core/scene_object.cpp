@@ -164,6 +164,7 @@ void SceneObject::SetSiblingIndex(int index) {
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, this);
+    NoteHitChange();
 }
 
 SceneObject* SceneObject::Find(std::string_view path) const {

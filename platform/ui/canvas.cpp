@@ -5,6 +5,7 @@
 
 #include "platform/app/application.h"
 #include "platform/core/engine.h"
+#include "platform/core/layout_changes.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/math/same_bits.h"
@@ -57,6 +58,9 @@ void Canvas::OnCreate() {
     if (!rectTransform()) sceneObject().AddComponent<RectTransform>();
     engine().Service<UIService>().Register(this);
 }
+
+void Canvas::OnEnabled() { NoteHitChange(); }
+void Canvas::OnDisabled() { NoteHitChange(); }
 
 void Canvas::UpdateRoot(int screenWidth, int screenHeight) {
     RectTransform* rt = rectTransform();

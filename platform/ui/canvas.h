@@ -56,6 +56,8 @@ public:
     static void ForceUpdateCanvases();
 
     void OnCreate() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
 
 private:
     friend class UIService;

@@ -37,6 +37,9 @@ public:
         return ok;
     }
 
+    void OnEnabled() override { NoteHitChange(); }
+    void OnDisabled() override { NoteHitChange(); }
+
 private:
     template <typename F>
     static void Walk(const SceneObject& object, F&& fn) {
@@ -60,10 +63,16 @@ private:
 class CanvasGroupChain {
 public:
     bool AllowsRaycasts(const SceneObject& object) {
+        return AllowsRaycasts(object, [](const CanvasGroup&) {});
+    }
+    // The same, calling `read(group)` for every group whose fields the answer read.
+    template <typename F>
+    bool AllowsRaycasts(const SceneObject& object, F&& read) {
         Refresh(object);
         bool ok = true;
         bool stop = false;
         for (const Entry& e : entries_) {
+            read(*e.group);
             if (e.group->enabled()) {
                 ok = ok && e.group->blocksRaycasts;
                 stop = stop || e.group->ignoreParentGroups;

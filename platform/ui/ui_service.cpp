@@ -11,6 +11,7 @@
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/mask.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/selectable.h"
 
@@ -240,7 +241,67 @@ void UIService::BuildMeshes() {
     }
 }
 
+bool UIService::KeptRayHolds(const Vector2& point) {
+    const KeptRay& kept = keptRay_;
+    // The counts first: while they hold, nothing was destroyed, so the kept pointers are live.
+    if (!kept.valid || kept.point.x != point.x || kept.point.y != point.y || kept.layout != LayoutChanges() ||
+        kept.structure != StructureChanges() || kept.activation != ActivationChanges() ||
+        kept.hits != HitChanges() || kept.graphicsVersion != graphics_.version() ||
+        kept.canvasesVersion != canvases_.version()) {
+        return false;
+    }
+    const std::vector<Graphic*>& graphics = graphics_.InOrder();
+    if (graphics.size() != kept.targets.size()) return false;
+    for (std::size_t i = 0; i < graphics.size(); ++i) {
+        if (graphics[i]->raycastTarget != kept.targets[i]) return false;
+    }
+    for (const auto& c : kept.canvases) {
+        if (c.on != c.canvas->isActiveAndEnabled() || c.renderMode != c.canvas->renderMode ||
+            c.sortingOrder != c.canvas->sortingOrder || c.overrideSorting != c.canvas->overrideSorting) {
+            return false;
+        }
+    }
+    for (const auto& g : kept.groups) {
+        if (g.enabled != g.group->enabled() || g.blocksRaycasts != g.group->blocksRaycasts ||
+            g.ignoreParentGroups != g.group->ignoreParentGroups) {
+            return false;
+        }
+    }
+    for (const Graphic* g : kept.tested) {
+        if (g->sceneObject().poseStamp() > kept.poses) return false;
+    }
+    return true;
+}
+
 void UIService::Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& results) {
+    if (KeptRayHolds(screenPoint)) {
+        results.insert(results.end(), keptRay_.results.begin(), keptRay_.results.end());
+        return;
+    }
+    KeptRay& kept = keptRay_;
+    kept.valid = false;
+    kept.point = screenPoint;
+    kept.layout = LayoutChanges();
+    kept.structure = StructureChanges();
+    kept.activation = ActivationChanges();
+    kept.hits = HitChanges();
+    kept.graphicsVersion = graphics_.version();
+    kept.canvasesVersion = canvases_.version();
+    kept.poses = engine_.sceneChanges();
+    kept.results.clear();
+    kept.targets.clear();
+    kept.tested.clear();
+    kept.canvases.clear();
+    kept.groups.clear();
+    bool keepable = true;
+    const std::uint64_t maskQueries = RectMask2D::queries();
+    auto readGroup = [&kept](const CanvasGroup& group) {
+        for (const auto& g : kept.groups) {
+            if (g.group == &group) return;
+        }
+        kept.groups.push_back({&group, group.enabled(), group.blocksRaycasts, group.ignoreParentGroups});
+    };
+
     struct Hit {
         int sorting;
         std::vector<int> key;
@@ -260,6 +321,7 @@ void UIService::Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& 
     const std::vector<Graphic*>& graphics = graphics_.InOrder();
     for (std::size_t i = 0; i < graphics.size(); ++i) {
         Graphic* g = graphics[i];
+        kept.targets.push_back(g->raycastTarget);
         if (!g->raycastTarget || !g->isActiveAndEnabled()) continue;
         Canvas* canvas = g->canvas();
         if (!canvas) continue;
@@ -268,7 +330,7 @@ void UIService::Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& 
             lastCanvasOn = canvas->isActiveAndEnabled();
         }
         if (!lastCanvasOn) continue;
-        if (!g->groups_.AllowsRaycasts(g->sceneObject())) continue;
+        if (!g->groups_.AllowsRaycasts(g->sceneObject(), readGroup)) continue;
         Camera* camera = nullptr;
         if (canvas->renderMode == RenderMode::WorldSpace) {
             camera = canvas->worldCamera.get();
@@ -277,7 +339,9 @@ void UIService::Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& 
                 mainKnown = true;
                 camera = mainCamera;
             }
+            keepable = false;
         }
+        kept.tested.push_back(g);
         if (!g->Raycast(screenPoint, camera)) continue;
         if (count == hits.size()) hits.emplace_back();
         Hit& h = hits[count++];
@@ -306,8 +370,13 @@ void UIService::Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& 
         h.result.depth = static_cast<int>(count) - index;
         h.result.index = index++;
         results.push_back(h.result);
+        kept.results.push_back(h.result);
     }
     for (std::size_t i = 0; i < count; ++i) hits[i].result = RaycastResult();  // no references held
+    for (Canvas* c : canvases_.InOrder()) {
+        kept.canvases.push_back({c, c->isActiveAndEnabled(), c->renderMode, c->sortingOrder, c->overrideSorting});
+    }
+    kept.valid = keepable && RectMask2D::queries() == maskQueries;
 }
 
 }  // namespace platform::ui

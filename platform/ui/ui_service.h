@@ -30,6 +30,8 @@ class CanvasScaler;
 class LayoutGroup;
 class ContentSizeFitter;
 class Selectable;
+class CanvasGroup;
+enum class RenderMode;
 
 class UIService : public EngineService {
 public:
@@ -56,7 +58,12 @@ public:
     void Update();
     // Step 2 alone.
     void RunLayout();
-    // The graphics under a screen point that take raycasts, front-most first.
+    // The graphics under a screen point that take raycasts, front-most first. The answer for a
+    // point is kept and given again while nothing that decides it changed: no layout, structure,
+    // activation or hit change (see platform/core/layout_changes.h), no graphic or canvas
+    // registered or left, the same raycastTarget flags, the same canvas and canvas group fields,
+    // and no pose change of a graphic that was tested against the point. Answers that read a
+    // camera (world-space canvases) or a RectMask2D are not kept.
     void Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& results);
 
     int passes() const { return passes_; }
@@ -73,6 +80,8 @@ private:
         void Add(T* item);
         void Remove(T* item);
         const std::vector<Ref<T>>& refs() const { return refs_; }
+        // Moves whenever an entry registers or leaves.
+        std::uint64_t version() const { return version_; }
         // Live entries in registration order.
         const std::vector<T*>& InOrder();
 
@@ -108,6 +117,34 @@ private:
         std::vector<std::unique_ptr<std::vector<std::pair<T*, Ref<T>>>>> nested_;
     };
 
+    // What the last raycast's answer was worked out from (see Raycast).
+    struct KeptRay {
+        bool valid = false;
+        Vector2 point;
+        std::uint64_t layout = 0, structure = 0, activation = 0, hits = 0;
+        std::uint64_t graphicsVersion = 0, canvasesVersion = 0;
+        std::uint64_t poses = 0;  // the engine's change count when it was worked out
+        std::vector<RaycastResult> results;
+        // raycastTarget of every registered graphic, in registration order.
+        std::vector<bool> targets;
+        // The graphics tested against the point: their poses decide.
+        std::vector<const Graphic*> tested;
+        struct CanvasFields {
+            const Canvas* canvas;
+            bool on;
+            RenderMode renderMode;
+            int sortingOrder;
+            bool overrideSorting;
+        };
+        std::vector<CanvasFields> canvases;
+        struct GroupFields {
+            const CanvasGroup* group;
+            bool enabled, blocksRaycasts, ignoreParentGroups;
+        };
+        std::vector<GroupFields> groups;
+    };
+    bool KeptRayHolds(const Vector2& point);
+
     bool DeliverRectChanges();
     void BuildMeshes();
 
@@ -125,6 +162,7 @@ private:
     // its size delivered: until one of the two counts moves, a pass has nothing to do.
     bool rectsSettled_ = false;
     std::uint64_t settledLayout_ = 0, settledActivation_ = 0;
+    KeptRay keptRay_;
 };
 
 }  // namespace platform::ui

@@ -15,6 +15,7 @@
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/image.h"
+#include "platform/ui/mask.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_service.h"
 
@@ -234,6 +235,90 @@ TEST_F(TrackingFixture, RaycastsFollowPosesShapesGroupsAndTargets) {
     auto hits = Hits({400 + rt->anchoredPosition().x, 300 + rt->anchoredPosition().y});
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].sortingOrder, 5);
+}
+
+TEST_F(TrackingFixture, AStillPointsAnswerFollowsEveryChangeThatDecidesIt) {
+    // Two overlapping images under one holder (the later sibling on top) and a third on a
+    // second canvas, all over the centre; the same point is asked every frame.
+    SceneObject* holder = &Fixed("Holder", canvasObject, {800, 600})->sceneObject();
+    RectTransform* low = Fixed("Low", holder, {100, 100});
+    RectTransform* high = Fixed("High", holder, {100, 100});
+    Image* lowImage = low->sceneObject().AddComponent<Image>();
+    Image* highImage = high->sceneObject().AddComponent<Image>();
+    SceneObject* secondObject = t->CreateObject("Second");
+    Canvas* second = secondObject->AddComponent<Canvas>();
+    second->sortingOrder = -1;
+    RectTransform* other = Fixed("Other", secondObject, {100, 100});
+    other->sceneObject().AddComponent<Image>();
+    t.Step();
+
+    const Vector2 centre{400, 300};
+    using Names = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        Names hits;
+    };
+    CanvasGroup* group = nullptr;
+    RectMask2D* mask = nullptr;
+    const Case cases[] = {
+        {"as made", [] {}, {"High", "Low", "Other"}},
+        {"the top one moved off", [&] { high->SetAnchoredPosition({200, 0}); }, {"Low", "Other"}},
+        {"moved back", [&] { high->SetAnchoredPosition({0, 0}); }, {"High", "Low", "Other"}},
+        {"their holder moved off", [&] { holder->SetLocalPosition(holder->localPosition() + Vector3(300, 0, 0)); },
+         {"Other"}},
+        {"the holder back", [&] { holder->SetLocalPosition(holder->localPosition() - Vector3(300, 0, 0)); },
+         {"High", "Low", "Other"}},
+        {"moved just off", [&] { high->SetAnchoredPosition({60, 0}); }, {"Low", "Other"}},
+        {"grown over the centre", [&] { high->SetSizeDelta({200, 100}); }, {"High", "Low", "Other"}},
+        {"back as it was", [&] {
+             high->SetAnchoredPosition({0, 0});
+             high->SetSizeDelta({100, 100});
+         },
+         {"High", "Low", "Other"}},
+        {"disabled", [&] { highImage->SetEnabled(false); }, {"Low", "Other"}},
+        {"enabled", [&] { highImage->SetEnabled(true); }, {"High", "Low", "Other"}},
+        {"no raycast target", [&] { highImage->raycastTarget = false; }, {"Low", "Other"}},
+        {"a target again", [&] { highImage->raycastTarget = true; }, {"High", "Low", "Other"}},
+        {"inactive", [&] { high->sceneObject().SetActive(false); }, {"Low", "Other"}},
+        {"active", [&] { high->sceneObject().SetActive(true); }, {"High", "Low", "Other"}},
+        {"the lower one made the last sibling", [&] { low->sceneObject().SetSiblingIndex(1); },
+         {"Low", "High", "Other"}},
+        {"back below", [&] { low->sceneObject().SetSiblingIndex(0); }, {"High", "Low", "Other"}},
+        {"the second canvas sorted in front", [&] { second->sortingOrder = 1; }, {"Other", "High", "Low"}},
+        {"the second canvas disabled", [&] { second->SetEnabled(false); }, {"High", "Low"}},
+        {"enabled again, sorted behind", [&] {
+             second->SetEnabled(true);
+             second->sortingOrder = -1;
+         },
+         {"High", "Low", "Other"}},
+        {"a group that blocks nothing", [&] { group = holder->AddComponent<CanvasGroup>(); group->blocksRaycasts = false; },
+         {"Other"}},
+        {"the group blocking", [&] { group->blocksRaycasts = true; }, {"High", "Low", "Other"}},
+        {"a child group that ignores it, over a blocking-nothing parent", [&] {
+             group->blocksRaycasts = false;
+             auto* own = high->sceneObject().AddComponent<CanvasGroup>();
+             own->ignoreParentGroups = true;
+         },
+         {"High", "Other"}},
+        {"the child group no longer ignoring", [&] { high->sceneObject().GetComponent<CanvasGroup>()->ignoreParentGroups = false; },
+         {"Other"}},
+        {"the parent group disabled", [&] { group->SetEnabled(false); }, {"High", "Low", "Other"}},
+        {"a mask that takes the centre", [&] { mask = holder->AddComponent<RectMask2D>(); }, {"High", "Low", "Other"}},
+        {"padded off the centre", [&] { mask->padding = {500, 0, 0, 0}; }, {"Other"}},
+        {"the mask disabled", [&] { mask->SetEnabled(false); }, {"High", "Low", "Other"}},
+        {"the top one destroyed", [&] { t->Destroy(&high->sceneObject()); }, {"Low", "Other"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        for (int frame = 0; frame < 2; ++frame) {  // at once, and after a frame
+            EXPECT_EQ(HitNames(centre), c.hits);
+            EXPECT_EQ(HitNames(centre), c.hits);  // the second ray reads what the first kept
+            t.Step();
+        }
+    }
+    (void)lowImage;
 }
 
 TEST_F(TrackingFixture, TheQuickScreenTestNeverTurnsAwayAPointTheExactTestTakes) {
