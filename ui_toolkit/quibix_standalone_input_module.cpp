@@ -346,7 +346,47 @@ void QuibixStandaloneInputModule::ProcessMousePress(PointerEventData& data, bool
     if (released) ClearUISelection(*this);
 }
 
+bool QuibixStandaloneInputModule::MouseButtonChanged() const {
+    for (int button = 0; button < 3; ++button) {
+        if (input().GetMouseButtonDown(button) || input().GetMouseButtonUp(button)) return true;
+    }
+    return false;
+}
+
+bool QuibixStandaloneInputModule::MouseStaysQuiet() const {
+    const QuietMouse& quiet = quietMouse_;
+    if (!quiet.valid || quiet.deliveries != ExecuteEvents::deliveries() || quiet.records != recordChanges()) return false;
+    const Vector2 position = input().mousePosition();
+    const Vector2 scroll = input().mouseScrollDelta();
+    if (position.x != quiet.position.x || position.y != quiet.position.y || scroll.x != 0 || scroll.y != 0) return false;
+    return !MouseButtonChanged() && KeptRaycastAnswer(position) == quiet.answer;
+}
+
 void QuibixStandaloneInputModule::ProcessMouseEvent() {
+    if (MouseStaysQuiet()) {
+        // What the pass would set again (the field is open to others).
+        if (PointerEventData* left = FindPointerData(kMouseLeftId)) m_CurrentFocusedObject = left->pointerCurrentRaycast.gameObject;
+        return;
+    }
+    quietMouse_.valid = false;
+    const std::uint64_t deliveries = ExecuteEvents::deliveries();
+    const bool buttons = MouseButtonChanged();
+    ProcessMousePass();
+    if (buttons || ExecuteEvents::deliveries() != deliveries) return;
+    const Vector2 position = input().mousePosition();
+    for (int id : {kMouseLeftId, kMouseRightId, kMouseMiddleId}) {
+        const PointerEventData* data = FindPointerData(id);
+        if (!data || data->position.x != position.x || data->position.y != position.y || data->IsPointerMoving() ||
+            data->IsScrolling()) {
+            return;
+        }
+    }
+    const std::uint64_t answer = KeptRaycastAnswer(position);
+    if (answer == 0) return;
+    quietMouse_ = {true, position, deliveries, recordChanges(), answer};
+}
+
+void QuibixStandaloneInputModule::ProcessMousePass() {
     MousePass pass(*this);
     PointerEventData& left = GetMousePointerEventData(kMouseLeftId);
     m_CurrentFocusedObject = left.pointerCurrentRaycast.gameObject;

@@ -130,6 +130,22 @@ private:
     bool AxisButtonDown(Axis axis, const std::string& name) const;
     bool PadKeyDown(int button) const;
     void ProcessMousePress(platform::ui::PointerEventData& data, bool pressed, bool released);
+    // Whether a mouse pass now would be the same as the last one, which was quiet (see
+    // ProcessMouseEvent).
+    bool MouseStaysQuiet() const;
+    bool MouseButtonChanged() const;
+    void ProcessMousePass();
+
+    // The last mouse pass, when it was quiet: the mouse did not move, no button went down or up,
+    // nothing scrolled and no event was delivered. The records it left are the ones such a pass
+    // leaves again, so while the mouse, the raycast's answer, the records and the deliveries stay
+    // as they were, a pass would change nothing and send nothing.
+    struct QuietMouse {
+        bool valid = false;
+        platform::Vector2 position;
+        std::uint64_t deliveries = 0, records = 0, answer = 0;
+    };
+    QuietMouse quietMouse_;
 
     // The frame's touches, copied so handlers may feed input while they are walked; kept
     // between frames for its capacity.

@@ -6,6 +6,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/ui_service.h"
 
 namespace platform::ui {
 namespace {
@@ -52,6 +53,7 @@ SceneObject* BaseInputModule::FindCommonRoot(SceneObject* a, SceneObject* b) {
 }
 
 void BaseInputModule::HandlePointerExitAndEnter(PointerEventData& data, SceneObject* newEnter) {
+    ++recordChanges_;
     if (!newEnter || !data.pointerEnter) {
         for (auto& h : data.hovered) {
             if (SceneObject* o = h.get()) ExecuteEvents::Execute(o, data, &IPointerExitHandler::OnPointerExit);
@@ -105,6 +107,7 @@ PointerEventData& PointerInputModule::GetPointerData(int id, bool& created) {
     auto it = pointers_.find(id);
     created = it == pointers_.end();
     if (created) {
+        ++recordChanges_;
         if (spare_) {
             spare_.key() = id;
             Renew(spare_.mapped(), eventSystem());
@@ -120,6 +123,7 @@ PointerEventData& PointerInputModule::GetPointerData(int id, bool& created) {
 void PointerInputModule::RemovePointerData(int id) {
     auto it = pointers_.find(id);
     if (it == pointers_.end()) return;
+    ++recordChanges_;
     auto node = pointers_.extract(it);
     // Emptied now, so that it holds no references while it waits.
     Renew(node.mapped(), nullptr);
@@ -180,6 +184,11 @@ PointerEventData& PointerInputModule::GetMousePointerEventData(int id) {
         data.pointerCurrentRaycast = kept.first;
     }
     return data;
+}
+
+std::uint64_t PointerInputModule::KeptRaycastAnswer(const Vector2& position) const {
+    if (!eventSystem()) return 0;
+    return engine().Service<UIService>().KeptAnswer(position);
 }
 
 bool PointerInputModule::ShouldStartDrag(const Vector2& pressPos, const Vector2& currentPos, float threshold,
@@ -302,6 +311,7 @@ void PointerInputModule::ProcessMouseEvent() {
 
 void PointerInputModule::ClearSelection() {
     for (auto& [id, data] : pointers_) HandlePointerExitAndEnter(data, nullptr);
+    ++recordChanges_;
     pointers_.clear();
     if (EventSystem* es = eventSystem()) {
         BaseEventData data(es);

@@ -53,6 +53,11 @@ public:
     void OnEnabled() override;
     void OnDisabled() override;
 
+protected:
+    // Moves whenever this module makes or removes a pointer record or changes what one hovers.
+    std::uint64_t recordChanges() const { return recordChanges_; }
+    std::uint64_t recordChanges_ = 0;
+
 private:
     mutable InputService* input_ = nullptr;
 };
@@ -93,6 +98,10 @@ public:
     void DeactivateModule() override { ClearSelection(); }
 
 protected:
+    // The event system's kept raycast answer for `position` (see UIService::KeptAnswer); 0 when
+    // there is none or no event system.
+    std::uint64_t KeptRaycastAnswer(const Vector2& position) const;
+
     // The mouse buttons of one mouse pass share the pointer's position, so while no event handler
     // has run and nothing has moved since the last raycast of the pass, its hit is kept.
     class MousePass {

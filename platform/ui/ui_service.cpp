@@ -273,6 +273,10 @@ bool UIService::KeptRayHolds(const Vector2& point) {
     return true;
 }
 
+std::uint64_t UIService::KeptAnswer(const Vector2& screenPoint) {
+    return KeptRayHolds(screenPoint) ? keptRay_.answer : 0;
+}
+
 void UIService::Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& results) {
     if (KeptRayHolds(screenPoint)) {
         results.insert(results.end(), keptRay_.results.begin(), keptRay_.results.end());
@@ -377,6 +381,7 @@ void UIService::Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& 
         kept.canvases.push_back({c, c->isActiveAndEnabled(), c->renderMode, c->sortingOrder, c->overrideSorting});
     }
     kept.valid = keepable && RectMask2D::queries() == maskQueries;
+    kept.answer = ++answers_;
 }
 
 }  // namespace platform::ui

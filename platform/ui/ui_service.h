@@ -65,6 +65,9 @@ public:
     // and no pose change of a graphic that was tested against the point. Answers that read a
     // camera (world-space canvases) or a RectMask2D are not kept.
     void Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& results);
+    // A number for the answer a raycast at `screenPoint` would give now when that is the kept
+    // one, else 0. Two equal numbers stand for the same answer.
+    std::uint64_t KeptAnswer(const Vector2& screenPoint);
 
     int passes() const { return passes_; }
 
@@ -120,6 +123,7 @@ private:
     // What the last raycast's answer was worked out from (see Raycast).
     struct KeptRay {
         bool valid = false;
+        std::uint64_t answer = 0;
         Vector2 point;
         std::uint64_t layout = 0, structure = 0, activation = 0, hits = 0;
         std::uint64_t graphicsVersion = 0, canvasesVersion = 0;
@@ -163,6 +167,7 @@ private:
     bool rectsSettled_ = false;
     std::uint64_t settledLayout_ = 0, settledActivation_ = 0;
     KeptRay keptRay_;
+    std::uint64_t answers_ = 0;
 };
 
 }  // namespace platform::ui

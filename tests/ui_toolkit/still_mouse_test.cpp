@@ -20,7 +20,7 @@ namespace {
 
 TEST(StillMouse, EntersAndLeavesAsWhatIsUnderItChanges) {
     UIScene s;
-    s.eventObject->AddComponent<QuibixStandaloneInputModule>();
+    auto* module = s.eventObject->AddComponent<QuibixStandaloneInputModule>();
     auto* pad = s.Make<EventRecorder>("Pad", {0, 0}, {200, 200});
     auto* padRect = pad->sceneObject().GetComponent<platform::ui::RectTransform>();
     auto* padImage = pad->sceneObject().GetComponent<platform::ui::Image>();
@@ -54,6 +54,8 @@ TEST(StillMouse, EntersAndLeavesAsWhatIsUnderItChanges) {
         {"the group blocking", [&] { group->blocksRaycasts = true; }, {"enter"}, {}},
         {"the group not blocking", [&] { group->blocksRaycasts = false; }, {"exit"}, {}},
         {"the group blocking again", [&] { group->blocksRaycasts = true; }, {"enter"}, {}},
+        {"a scroll", [&] { s.input().Feed(InputEvent::MouseScroll({0, 1})); }, {"scroll"}, {}},
+        {"the mouse's records dropped", [&] { module->DeselectMouse(); }, {"exit", "enter"}, {}},
         {"a pad laid on top", [&] { top = s.Make<EventRecorder>("Top", {0, 0}, {50, 50}); }, {"exit"}, {"enter"}},
         {"the top pad sent below", [&] { top->sceneObject().SetSiblingIndex(0); }, {"enter"}, {"exit"}},
     };
