@@ -347,6 +347,7 @@ void QuibixStandaloneInputModule::ProcessMousePress(PointerEventData& data, bool
 }
 
 bool QuibixStandaloneInputModule::MouseButtonChanged() const {
+    if (!input().anyKeyDown() && !input().anyKeyUp()) return false;
     for (int button = 0; button < 3; ++button) {
         if (input().GetMouseButtonDown(button) || input().GetMouseButtonUp(button)) return true;
     }

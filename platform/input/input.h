@@ -110,6 +110,8 @@ public:
     bool GetKeyUp(KeyCode key) const { return up_.count(key) > 0; }
     bool anyKey() const { return !held_.empty(); }
     bool anyKeyDown() const { return !down_.empty(); }
+    // Whether any key or button went up this frame.
+    bool anyKeyUp() const { return !up_.empty(); }
 
     int touchCount() const { return static_cast<int>(touches_.size()); }
     // An index outside [0, touchCount) is a caller's mistake: it asserts, and answers an

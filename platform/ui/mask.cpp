@@ -8,6 +8,7 @@
 namespace platform::ui {
 
 bool Mask::IsRaycastLocationValid(const Vector2& screenPoint, Camera* eventCamera) const {
+    ++queries_;
     auto* rt = sceneObject().GetComponent<RectTransform>();
     return !rt || RectTransformUtility::RectangleContainsScreenPoint(*rt, screenPoint, eventCamera);
 }

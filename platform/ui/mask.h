@@ -18,8 +18,13 @@ class Mask : public Component {
 public:
     bool showMaskGraphic = true;
     bool IsRaycastLocationValid(const Vector2& screenPoint, Camera* eventCamera) const;
+    // How many times any Mask was asked.
+    static std::uint64_t queries() { return queries_; }
     void OnEnabled() override;
     void OnDisabled() override;
+
+private:
+    static inline std::uint64_t queries_ = 0;
 };
 
 class RectMask2D : public Component {

@@ -242,10 +242,10 @@ void UIService::BuildMeshes() {
 }
 
 bool UIService::KeptRayHolds(const Vector2& point) {
-    const KeptRay& kept = keptRay_;
+    KeptRay& kept = keptRay_;
     // The counts first: while they hold, nothing was destroyed, so the kept pointers are live.
-    if (!kept.valid || kept.point.x != point.x || kept.point.y != point.y || kept.layout != LayoutChanges() ||
-        kept.structure != StructureChanges() || kept.activation != ActivationChanges() ||
+    if (!kept.valid || kept.point.x != point.x || kept.point.y != point.y ||
+        (kept.askedMask && kept.layout != LayoutChanges()) || kept.structure != StructureChanges() || kept.activation != ActivationChanges() ||
         kept.hits != HitChanges() || kept.graphicsVersion != graphics_.version() ||
         kept.canvasesVersion != canvases_.version()) {
         return false;
@@ -267,8 +267,16 @@ bool UIService::KeptRayHolds(const Vector2& point) {
             return false;
         }
     }
-    for (const Graphic* g : kept.tested) {
-        if (g->sceneObject().poseStamp() > kept.poses) return false;
+    for (auto& t : kept.tested) {
+        if (t.graphic->sceneObject().poseStamp() <= t.at) continue;
+        if (t.hit) return false;
+        // Missed before and moved since: still missed, it changes nothing (asked as the ray asks
+        // it, with everything else as it was).
+        const std::uint64_t masks = Mask::queries(), rectMasks = RectMask2D::queries();
+        if (t.graphic->Raycast(point, nullptr) || Mask::queries() != masks || RectMask2D::queries() != rectMasks) {
+            return false;
+        }
+        t.at = engine_.sceneChanges();
     }
     return true;
 }
@@ -291,14 +299,14 @@ void UIService::Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& 
     kept.hits = HitChanges();
     kept.graphicsVersion = graphics_.version();
     kept.canvasesVersion = canvases_.version();
-    kept.poses = engine_.sceneChanges();
+    const std::uint64_t poses = engine_.sceneChanges();
     kept.results.clear();
     kept.targets.clear();
     kept.tested.clear();
     kept.canvases.clear();
     kept.groups.clear();
     bool keepable = true;
-    const std::uint64_t maskQueries = RectMask2D::queries();
+    const std::uint64_t maskQueries = Mask::queries(), rectMaskQueries = RectMask2D::queries();
     auto readGroup = [&kept](const CanvasGroup& group) {
         for (const auto& g : kept.groups) {
             if (g.group == &group) return;
@@ -345,8 +353,9 @@ void UIService::Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& 
             }
             keepable = false;
         }
-        kept.tested.push_back(g);
-        if (!g->Raycast(screenPoint, camera)) continue;
+        const bool hit = g->Raycast(screenPoint, camera);
+        kept.tested.push_back({g, hit, poses});
+        if (!hit) continue;
         if (count == hits.size()) hits.emplace_back();
         Hit& h = hits[count++];
         h.sorting = canvas->effectiveSortingOrder();
@@ -380,7 +389,8 @@ void UIService::Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& 
     for (Canvas* c : canvases_.InOrder()) {
         kept.canvases.push_back({c, c->isActiveAndEnabled(), c->renderMode, c->sortingOrder, c->overrideSorting});
     }
-    kept.valid = keepable && RectMask2D::queries() == maskQueries;
+    kept.askedMask = Mask::queries() != maskQueries;
+    kept.valid = keepable && RectMask2D::queries() == rectMaskQueries;
     kept.answer = ++answers_;
 }
 

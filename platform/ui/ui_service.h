@@ -59,11 +59,14 @@ public:
     // Step 2 alone.
     void RunLayout();
     // The graphics under a screen point that take raycasts, front-most first. The answer for a
-    // point is kept and given again while nothing that decides it changed: no layout, structure,
+    // point is kept and given again while nothing that decides it changed: no structure,
     // activation or hit change (see platform/core/layout_changes.h), no graphic or canvas
     // registered or left, the same raycastTarget flags, the same canvas and canvas group fields,
-    // and no pose change of a graphic that was tested against the point. Answers that read a
-    // camera (world-space canvases) or a RectMask2D are not kept.
+    // and no pose change of a graphic it found under the point. A graphic it tested and missed
+    // that moved is tested again. A rect's shape change moves the rects it resizes (see
+    // RectTransform), so layout changes matter only to an answer that asked a Mask (whose rect
+    // may sit above objects without one). Answers that read a camera (world-space canvases) or a
+    // RectMask2D are not kept.
     void Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& results);
     // A number for the answer a raycast at `screenPoint` would give now when that is the kept
     // one, else 0. Two equal numbers stand for the same answer.
@@ -126,13 +129,19 @@ private:
         std::uint64_t answer = 0;
         Vector2 point;
         std::uint64_t layout = 0, structure = 0, activation = 0, hits = 0;
+        bool askedMask = false;
         std::uint64_t graphicsVersion = 0, canvasesVersion = 0;
-        std::uint64_t poses = 0;  // the engine's change count when it was worked out
         std::vector<RaycastResult> results;
         // raycastTarget of every registered graphic, in registration order.
         std::vector<bool> targets;
-        // The graphics tested against the point: their poses decide.
-        std::vector<const Graphic*> tested;
+        // The graphics tested against the point, whether each was hit, and the engine's change
+        // count when it was tested: its pose since decides.
+        struct Tested {
+            const Graphic* graphic;
+            bool hit;
+            std::uint64_t at;
+        };
+        std::vector<Tested> tested;
         struct CanvasFields {
             const Canvas* canvas;
             bool on;

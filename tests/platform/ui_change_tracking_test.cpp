@@ -321,6 +321,26 @@ TEST_F(TrackingFixture, AStillPointsAnswerFollowsEveryChangeThatDecidesIt) {
     (void)lowImage;
 }
 
+TEST_F(TrackingFixture, AStillPointFollowsAMaskAboveAnObjectWithoutARect) {
+    // The mask's shape changes resize nothing below the plain object, yet clip the image.
+    RectTransform* maskRect = Fixed("Mask", canvasObject, {200, 200});
+    maskRect->sceneObject().AddComponent<Mask>();
+    SceneObject* plain = t->CreateObject("Plain", &maskRect->sceneObject());
+    Fixed("Item", plain, {100, 100})->sceneObject().AddComponent<Image>();
+    t.Step();
+    const Vector2 centre{400, 300};
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(HitNames(centre), Names{"Item"});
+    maskRect->SetSizeDelta({20, 20});
+    EXPECT_EQ(HitNames(centre), Names{"Item"});
+    maskRect->SetPivot({-1, 0.5f});  // the mask's rect now lies right of the centre
+    EXPECT_EQ(HitNames(centre), Names{});
+    t.Step();
+    EXPECT_EQ(HitNames(centre), Names{});
+    maskRect->SetPivot({0.5f, 0.5f});
+    EXPECT_EQ(HitNames(centre), Names{"Item"});
+}
+
 TEST_F(TrackingFixture, TheQuickScreenTestNeverTurnsAwayAPointTheExactTestTakes) {
     // A tilted, turned and scaled chain, with a rect whose edges fall between pixels.
     SceneObject* a = &Fixed("A", canvasObject, {400, 300})->sceneObject();
