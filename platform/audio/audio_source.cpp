@@ -29,6 +29,7 @@ void AudioSource::Play() {
     paused_ = false;
     delay_ = 0;
     playing_ = true;
+    Wake();
 }
 
 void AudioSource::PlayDelayed(float delaySeconds) {
@@ -37,12 +38,14 @@ void AudioSource::PlayDelayed(float delaySeconds) {
     paused_ = false;
     delay_ = std::max(0.0f, delaySeconds);
     playing_ = true;
+    Wake();
 }
 
 void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale) {
     if (!oneShot) return;
     float length = oneShot->length();
     oneShots_.push_back({std::move(oneShot), volumeScale, length});
+    Wake();
 }
 
 void AudioSource::Stop() {
@@ -63,6 +66,7 @@ void AudioSource::UnPause() {
     if (!paused_) return;
     paused_ = false;
     playing_ = true;
+    Wake();
 }
 
 void AudioSource::SetTime(float seconds) {
@@ -128,14 +132,28 @@ void AudioSource::Advance(float dt) {
 
 void AudioSource::OnCreate() {}
 
+void AudioSource::Wake() {
+    if (!registered_ || awake_ || !isPlaying()) return;
+    awake_ = true;
+    engine().Service<AudioService>().awake_.emplace_back(this);
+}
+
 void AudioSource::OnEnabled() {
     engine().Service<AudioService>().sources_.emplace_back(this);
+    registered_ = true;
     if (playOnAwake && clip) Play();
+    Wake();  // it may have been played while disabled
 }
 
 void AudioSource::OnDisabled() {
     Stop();
-    Drop(engine().Service<AudioService>().sources_, this);
+    AudioService& service = engine().Service<AudioService>();
+    Drop(service.sources_, this);
+    registered_ = false;
+    if (awake_) {
+        Drop(service.awake_, this);
+        awake_ = false;
+    }
 }
 
 // ============================================================================ AudioListener
@@ -183,20 +201,25 @@ AudioListener* AudioService::listener() const {
 
 void AudioService::Step() {
     float dt = static_cast<float>(engine_.time().unscaledDeltaTime);
-    // Advancing a source calls out to nothing, so the list stays put while it runs. A source
-    // that neither plays nor sounds a one-shot has nothing to advance.
+    // Advancing a source calls out to nothing, so the list stays put while it runs; each source
+    // advances on its own, so the list's order does not matter. Quiet sources leave it.
     bool gone = false;
-    for (const Ref<AudioSource>& ref : sources_) {
-        AudioSource* s = ref.get();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < awake_.size(); ++i) {
+        AudioSource* s = awake_[i].get();
         if (!s) {
             gone = true;
             continue;
         }
-        if (!s->playing_ && s->oneShots_.empty()) continue;
-        if (!s->isActiveAndEnabled()) continue;
-        if (paused && !s->ignoreListenerPause) continue;
-        s->Advance(dt);
+        if (s->isPlaying() && s->isActiveAndEnabled() && (!paused || s->ignoreListenerPause)) s->Advance(dt);
+        if (!s->isPlaying()) {
+            s->awake_ = false;
+            continue;
+        }
+        if (kept != i) awake_[kept] = std::move(awake_[i]);
+        kept++;
     }
+    awake_.resize(kept);
     if (gone) {
         sources_.erase(std::remove_if(sources_.begin(), sources_.end(), [](const Ref<AudioSource>& r) { return !r; }),
                        sources_.end());

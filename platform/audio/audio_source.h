@@ -82,10 +82,14 @@ private:
         float remaining;
     };
     void Advance(float dt);
+    // Puts a registered source that may sound on the service's list of sources to advance.
+    void Wake();
 
     bool playing_ = false;
     bool paused_ = false;
     bool awoken_ = false;
+    bool registered_ = false;  // on the service's list (enabled)
+    bool awake_ = false;       // on the service's list of sources to advance
     float delay_ = 0;
     float time_ = 0;
     std::vector<OneShot> oneShots_;
@@ -122,7 +126,10 @@ private:
 
     Engine& engine_;
     Engine::HookId hook_ = 0;
-    std::vector<Ref<AudioSource>> sources_;
+    std::vector<Ref<AudioSource>> sources_;  // enabled sources, in the order they were enabled
+    // The enabled sources that were playing or sounding a one-shot when last seen, so a frame
+    // passes idle sources by; one that has gone quiet leaves at the next step.
+    std::vector<Ref<AudioSource>> awake_;
     std::vector<Ref<AudioListener>> listeners_;
 };
 

@@ -128,15 +128,15 @@ public:
     HookId AddStageHook(Stage stage, std::function<void()> hook);
     void RemoveStageHook(HookId id);
 
-    // A service of type T made on first use and kept until the engine goes.
+    // A service of type T made on first use and kept until the engine goes. Once found, it is
+    // answered from its slot; the search and the making stay out of line.
     template <typename T>
     T& Service() {
-        if (T* found = FindService<T>()) return *found;
-        auto service = std::make_unique<T>(*this);
-        T& ref = *service;
-        services_.push_back(std::move(service));
-        serviceSlot(ServiceSlotOf<T>()) = static_cast<void*>(&ref);
-        return ref;
+        const std::size_t slot = ServiceSlotOf<T>();
+        if (slot < serviceSlots_.size()) {
+            if (void* found = serviceSlots_[slot]) return *static_cast<T*>(found);
+        }
+        return FindOrMakeService<T>();
     }
     // Services are never removed, so a type's first match is kept in a slot of its own; the
     // search by dynamic_cast (which also finds a service by a base type) runs until one matches.
@@ -156,6 +156,16 @@ public:
 private:
     friend class SceneObject;
     friend class Component;
+
+    template <typename T>
+    [[gnu::noinline]] T& FindOrMakeService() {
+        if (T* found = FindService<T>()) return *found;
+        auto service = std::make_unique<T>(*this);
+        T& ref = *service;
+        services_.push_back(std::move(service));
+        serviceSlot(ServiceSlotOf<T>()) = static_cast<void*>(&ref);
+        return ref;
+    }
 
     enum class Hook { PhysicsStep, Frame, LateFrame };
 

@@ -47,10 +47,27 @@ std::uint64_t g_finishedCount = 0;
 // Times are sums of frame times; a wait that ends exactly on a frame must not miss it by rounding.
 constexpr double kTimeTolerance = 1e-9;
 
+// How many routines (of every engine) wait for a physics step and for the end of the frame: a
+// pass of that kind with none waiting has nothing to resume.
+std::size_t g_waitingForPhysicsStep = 0;
+std::size_t g_waitingForEndOfFrame = 0;
+
+std::size_t* WaitingFor(WaitKind kind) {
+    if (kind == WaitKind::PhysicsStep) return &g_waitingForPhysicsStep;
+    if (kind == WaitKind::EndOfFrame) return &g_waitingForEndOfFrame;
+    return nullptr;
+}
+
+void SetWaitKind(RoutineState& state, WaitKind kind) {
+    if (std::size_t* count = WaitingFor(state.wait)) --*count;
+    state.wait = kind;
+    if (std::size_t* count = WaitingFor(kind)) ++*count;
+}
+
 void Finish(const std::shared_ptr<RoutineState>& state) {
     state->finished = true;
     g_finishedCount++;
-    state->wait = WaitKind::None;
+    SetWaitKind(*state, WaitKind::None);
     auto waiters = std::move(state->waiters);
     state->waiters.clear();
     if (state->handle) {
@@ -71,7 +88,7 @@ void Finish(const std::shared_ptr<RoutineState>& state) {
 
 // Frames are destroyed by Finish (or the owning set) while a strong reference is held: a frame
 // may hold handles to its own state, so it must never die inside the state's destructor.
-RoutineState::~RoutineState() = default;
+RoutineState::~RoutineState() { SetWaitKind(*this, WaitKind::None); }
 
 void Routine::promise_type::unhandled_exception() {
     try {
@@ -98,7 +115,7 @@ Routine::~Routine() {
 
 void detail::SetWait(RoutineState& state, WaitKind kind, double seconds) {
     Engine& engine = Engine::Current();
-    state.wait = kind;
+    SetWaitKind(state, kind);
     state.frame = engine.time().frameCount;
     state.predicate = nullptr;
     state.child.reset();
@@ -108,7 +125,7 @@ void detail::SetWait(RoutineState& state, WaitKind kind, double seconds) {
 
 void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& state) {
     if (state->finished || state->running || !state->handle) return;
-    state->wait = WaitKind::None;
+    SetWaitKind(*state, WaitKind::None);
     state->running = true;
     state->handle.resume();
     state->running = false;
@@ -154,13 +171,14 @@ void RoutineScheduler::Run(Stage stage) {
         sweptAt_ = g_finishedCount;
         std::erase_if(all_, [](const auto& s) { return s->finished; });
     }
-    depth_++;
-    passRealRead_ = false;
     // Routines started during the pass wait for the next one.
     // Physics and end-of-frame passes answer by the wait alone; the frame pass asks Due.
     const WaitKind only = stage == Stage::AfterPhysicsStep ? WaitKind::PhysicsStep
                           : stage == Stage::EndOfFrame     ? WaitKind::EndOfFrame
                                                            : WaitKind::None;
+    if (only != WaitKind::None && *WaitingFor(only) == 0) return;
+    depth_++;
+    passRealRead_ = false;
     const std::size_t count = all_.size();
     for (std::size_t i = 0; i < count; ++i) {
         RoutineState* s = all_[i].get();

@@ -11,16 +11,26 @@ namespace {
 template <typename Key, typename Value, typename Get, typename Blend>
 Value Sample(const std::vector<Key>& keys, float t, GradientMode mode, Value empty, Get get, Blend blend) {
     if (keys.empty()) return empty;
+    // Gradients hold a handful of keys: a scan in order finds the same key as a binary search.
+    constexpr std::size_t kScanned = 8;
     if (mode == GradientMode::Fixed) {
         // The first key whose time lies beyond t; the last key from its time on.
-        auto beyond = std::upper_bound(keys.begin(), keys.end(), t,
-                                       [](float time, const Key& k) { return time < k.time; });
+        auto beyond = keys.begin();
+        if (keys.size() <= kScanned) {
+            while (beyond != keys.end() && !(t < beyond->time)) ++beyond;
+        } else {
+            beyond = std::upper_bound(keys.begin(), keys.end(), t, [](float time, const Key& k) { return time < k.time; });
+        }
         return get(beyond == keys.end() ? keys.back() : *beyond);
     }
     if (t <= keys.front().time) return get(keys.front());
     if (t >= keys.back().time) return get(keys.back());
-    auto next = std::lower_bound(keys.begin(), keys.end(), t,
-                                 [](const Key& k, float time) { return k.time < time; });
+    auto next = keys.begin();
+    if (keys.size() <= kScanned) {
+        while (next != keys.end() && next->time < t) ++next;
+    } else {
+        next = std::lower_bound(keys.begin(), keys.end(), t, [](const Key& k, float time) { return k.time < time; });
+    }
     if (next == keys.begin()) return get(*next);
     auto previous = next - 1;
     if (next->time <= previous->time) return get(*next);

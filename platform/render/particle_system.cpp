@@ -3,11 +3,41 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 
 namespace platform {
+
+namespace {
+
+// Four floats the compiler keeps in one vector register where it can.
+using F4 = float __attribute__((vector_size(16)));
+
+// A particle's position with velocity.x after it, and its velocity with the age after it.
+static_assert(offsetof(Particle, position) == 0 && offsetof(Particle, velocity) == 12 &&
+                  offsetof(Particle, age) == 24 && sizeof(Vector3) == 12,
+              "the step reads position, velocity and age four floats at a time");
+F4 LoadPosition(const Particle& p) {
+    F4 v;
+    std::memcpy(&v, reinterpret_cast<const char*>(&p) + offsetof(Particle, position), sizeof v);
+    return v;
+}
+F4 LoadVelocityAge(const Particle& p) {
+    F4 v;
+    std::memcpy(&v, reinterpret_cast<const char*>(&p) + offsetof(Particle, velocity), sizeof v);
+    return v;
+}
+void StorePosition(Particle& p, const F4& v) {
+    std::memcpy(reinterpret_cast<char*>(&p) + offsetof(Particle, position), &v, sizeof v);
+}
+void StoreVelocityAge(Particle& p, const F4& v) {
+    std::memcpy(reinterpret_cast<char*>(&p) + offsetof(Particle, velocity), &v, sizeof v);
+}
+
+}  // namespace
 
 float MinMaxCurve::Evaluate(float t, float lerp) const {
     switch (mode) {
@@ -176,28 +206,46 @@ void ParticleSystem::Step(float dt) {
         worldExtra = true;
     }
     const float fall = main.gravityModifier.Evaluate(0) * 9.81f * dt;
-    // One pass ages, moves and compacts: a particle past its lifetime is dropped, the rest keep
-    // their order. A survivor that moves down is copied before it is updated, so the copy never
-    // reads what the step has just written.
-    Particle* out = particles_.data();
-    Particle* const last = out + particles_.size();
     const MinMaxCurve& speed = velocityOverLifetime.speedModifier;
     const bool constantSpeed = speed.mode == ParticleSystemCurveMode::Constant;
-    for (const Particle* p = out; p != last; ++p) {
-        const float age = p->age + dt;
-        if (age >= p->startLifetime) continue;
-        if (out != p) *out = *p;
-        Particle& q = *out++;
-        q.age = age;
-        q.velocity.y -= fall;
+    // First every particle ages and moves in place, then those past their lifetime are dropped
+    // (the rest keep their order). Velocity and age lie side by side, so one four-wide
+    // subtraction lowers velocity.y by the fall and adds the step to the age (a - (-dt) is
+    // a + dt exactly); the same lanes times dt then move the position. The position's store
+    // spills into velocity.x, which the velocity's store after it writes back.
+    const F4 change{0, fall, 0, -dt};
+    const F4 step{dt, dt, dt, dt};
+    const F4 extra4{extra.x, extra.y, extra.z, 0};
+    Particle* const first = particles_.data();
+    Particle* const last = first + particles_.size();
+    Particle* firstDead = last;
+    for (Particle* q = first; q != last; ++q) {
+        F4 velocityAge = LoadVelocityAge(*q) - change;
+        F4 position = LoadPosition(*q);
         if (!worldExtra) {
-            q.position += q.velocity * dt;
+            position += velocityAge * step;
         } else {
-            const float factor = constantSpeed ? speed.constant : speed.Evaluate(q.age / q.startLifetime, q.random);
-            q.position += (q.velocity + extra) * factor * dt;
+            const float factor = constantSpeed ? speed.constant
+                                               : speed.Evaluate(velocityAge[3] / q->startLifetime, q->random);
+            position += (velocityAge + extra4) * F4{factor, factor, factor, factor} * step;
         }
+        StorePosition(*q, position);
+        StoreVelocityAge(*q, velocityAge);
+        if (velocityAge[3] >= q->startLifetime && firstDead == last) firstDead = q;
     }
-    particles_.resize(static_cast<std::size_t>(out - particles_.data()));
+    if (firstDead != last) {
+        // Survivors move down a run at a time (one block copy for each run between deaths).
+        auto expired = [](const Particle& p) { return p.age >= p.startLifetime; };
+        Particle* out = firstDead;
+        const Particle* p = firstDead + 1;
+        while (p != last) {
+            while (p != last && expired(*p)) ++p;
+            const Particle* run = p;
+            while (p != last && !expired(*p)) ++p;
+            out = std::copy(run, p, out);
+        }
+        particles_.resize(static_cast<std::size_t>(out - first));
+    }
 
     if (!playing_ || !emitting_) {
         if (!emitting_ && particles_.empty()) playing_ = false;

@@ -154,6 +154,45 @@ TEST_F(AudioFixture, DisablingStops) {
     EXPECT_FALSE(source->isPlaying());
 }
 
+// Sources that went quiet are passed by; each way of sounding again has them advance.
+TEST_F(AudioFixture, QuietSourcesAdvanceAgainOnceTheySound) {
+    source->Play();
+    t.Step(10);
+    ASSERT_FALSE(source->isPlaying());  // the clip ended
+    source->PlayOneShot(AudioClip::Create("click", 4410, 1, 44100), 1);  // 0.1 s
+    t.Step(1);
+    EXPECT_EQ(source->oneShotCount(), 0);
+    source->PlayDelayed(0.1f);
+    t.Step(2);
+    EXPECT_NEAR(source->time(), 0.1f, 1e-4f);
+    source->Pause();
+    t.Step(2);
+    source->UnPause();
+    t.Step(1);
+    EXPECT_NEAR(source->time(), 0.2f, 1e-4f);
+
+    // Played while disabled: it advances from the frame it is enabled again.
+    source->SetEnabled(false);
+    source->playOnAwake = false;
+    source->Play();
+    t.Step(2);
+    EXPECT_EQ(source->time(), 0);
+    source->SetEnabled(true);
+    t.Step(3);
+    EXPECT_NEAR(source->time(), 0.3f, 1e-4f);
+
+    // Two sources, one quiet in between: each keeps its own clock.
+    auto* other = t->CreateObject("Other")->AddComponent<AudioSource>();
+    other->clip = AudioClip::Create("hum", 44100, 1, 44100);
+    other->Play();
+    source->Stop();
+    t.Step(2);
+    source->Play();
+    t.Step(2);
+    EXPECT_NEAR(source->time(), 0.2f, 1e-4f);
+    EXPECT_NEAR(other->time(), 0.4f, 1e-4f);
+}
+
 TEST(AudioClip, ReadsWavHeaders) {
     struct Case {
         int channels, rate, bits;

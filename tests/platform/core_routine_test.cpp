@@ -203,3 +203,35 @@ TEST_F(Fixture, DestroyingTheOwnerStopsItsRoutines) {
     t.Step(2);
     EXPECT_EQ(n, 1);
 }
+
+// Physics and end-of-frame waits that end every way (resumed, stopped, their owner destroyed)
+// leave the later ones of their kind resuming on time.
+TEST_F(Fixture, PhysicsAndEndOfFrameWaitsResumeAfterOthersOfTheirKindEnded) {
+    auto waitsFor = [](bool physics, std::vector<std::string>& log, const char* name, Fixture& f) -> Routine {
+        for (;;) {
+            if (physics) {
+                co_await WaitForPhysicsStep{};
+            } else {
+                co_await WaitForEndOfFrame{};
+            }
+            log.push_back(std::string(name) + "@" + std::to_string(f.frame()));
+        }
+    };
+    for (bool physics : {true, false}) {
+        SCOPED_TRACE(physics ? "physics step" : "end of frame");
+        log.clear();
+        auto* other = t->CreateObject("other")->AddComponent<Host>();
+        RoutineHandle a = StartRoutine(*host, waitsFor(physics, log, "a", *this));
+        StartRoutine(*other, waitsFor(physics, log, "b", *this));
+        t.Step();
+        const std::string f1 = std::to_string(frame());
+        a.Stop();
+        t->Destroy(&other->sceneObject());
+        t.Step();
+        EXPECT_EQ(log, (std::vector<std::string>{"a@" + f1, "b@" + f1}));
+        StartRoutine(*host, waitsFor(physics, log, "c", *this));
+        t.Step();
+        EXPECT_EQ(log.back(), "c@" + std::to_string(frame()));
+        host->routines().StopAll();
+    }
+}

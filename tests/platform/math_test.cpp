@@ -2,9 +2,11 @@
 // and the shared random generator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "platform/math/math.h"
 
@@ -315,6 +317,32 @@ TEST(Gradient, BlendsAndHoldsKeys) {
     EXPECT_EQ(fixed.Evaluate(0.3f), Color::blue());  // a key's own time already steps on
     EXPECT_EQ(fixed.Evaluate(0.5f), Color::blue());
     EXPECT_EQ(fixed.Evaluate(0.9f), Color::blue());
+}
+
+// Short and long key lists (either side of where the search changes) find the same keys.
+TEST(Gradient, FindsTheKeysAroundTForAnyKeyCount) {
+    for (int n : {2, 3, 8, 9, 12}) {
+        std::vector<platform::GradientColorKey> colours;
+        std::vector<platform::GradientAlphaKey> alphas;
+        auto at = [n](int i) { return static_cast<float>(i) / static_cast<float>(n - 1); };
+        for (int i = n - 1; i >= 0; --i) {  // given last to first: sorted on the way in
+            colours.push_back({Color(static_cast<float>(i), 0, 0, 1), at(i)});
+            alphas.push_back({static_cast<float>(2 * i), at(i)});
+        }
+        const Gradient blend(colours, alphas);
+        const Gradient fixed(colours, alphas, GradientMode::Fixed);
+        for (int i = 0; i < n; ++i) {
+            const float v = static_cast<float>(i);
+            EXPECT_EQ(blend.Evaluate(at(i)), Color(v, 0, 0, 2 * v)) << n << " keys, key " << i;
+            const float stepped = static_cast<float>(std::min(i + 1, n - 1));
+            EXPECT_EQ(fixed.Evaluate(at(i)), Color(stepped, 0, 0, 2 * stepped)) << n << " keys, key " << i;
+            if (i + 1 == n) continue;
+            const float mid = (at(i) + at(i + 1)) / 2;
+            EXPECT_NEAR(blend.Evaluate(mid).r, v + 0.5f, 1e-4f) << n << " keys, after key " << i;
+            EXPECT_NEAR(blend.Evaluate(mid).a, 2 * v + 1, 1e-4f) << n << " keys, after key " << i;
+            EXPECT_EQ(fixed.Evaluate(mid), Color(v + 1, 0, 0, 2 * v + 2)) << n << " keys, after key " << i;
+        }
+    }
 }
 
 TEST(Color, ByteConversionAndHsv) {

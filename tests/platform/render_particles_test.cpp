@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+
 #include "platform/render/particle_system.h"
 #include "platform/testing/test_engine.h"
 
@@ -130,6 +133,73 @@ TEST_F(ParticleFixture, ExpiredParticlesLeaveTheRestInOrderAndEachMovedOnce) {
         EXPECT_EQ(p.velocity.x, static_cast<float>(survivors[k]));
         EXPECT_FLOAT_EQ(p.position.x, 0.1f * static_cast<float>(survivors[k]));
         EXPECT_FLOAT_EQ(p.age, 0.1f);
+    }
+}
+
+// The step against the per-particle formula, bit for bit: the fall lowers velocity.y, then
+// the position moves by (velocity [+ extra] [* speed]) * dt; the expired ones leave.
+TEST_F(ParticleFixture, AStepMatchesThePlainFormulaBitForBit) {
+    struct Case {
+        const char* name;
+        bool overLifetime;
+        platform::MinMaxCurve speed;
+    };
+    const Case cases[] = {
+        {"gravity only", false, 1.0f},
+        {"extra velocity, constant speed", true, 0.75f},
+        {"extra velocity, speed curve", true, platform::MinMaxCurve()},
+    };
+    auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ps->Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);
+        ps->main.gravityModifier = 0.3f;
+        ps->velocityOverLifetime.enabled = c.overLifetime;
+        ps->velocityOverLifetime.x = 0.5f;
+        ps->velocityOverLifetime.y = -1.25f;
+        ps->velocityOverLifetime.speedModifier = c.speed;
+        if (c.speed.mode == platform::ParticleSystemCurveMode::Constant && c.speed.constant == 0) {
+            ps->velocityOverLifetime.speedModifier.mode = platform::ParticleSystemCurveMode::Curve;
+            ps->velocityOverLifetime.speedModifier.curve = platform::AnimationCurve::Linear(0, 2, 1, 0.5f);
+        }
+        std::vector<platform::Particle> in;
+        for (int i = 0; i < 23; ++i) {
+            platform::Particle p;
+            const float f = static_cast<float>(i);
+            p.position = Vector3(0.37f * f - 3, -0.0f, 1e3f / (f + 1));
+            p.velocity = Vector3(i % 3 == 0 ? -0.0f : 1.7f * f, 3.1f - 0.9f * f, 0.013f * f * f);
+            p.age = 0.11f * f;
+            p.startLifetime = i % 4 == 1 ? p.age + 0.05f : 4;  // every fourth one expires
+            p.random = 0.04f * f;
+            in.push_back(p);
+        }
+        ps->SetParticles(in, static_cast<int>(in.size()));
+        const float dt = 0.1f;
+        t.Step(1);
+        const float fall = 0.3f * 9.81f * dt;
+        std::vector<platform::Particle> want;
+        for (platform::Particle p : in) {
+            p.age = p.age + dt;
+            if (p.age >= p.startLifetime) continue;
+            p.velocity.y -= fall;
+            if (!c.overLifetime) {
+                p.position += p.velocity * dt;
+            } else {
+                const float factor = ps->velocityOverLifetime.speedModifier.Evaluate(p.age / p.startLifetime, p.random);
+                p.position += (p.velocity + Vector3(0.5f, -1.25f, 0)) * factor * dt;
+            }
+            want.push_back(p);
+        }
+        ASSERT_EQ(ps->particleCount(), static_cast<int>(want.size()));
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            const platform::Particle& got = ps->particles()[i];
+            const float g[] = {got.position.x, got.position.y, got.position.z, got.velocity.x,
+                               got.velocity.y, got.velocity.z, got.age, got.startLifetime, got.random};
+            const platform::Particle& w = want[i];
+            const float e[] = {w.position.x, w.position.y, w.position.z, w.velocity.x,
+                               w.velocity.y, w.velocity.z, w.age, w.startLifetime, w.random};
+            for (int k = 0; k < 9; ++k) EXPECT_EQ(bits(g[k]), bits(e[k])) << "particle " << i << " field " << k;
+        }
     }
 }
 
