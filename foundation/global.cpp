@@ -60,7 +60,11 @@ void Global::OnFrame() {
     CloudSettings::Refresh();
     AdConfiguration::Refresh();
     if (platform::Input::touchCount() == 0 && autoDeselectWhenNotTouching) {
-        if (auto* events = platform::ui::EventSystem::current()) events->SetSelectedGameObject(nullptr);
+        // With nothing selected and no selection under way, deselecting would change nothing.
+        auto* events = platform::ui::EventSystem::current();
+        if (events && (events->currentSelectedGameObject() || events->alreadySelecting())) {
+            events->SetSelectedGameObject(nullptr);
+        }
     }
 }
 

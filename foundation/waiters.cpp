@@ -25,14 +25,13 @@ bool Waiters::ReleaseWaiter(const Semaphore& semaphore) { return semaphore && se
 void Waiters::Poll() {
     if (polling_) return;  // an action that polls again would run actions out of order
     polling_ = true;
-    std::vector<Entry> current;
-    current.swap(waiting_);
-    std::vector<Entry> kept;
-    kept.reserve(current.size());
-    for (Entry& entry : current) {
+    // The lists keep their storage from poll to poll; both are emptied again below.
+    current_.swap(waiting_);
+    kept_.reserve(current_.size());
+    for (Entry& entry : current_) {
         if (entry.state->finished) continue;  // stopped
         if (!entry.semaphore->TryWait()) {
-            kept.push_back(std::move(entry));
+            kept_.push_back(std::move(entry));
             continue;
         }
         entry.state->finished = true;
@@ -45,8 +44,10 @@ void Waiters::Poll() {
         }
     }
     // Waiters created during this poll were appended to waiting_; keep creation order.
-    kept.insert(kept.end(), std::make_move_iterator(waiting_.begin()), std::make_move_iterator(waiting_.end()));
-    waiting_.swap(kept);
+    kept_.insert(kept_.end(), std::make_move_iterator(waiting_.begin()), std::make_move_iterator(waiting_.end()));
+    waiting_.swap(kept_);
+    kept_.clear();
+    current_.clear();
     polling_ = false;
 }
 

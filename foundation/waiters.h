@@ -62,5 +62,7 @@ private:
         std::shared_ptr<WaiterHandle::State> state;
     };
     std::vector<Entry> waiting_;
+    // A poll's working lists: the waiters it tests and the ones it keeps (empty between polls).
+    std::vector<Entry> current_, kept_;
     bool polling_ = false;
 };

@@ -9,6 +9,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 #include "platform/math/mathf.h"
+#include "platform/math/same_bits.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/resources/component_registry.h"
 #include "platform/resources/resources.h"
@@ -141,7 +142,10 @@ void ListenerTracker::OnLateFrame() {
         self.SetParent(target, true);
         return;
     }
-    self.SetRotation(platform::Quaternion::identity());
+    // A root already unturned stays as it is (its move below marks the change).
+    if (self.parent() || !platform::SameBits(self.localRotation(), platform::Quaternion::identity())) {
+        self.SetRotation(platform::Quaternion::identity());
+    }
     const float t = platform::Mathf::Clamp01(static_cast<float>(platform::Time::deltaTime()) * trackRate);
     const platform::Vector3 at = self.position();
     self.SetPosition(at + (target->position() - at) * t);

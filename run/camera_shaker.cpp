@@ -4,6 +4,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/math/quaternion.h"
 #include "platform/math/random.h"
+#include "platform/math/same_bits.h"
 
 using platform::Quaternion;
 using platform::Vector3;
@@ -57,6 +58,8 @@ void CameraShaker::OnFrame() {
         kickTimer -= dt;
         if (kickTimer <= 0) kickTimer = 0;
     }
-    sceneObject().SetLocalPosition(offset);
-    sceneObject().SetLocalRotation(rotation);
+    // At rest the camera keeps its pose: setting it again would only mark it as moved.
+    platform::SceneObject& self = sceneObject();
+    if (!platform::SameBits(self.localPosition(), offset)) self.SetLocalPosition(offset);
+    if (!platform::SameBits(self.localRotation(), rotation)) self.SetLocalRotation(rotation);
 }

@@ -43,11 +43,12 @@ void SmoothTrackingCamera::CalculateMovePositions() {
     for (const FollowTarget& target : targets) {
         platform::SceneObject* t = target.transform.get();
         if (!t) continue;
+        const Vector3 at = t->position();
         const Vector3 seen = camera->ViewportToWorldPoint({target.targetViewportPos.x, target.targetViewportPos.y, targetDistance});
-        const Vector3 wanted = rigPosition + (t->position() - seen);
+        const Vector3 wanted = rigPosition + (at - seen);
         if (target.maintainViewportPos) {
             moveOffset += wanted;
-            moveVector = t->position() - rigPosition;
+            moveVector = at - rigPosition;
             n++;
         }
     }

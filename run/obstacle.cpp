@@ -3,6 +3,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/routine.h"
 #include "platform/core/scene_object.h"
+#include "platform/math/same_bits.h"
 #include "platform/resources/component_registry.h"
 #include "run/destructible.h"
 #include "run/game_manager.h"
@@ -121,9 +122,26 @@ void Obstacle::SetCounterRotation() {
     if (!counterCameraRotation) return;
     RocketCameraController* camera = RocketCameraController::instance.get();
     if (!camera) return;
-    const float pitch = camera->sceneObject().eulerAngles().x;
-    const platform::Vector3 e = sceneObject().eulerAngles();
-    sceneObject().SetEulerAngles({e.y == 0 ? pitch : -pitch, e.y, e.z});
+    platform::SceneObject& self = sceneObject();
+    const platform::Quaternion rig = camera->sceneObject().rotation();
+    if (self.parent()) {
+        const float pitch = rig.eulerAngles().x;
+        const platform::Vector3 e = self.eulerAngles();
+        self.SetEulerAngles({e.y == 0 ? pitch : -pitch, e.y, e.z});
+        return;
+    }
+    // A root's rotation is its local one. The turn is worked out again only when the rig or the
+    // rotation it starts from changed since the last one; one already in place is left alone.
+    if (!counterTurnKnown_ || !platform::SameBits(rig, counterTurnRig_) ||
+        !platform::SameBits(self.localRotation(), counterTurnFrom_)) {
+        const float pitch = rig.eulerAngles().x;
+        const platform::Vector3 e = self.localRotation().eulerAngles();
+        counterTurnRig_ = rig;
+        counterTurnFrom_ = self.localRotation();
+        counterTurn_ = platform::Quaternion::Euler(e.y == 0 ? pitch : -pitch, e.y, e.z);
+        counterTurnKnown_ = true;
+    }
+    if (!platform::SameBits(self.localRotation(), counterTurn_)) self.SetRotation(counterTurn_);
 }
 
 void RegisterObstacleComponents() {

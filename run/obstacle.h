@@ -67,6 +67,11 @@ public:
 
     // The direction and speed the broken parts fly off with (away from the rocket at its speed).
     platform::Vector3 lastBreakPush;
+
+private:
+    // The last counter-rotation worked out: the rig's rotation and the obstacle's own it came from.
+    bool counterTurnKnown_ = false;
+    platform::Quaternion counterTurnRig_, counterTurnFrom_, counterTurn_;
 };
 
 void RegisterObstacleComponents();

@@ -213,17 +213,20 @@ void ObstacleManager::UpdateObstacles() {
     if (auto* r = rocket.get()) worldOffset = {r->worldPosition.x, r->worldPosition.y, 0};
     const platform::Vector2 rocketAt = RocketWorldPosition();
     const float step = static_cast<float>(platform::Time::fixedDeltaTime());
+    const float half = WorldSection::WORLD_WIDTH * 0.5f;
     for (auto& record : pool) {
         const float d = std::fabs(record.pos.y - rocketAt.y);
-        if (record.hasInstance()) {
+        if (platform::SceneObject* object = record.instanceObject.get()) {
             record.pos += record.velocity * 0.2f * step;
             const platform::Vector3 target = GetFrameOffsetPosition(record);
             if (auto* body = record.instance.get()) {
                 body->MovePosition(target);
             } else {
-                record.instanceObject->SetPosition(target);
+                object->SetPosition(target);
             }
-            ApplyHorizontalLooping(record, rocketAt.x);
+            // Only an obstacle more than half a frame from the rocket changes frame.
+            const float e = record.pos.x + static_cast<float>(record.frame) * WorldSection::WORLD_WIDTH - rocketAt.x;
+            if (e > half || e < -half) ApplyHorizontalLooping(record, rocketAt.x);
             if (d > simulationDistance) ReleaseObstacleInstance(record);
         } else if (d < simulationDistance) {
             BuildObstacleInstance(record, rocketAt.x);

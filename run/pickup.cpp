@@ -8,6 +8,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 #include "platform/math/random.h"
+#include "platform/math/same_bits.h"
 #include "platform/resources/component_registry.h"
 #include "platform/resources/resources.h"
 #include "run/fx_manager.h"
@@ -49,8 +50,13 @@ void ReadObstacleFields(Obstacle& o, platform::TemplateContext& f) {
 void PickupBase::OnLateFrame() {
     platform::SceneObject* ref = refXForm.get();
     if (!ref) return;
-    sceneObject().SetPosition(ref->position());
-    sceneObject().SetRotation(ref->rotation());
+    platform::SceneObject& self = sceneObject();
+    // A root's local pose is its world pose: a pickup already where its slot is stays untouched.
+    const bool root = self.parent() == nullptr;
+    const platform::Vector3 p = ref->position();
+    if (!root || !platform::SameBits(self.localPosition(), p)) self.SetPosition(p);
+    const platform::Quaternion q = ref->rotation();
+    if (!root || !platform::SameBits(self.localRotation(), q)) self.SetRotation(q);
 }
 
 void PickupBase::PlayCollectEffects(RocketController* rocket, AudioManager::SoundType sound, int fxId) {

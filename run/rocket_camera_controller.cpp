@@ -4,6 +4,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
 #include "platform/math/mathf.h"
+#include "platform/math/same_bits.h"
 #include "platform/resources/component_registry.h"
 #include "run/game_manager.h"
 #include "run/rocket_controller.h"
@@ -179,23 +180,40 @@ Vector3 RocketCameraController::UpAxis() {
 
 void RocketCameraController::OnPhysicsStep() {
     const float dt = static_cast<float>(engine().time().deltaTime);
-    ProcessRotation(dt);
-    ProcessDynamicZoom(dt);
+    rotationTimer = Mathf::Clamp01(rotationTimer + dt * rotationSpeed);
+    // The turn and the zoom read the same point of the rotation curve.
+    const float c = rotationCurve.Evaluate(rotationTimer);
+    TurnRig(c);
+    ApplyDynamicZoom(dt, c);
     ProcessShake();
 }
 
 void RocketCameraController::ProcessRotation(float dt) {
     rotationTimer = Mathf::Clamp01(rotationTimer + dt * rotationSpeed);
-    if (platform::Rigidbody* body = rb.get()) {
-        body->MoveRotation(Quaternion::Slerp(rotationStart, rotationEnd, rotationCurve.Evaluate(rotationTimer)));
-    }
+    TurnRig(rotationCurve.Evaluate(rotationTimer));
 }
 
-void RocketCameraController::ProcessDynamicZoom(float dt) {
+void RocketCameraController::TurnRig(float c) {
+    platform::Rigidbody* body = rb.get();
+    if (!body) return;
+    // Once the turn is over the same rotation is sent every step: it is kept, not blended again.
+    if (!turnCached_ || !platform::SameBits(c, turnAt_) || !platform::SameBits(rotationStart, turnFrom_) ||
+        !platform::SameBits(rotationEnd, turnTo_)) {
+        turnAt_ = c;
+        turnFrom_ = rotationStart;
+        turnTo_ = rotationEnd;
+        turn_ = Quaternion::Slerp(rotationStart, rotationEnd, c);
+        turnCached_ = true;
+    }
+    body->MoveRotation(turn_);
+}
+
+void RocketCameraController::ProcessDynamicZoom(float dt) { ApplyDynamicZoom(dt, rotationCurve.Evaluate(rotationTimer)); }
+
+void RocketCameraController::ApplyDynamicZoom(float dt, float c) {
     RocketController* rocket = currentRocket.get();
     SmoothTrackingCamera* follow = cam.get();
     if (!rocket || !follow) return;
-    const float c = rotationCurve.Evaluate(rotationTimer);
     const float maxThrust = rocket->maxThrust;
     auto perThrust = [maxThrust](float v) { return maxThrust > 0 ? v / maxThrust : 0.0f; };
     auto* first = FirstTarget();

@@ -87,6 +87,13 @@ public:
 
 private:
     SmoothTrackingCamera::FollowTarget* FirstTarget() const;
+    // The rig's turn and zoom at point c of the rotation curve.
+    void TurnRig(float c);
+    void ApplyDynamicZoom(float dt, float c);
+    // The last blended turn and what it was blended from.
+    bool turnCached_ = false;
+    float turnAt_ = 0;
+    platform::Quaternion turnFrom_, turnTo_, turn_;
 };
 
 // Registers "RocketCameraController", "SmoothTrackingCamera" and "CameraShaker" with their

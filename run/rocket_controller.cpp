@@ -323,7 +323,6 @@ void RocketController::OnPhysicsStep() {
 void RocketController::ProcessSteering(float dt) {
     const float progress = static_cast<float>(turningSpeedRank) / 9.0f;
     const float rate = config.inputRate.GetValue(progress);
-    (void)config.turningSpeed.GetValue(progress);
     if (steeringLeft) inputValue += rate * dt;
     if (steeringRight) inputValue -= rate * dt;
     if (!steeringLeft && !steeringRight) inputValue -= inputValue * std::clamp(rate * dt, 0.0f, 1.0f);

@@ -63,7 +63,7 @@ void TouchController::ProcessTouchInput() {
         for (int i = 0; i < count; ++i) next->push_back(platform::Input::GetTouch(i).position);
         _touches = next;
     }
-    displayTouches = _touches;
+    if (displayTouches != _touches) displayTouches = _touches;
     tappingThisFrame = previous == 0 && !_touches->empty();
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/quibix_extensions.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
+#include "platform/math/same_bits.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/material.h"
 #include "platform/render/renderer.h"
@@ -36,6 +37,11 @@ namespace {
 
 // The gauges' grow-in curve: an S-shaped ease from 0 to 1.
 platform::AnimationCurve GaugeCurve() { return platform::AnimationCurve({{0, 0, 0, 0}, {1, 1, 0, 0}}); }
+
+bool SameColourBits(const platform::Color& a, const platform::Color& b) {
+    return platform::SameBits(a.r, b.r) && platform::SameBits(a.g, b.g) && platform::SameBits(a.b, b.b) &&
+           platform::SameBits(a.a, b.a);
+}
 
 RocketController* CurrentRocket() {
     GameManager* manager = GameManager::instance.get();
@@ -282,7 +288,12 @@ void HighestPoint::Hide() {
 
 void HighestPoint::SetLineColour(const platform::Color& c) {
     SetUpLineMaterial();
-    if (lineMaterial) lineMaterial->SetColor("_TintColor", c);
+    if (!lineMaterial) return;
+    // The material is this marker's own copy and only set here: an unchanged tint is not set again.
+    if (lineMaterial.get() == tintedMaterial_ && SameColourBits(c, lineTint_)) return;
+    lineMaterial->SetColor("_TintColor", c);
+    tintedMaterial_ = lineMaterial.get();
+    lineTint_ = c;
 }
 
 void HighestPoint::NewRunState() {
@@ -322,11 +333,17 @@ void HighestPoint::Place() {
     const bool newBest = best > 0 && rocket->greatestHeight >= best;
     if (auto* badge = highScore.get()) badge->SetActive(newBest);
     if (auto* text = heightText.get()) {
-        text->SetText(std::to_string(static_cast<long>(std::nearbyint(rocket->greatestHeight))) + "m");
+        // The label is formed again only when the metres shown change.
+        const long metres = static_cast<long>(std::nearbyint(rocket->greatestHeight));
+        if (heightLabel_.empty() || metres != heightLabelMetres_) {
+            heightLabel_ = std::to_string(metres) + "m";
+            heightLabelMetres_ = metres;
+        }
+        if (text->text() != heightLabel_) text->SetText(heightLabel_);
     }
     if (auto* c = canvas.get(); c && rig) {
         const float s = -rig->sceneObject().position().z / textSize;
-        c->SetLocalScale({s, s, s});
+        if (const platform::Vector3 scale{s, s, s}; !platform::SameBits(c->localScale(), scale)) c->SetLocalScale(scale);
     }
     const bool below = rocket->height.y < rocket->greatestHeight;
     platform::Color colour = newBest ? highScoreColour : below ? apexColour : standardScoreColour;

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -108,4 +109,10 @@ public:
 private:
     void SetUpLineMaterial();
     void SetLineColour(const platform::Color& c);
+    // The line's tint as last set, and the material it was set on.
+    const platform::Material* tintedMaterial_ = nullptr;
+    platform::Color lineTint_;
+    // The height label last formed and the metres it shows.
+    std::string heightLabel_;
+    long heightLabelMetres_ = 0;
 };

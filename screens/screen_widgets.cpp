@@ -42,7 +42,13 @@ void FillBar::Update(float deltaTime) {
     if (easeDirection == 0) return;
     appearTimer = std::clamp(appearTimer + static_cast<float>(easeDirection) * deltaTime, 0.0f, kAppearTime);
     if (auto* r = rect.get()) {
-        const float s = easeCurve.Evaluate(appearTimer / kAppearTime);
+        // Grown in or out, the timer rests and the curve would answer the same again.
+        if (!easeCached_ || !platform::SameBits(appearTimer, easeCachedAt_)) {
+            easeCachedAt_ = appearTimer;
+            easeCachedValue_ = easeCurve.Evaluate(appearTimer / kAppearTime);
+            easeCached_ = true;
+        }
+        const float s = easeCachedValue_;
         // Once grown in the scale holds; setting it again would only mark the bar as moved.
         if (const platform::Vector3 scale{s, s, s}; !platform::SameBits(r->sceneObject().localScale(), scale)) {
             r->sceneObject().SetLocalScale(scale);

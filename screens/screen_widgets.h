@@ -63,6 +63,10 @@ public:
 
 private:
     void SetFills(float inner, float outer);
+    // easeCurve at the last appear time it was read at (the curve is set at construction).
+    bool easeCached_ = false;
+    float easeCachedAt_ = 0;
+    float easeCachedValue_ = 0;
 };
 
 class ColorGraphicGroup : public platform::Component {
