@@ -45,7 +45,7 @@ void CopyTree(const SceneObject& source, SceneObject* parent, SceneObject*& root
               std::vector<Pending>& pending) {
     platform::Engine& engine = source.engine();
     // A snapshot: `parent` may lie inside `source`, whose children then grow as copies land.
-    const std::vector<SceneObject*> children = source.children();
+    const std::vector<SceneObject*> children(source.children().begin(), source.children().end());
     SceneObject* copy = engine.CreateObject(source.name(), parent);
     if (!rootOut) rootOut = copy;
     objects[&source] = copy;

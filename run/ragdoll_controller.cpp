@@ -21,7 +21,10 @@ const std::array<const char*, 34> RagdollController::boneNames = {
 
 namespace {
 
-const char* CharacterName(bool zelka) { return zelka ? "Zelka" : "Tavik"; }
+// The voice under the head of each character.
+const char* VoicePath(bool zelka) {
+    return zelka ? "Pelvis/MiddleSpine/Head/Zelka/Voice" : "Pelvis/MiddleSpine/Head/Tavik/Voice";
+}
 
 }  // namespace
 
@@ -43,7 +46,7 @@ void RagdollController::Initialize() {
     } else {
         instance = this;
         voice = nullptr;
-        if (auto* v = self.Find(std::string("Pelvis/MiddleSpine/Head/") + CharacterName(isZelka) + "/Voice")) {
+        if (auto* v = self.Find(VoicePath(isZelka))) {
             voice = v->GetComponent<platform::AudioSource>();
         }
         bones.clear();
@@ -61,7 +64,7 @@ void RagdollController::RefreshCostumeState() {
     if (posed) return;
     ShowHead();
     voice = nullptr;
-    if (auto* v = sceneObject().Find(std::string("Pelvis/MiddleSpine/Head/") + CharacterName(isZelka) + "/Voice")) {
+    if (auto* v = sceneObject().Find(VoicePath(isZelka))) {
         voice = v->GetComponent<platform::AudioSource>();
     }
 }

@@ -196,7 +196,7 @@ void GameOverScreen::ShowTitle() {
     RocketController* rocket = manager ? manager->currentRocket.get() : nullptr;
     const bool noFuel = rocket && rocket->fuel == 0;
     SetText(titleText, Translation::Get(noFuel ? "gameover.boom" : "gameover.crash"));
-    platform::Log(std::string("Died from no fuel? ") + (noFuel ? "True" : "False"));
+    platform::Log(noFuel ? "Died from no fuel? True" : "Died from no fuel? False");
     for (auto& tween : tweenPositions) {
         if (auto* t = tween.get()) t->Reset(true);
     }

@@ -185,7 +185,7 @@ std::vector<std::uint8_t> ItemPreviewSystem::CreateItemTextureBytes(ItemType typ
 void RocketPreviewObject::Skin(int index, int) {
     OnReleased();
     SceneObject& self = sceneObject();
-    const std::vector<SceneObject*> children = self.children();
+    const std::vector<SceneObject*> children(self.children().begin(), self.children().end());
     for (SceneObject* child : children) engine().DestroyImmediate(child);
     auto tmpl = GetTemplate(index);
     if (!tmpl) return;

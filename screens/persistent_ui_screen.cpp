@@ -141,7 +141,8 @@ platform::RoutineHandle PersistentUIScreen::BlingCoins(bool showCoinTotal, bool 
 
 platform::Routine PersistentUIScreen::BlingCoinsRoutine(bool showCoinTotal) {
     int amountToBling = GradingSystem::blingCoins;
-    const std::vector<Vector3> offsets = GradingSystem::coinSpawnPositions;
+    const std::vector<Vector3, platform::ObjectStorageAllocator<Vector3>> offsets(GradingSystem::coinSpawnPositions.begin(),
+                                                                                   GradingSystem::coinSpawnPositions.end());
     RocketCameraController* rig = RocketCameraController::instance.get();
     platform::Camera* camera = rig ? rig->myCamera() : nullptr;
     // Drops the count of running routines however the routine ends (a stop included).
@@ -151,9 +152,13 @@ platform::Routine PersistentUIScreen::BlingCoinsRoutine(bool showCoinTotal) {
             if (auto* o = overlay.get()) o->runningCoinRoutines--;
         }
     } running{this};
-    // Shared with the landing actions, which may outlive a stopped routine.
+    // Shared with the landing actions, which may outlive a stopped routine; the action lives in
+    // the same recycled block and points back at it.
     struct Tally {
         int totalCoins = 0, remainder = 0;
+        platform::Ref<PersistentUIScreen> overlay;
+        int perImage = 1;
+        platform::Event<>::Handler land;
     };
     auto tally = std::allocate_shared<Tally>(platform::ObjectStorageAllocator<Tally>());
     tally->totalCoins = GameData::GetTotalCoinCount();
@@ -185,7 +190,7 @@ platform::Routine PersistentUIScreen::BlingCoinsRoutine(bool showCoinTotal) {
     }
     const int perImage = powerOfTen ? 10 : 1;
 
-    std::vector<platform::Ref<SceneObject>> taken;
+    std::vector<platform::Ref<SceneObject>, platform::ObjectStorageAllocator<platform::Ref<SceneObject>>> taken;
     taken.reserve(static_cast<std::size_t>(std::max(amountToBling, 0)));
     platform::Event<>::SharedHandler landed;
     ObjectPool* pool = blingPool.get();
@@ -209,10 +214,13 @@ platform::Routine PersistentUIScreen::BlingCoinsRoutine(bool showCoinTotal) {
             tween->onEnd.Clear();
             // Every coin of the award lands with the same action.
             if (!landed) {
-                landed = platform::Event<>::MakeShared([overlay = platform::Ref<PersistentUIScreen>(this), tally, perImage] {
-                    tally->remainder = std::max(tally->remainder - perImage, 0);
-                    if (auto* o = overlay.get()) o->UpdateTotalCoinText(tally->totalCoins - tally->remainder);
-                });
+                tally->overlay = this;
+                tally->perImage = perImage;
+                tally->land = [t = tally.get()] {
+                    t->remainder = std::max(t->remainder - t->perImage, 0);
+                    if (auto* o = t->overlay.get()) o->UpdateTotalCoinText(t->totalCoins - t->remainder);
+                };
+                landed = platform::Event<>::SharedHandler(tally, &tally->land);
             }
             tween->onEnd.AddShared(landed);
         }

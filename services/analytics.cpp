@@ -282,7 +282,10 @@ void Analytics::GainResource(const std::string& currency, std::int32_t amount, c
                              const std::string& itemId) {
     if (amount <= 0) return;
     ResourceEvent("source", currency, amount, itemType, itemId);
-    _LogEvent("GainResource-" + currency, {KVP("type", itemType), KVP("id", itemId), KVP("count", amount)});
+    // The event's name is formed in storage kept for the next award.
+    thread_local std::string name;
+    name.assign("GainResource-").append(currency);
+    _LogEvent(name, {KVP("type", itemType), KVP("id", itemId), KVP("count", amount)});
 }
 
 void Analytics::SpendResource(const std::string& currency, std::int32_t amount, const std::string& itemType,

@@ -448,11 +448,18 @@ void Engine::FlushDestroyed() {
         for (auto& ref : components) {
             if (Component* c = ref.get()) DestroyComponentNow(c);
         }
+        // A list's storage goes back for the next destruction when nothing new waits in it.
+        components.clear();
+        if (destroyComponents_.empty() && components.capacity() > destroyComponents_.capacity()) {
+            destroyComponents_.swap(components);
+        }
         auto objects = std::move(destroyObjects_);
         destroyObjects_.clear();
         for (auto& ref : objects) {
             if (SceneObject* o = ref.get()) DestroyNow(o);
         }
+        objects.clear();
+        if (destroyObjects_.empty() && objects.capacity() > destroyObjects_.capacity()) destroyObjects_.swap(objects);
     }
 }
 

@@ -108,6 +108,9 @@ class RoutineSet {
 public:
     explicit RoutineSet(Component& owner) : owner_(owner) {}
     ~RoutineSet();
+    // Sets come and go with their components; the set and its list take recycled storage.
+    static void* operator new(std::size_t size) { return ObjectStorage::Allocate(size); }
+    static void operator delete(void* set, std::size_t size) noexcept { ObjectStorage::Release(set, size); }
     RoutineHandle Start(Routine routine);
     void StopAll();
     void Stop(const RoutineHandle& handle);
@@ -118,7 +121,7 @@ private:
     friend class RoutineScheduler;
     friend struct RoutineState;
     Component& owner_;
-    std::vector<std::shared_ptr<RoutineState>> routines_;
+    std::vector<std::shared_ptr<RoutineState>, ObjectStorageAllocator<std::shared_ptr<RoutineState>>> routines_;
 };
 
 RoutineHandle StartRoutine(Component& owner, Routine routine);

@@ -154,16 +154,24 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
 }
 
 int SceneObject::siblingIndex() const {
-    const auto& list = parent_ ? parent_->children_ : engine_->roots_;
-    auto it = std::find(list.begin(), list.end(), this);
-    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+    auto indexIn = [this](const auto& list) {
+        auto it = std::find(list.begin(), list.end(), this);
+        return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+    };
+    return parent_ ? indexIn(parent_->children_) : indexIn(engine_->roots_);
 }
 
 void SceneObject::SetSiblingIndex(int index) {
-    auto& list = parent_ ? parent_->children_ : engine_->roots_;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    index = std::clamp(index, 0, static_cast<int>(list.size()));
-    list.insert(list.begin() + index, this);
+    auto moveIn = [this, index](auto& list) {
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        const int at = std::clamp(index, 0, static_cast<int>(list.size()));
+        list.insert(list.begin() + at, this);
+    };
+    if (parent_) {
+        moveIn(parent_->children_);
+    } else {
+        moveIn(engine_->roots_);
+    }
     NoteHitChange();
 }
 

@@ -14,6 +14,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/object_ref.h"
+#include "platform/core/object_storage.h"
 #include "platform/math/quaternion.h"
 #include "platform/math/vector.h"
 
@@ -66,7 +67,10 @@ public:
 
     // ---- Hierarchy
     SceneObject* parent() const { return parent_; }
-    const std::vector<SceneObject*>& children() const { return children_; }
+    // Both lists take recycled storage: objects made run after run reuse the same memory.
+    using ChildList = std::vector<SceneObject*, ObjectStorageAllocator<SceneObject*>>;
+    using ComponentList = std::vector<std::unique_ptr<Component>, ObjectStorageAllocator<std::unique_ptr<Component>>>;
+    const ChildList& children() const { return children_; }
     std::size_t childCount() const { return children_.size(); }
     SceneObject* GetChild(std::size_t index) const;
     // Moves this object under `parent` (nullptr: a root), appended as the last child.
@@ -184,7 +188,7 @@ public:
         }
         return nullptr;
     }
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const ComponentList& components() const { return components_; }
     // Room for `extra` more components, so adding them grows the list once.
     void ReserveComponents(std::size_t extra) { components_.reserve(components_.size() + extra); }
 
@@ -252,8 +256,8 @@ private:
     int scene_ = 0;
     std::uint64_t changeStamp_ = 0;
     SceneObject* parent_ = nullptr;
-    std::vector<SceneObject*> children_;
-    std::vector<std::unique_ptr<Component>> components_;
+    ChildList children_;
+    ComponentList components_;
     PoseWatcher* poseWatchers_ = nullptr;
     std::uint32_t ownWatchers_ = 0;   // in poseWatchers_
     std::uint32_t watchedBelow_ = 0;  // watchers on this object and on every object below it

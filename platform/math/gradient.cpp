@@ -8,8 +8,8 @@ namespace platform {
 namespace {
 
 // Finds the keys around t in a time-sorted list and blends `get` of them.
-template <typename Key, typename Value, typename Get, typename Blend>
-Value Sample(const std::vector<Key>& keys, float t, GradientMode mode, Value empty, Get get, Blend blend) {
+template <typename Keys, typename Value, typename Get, typename Blend>
+Value Sample(const Keys& keys, float t, GradientMode mode, Value empty, Get get, Blend blend) {
     if (keys.empty()) return empty;
     // Gradients hold a handful of keys: a scan in order finds the same key as a binary search.
     constexpr std::size_t kScanned = 8;
@@ -19,7 +19,7 @@ Value Sample(const std::vector<Key>& keys, float t, GradientMode mode, Value emp
         if (keys.size() <= kScanned) {
             while (beyond != keys.end() && !(t < beyond->time)) ++beyond;
         } else {
-            beyond = std::upper_bound(keys.begin(), keys.end(), t, [](float time, const Key& k) { return time < k.time; });
+            beyond = std::upper_bound(keys.begin(), keys.end(), t, [](float time, const auto& k) { return time < k.time; });
         }
         return get(beyond == keys.end() ? keys.back() : *beyond);
     }
@@ -29,7 +29,7 @@ Value Sample(const std::vector<Key>& keys, float t, GradientMode mode, Value emp
     if (keys.size() <= kScanned) {
         while (next != keys.end() && next->time < t) ++next;
     } else {
-        next = std::lower_bound(keys.begin(), keys.end(), t, [](const Key& k, float time) { return k.time < time; });
+        next = std::lower_bound(keys.begin(), keys.end(), t, [](const auto& k, float time) { return k.time < time; });
     }
     if (next == keys.begin()) return get(*next);
     auto previous = next - 1;
@@ -38,9 +38,23 @@ Value Sample(const std::vector<Key>& keys, float t, GradientMode mode, Value emp
     return blend(get(*previous), get(*next), f);
 }
 
+// Sorts by time in place, keeping the order of keys at the same time (as a stable sort does)
+// without asking for a buffer: key lists are short and usually sorted already.
+template <typename Keys>
+void SortByTime(Keys& keys) {
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+        if (!(keys[i].time < keys[i - 1].time)) continue;
+        auto key = keys[i];
+        std::size_t j = i;
+        for (; j > 0 && key.time < keys[j - 1].time; --j) keys[j] = keys[j - 1];
+        keys[j] = key;
+    }
+}
+
 }  // namespace
 
-Gradient::Gradient() { SetKeys({{Color::white(), 0}, {Color::white(), 1}}, {{1, 0}, {1, 1}}); }
+Gradient::Gradient()
+    : colorKeys_{{Color::white(), 0}, {Color::white(), 1}}, alphaKeys_{{1, 0}, {1, 1}} {}
 
 Gradient::Gradient(std::vector<GradientColorKey> colorKeys, std::vector<GradientAlphaKey> alphaKeys,
                    GradientMode mode_)
@@ -49,12 +63,10 @@ Gradient::Gradient(std::vector<GradientColorKey> colorKeys, std::vector<Gradient
 }
 
 void Gradient::SetKeys(std::vector<GradientColorKey> colorKeys, std::vector<GradientAlphaKey> alphaKeys) {
-    colorKeys_ = std::move(colorKeys);
-    alphaKeys_ = std::move(alphaKeys);
-    std::stable_sort(colorKeys_.begin(), colorKeys_.end(),
-                     [](const GradientColorKey& a, const GradientColorKey& b) { return a.time < b.time; });
-    std::stable_sort(alphaKeys_.begin(), alphaKeys_.end(),
-                     [](const GradientAlphaKey& a, const GradientAlphaKey& b) { return a.time < b.time; });
+    colorKeys_.assign(colorKeys.begin(), colorKeys.end());
+    alphaKeys_.assign(alphaKeys.begin(), alphaKeys.end());
+    SortByTime(colorKeys_);
+    SortByTime(alphaKeys_);
 }
 
 Color Gradient::Evaluate(float t) const {

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/core/object_storage.h"
 #include "platform/math/color.h"
 
 namespace platform {
@@ -37,8 +38,12 @@ public:
 
     // Keys in any order; each list is sorted by time. An empty list reads as white (or opaque).
     void SetKeys(std::vector<GradientColorKey> colorKeys, std::vector<GradientAlphaKey> alphaKeys);
-    const std::vector<GradientColorKey>& colorKeys() const { return colorKeys_; }
-    const std::vector<GradientAlphaKey>& alphaKeys() const { return alphaKeys_; }
+    // The key lists take recycled storage: the gradients of components made run after run reuse
+    // the same memory.
+    using ColorKeys = std::vector<GradientColorKey, ObjectStorageAllocator<GradientColorKey>>;
+    using AlphaKeys = std::vector<GradientAlphaKey, ObjectStorageAllocator<GradientAlphaKey>>;
+    const ColorKeys& colorKeys() const { return colorKeys_; }
+    const AlphaKeys& alphaKeys() const { return alphaKeys_; }
 
     // The colour at t (clamped to [0, 1]).
     Color Evaluate(float t) const;
@@ -46,8 +51,8 @@ public:
     GradientMode mode = GradientMode::Blend;
 
 private:
-    std::vector<GradientColorKey> colorKeys_;
-    std::vector<GradientAlphaKey> alphaKeys_;
+    ColorKeys colorKeys_;
+    AlphaKeys alphaKeys_;
 };
 
 }  // namespace platform

@@ -88,8 +88,10 @@ struct BodyRecord : Record {
     std::uint64_t seq = 0;
     std::unique_ptr<btRigidBody> rb;
     std::unique_ptr<btCompoundShape> compound;
-    std::vector<ColliderRecord*> solids;    // compound children, in order
-    std::vector<ColliderRecord*> triggers;  // standalone objects that follow the body
+    // Both lists take recycled storage, like the records.
+    using ColliderList = std::vector<ColliderRecord*, ObjectStorageAllocator<ColliderRecord*>>;
+    ColliderList solids;    // compound children, in order
+    ColliderList triggers;  // standalone objects that follow the body
     Vector3 com{0, 0, 0};                   // centre of mass in the object's rigid frame
     float minHalfSize = 0;                  // smallest half dimension of its colliders
     float solidReach = 0;                   // every point of its solids lies this near its origin

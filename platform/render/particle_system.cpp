@@ -141,7 +141,7 @@ void ParticleSystem::Emit(int count) {
 }
 
 int ParticleSystem::GetParticles(std::vector<Particle>& out) const {
-    out = particles_;
+    out.assign(particles_.begin(), particles_.end());
     return particleCount();
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/object_storage.h"
 #include "platform/math/color.h"
 #include "platform/math/curve.h"
 #include "platform/math/gradient.h"
@@ -157,7 +158,9 @@ public:
     int particleCount() const { return static_cast<int>(particles_.size()); }
     // Seconds since Play within the current cycle.
     float time() const { return time_; }
-    const std::vector<Particle>& particles() const { return particles_; }
+    // The live particles, in recycled storage: systems made run after run reuse the same memory.
+    using ParticleList = std::vector<Particle, ObjectStorageAllocator<Particle>>;
+    const ParticleList& particles() const { return particles_; }
     // Copies the live particles into `out` (resized to hold them); answers their count.
     int GetParticles(std::vector<Particle>& out) const;
     // Replaces the live particles with the first `count` of `in` (at most maxParticles; a
@@ -178,7 +181,7 @@ private:
     void EmitOne();
     Vector3 ShapeDirection(Vector3& offset);
 
-    std::vector<Particle> particles_;
+    ParticleList particles_;
     Random random_;
     bool playing_ = false;
     bool paused_ = false;
