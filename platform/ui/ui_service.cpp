@@ -267,8 +267,10 @@ bool UIService::KeptRayHolds(const Vector2& point) {
             return false;
         }
     }
-    for (auto& t : kept.tested) {
-        if (t.graphic->sceneObject().poseStamp() <= t.at) continue;
+    for (std::size_t i = 0; i < kept.tested.size(); ++i) {
+        const KeptRay::Tested& t = kept.tested[i];
+        PoseWatcher& watcher = *kept.watchers[i];
+        if (watcher.changes() == 0) continue;
         if (t.hit) return false;
         // Missed before and moved since: still missed, it changes nothing (asked as the ray asks
         // it, with everything else as it was).
@@ -276,7 +278,7 @@ bool UIService::KeptRayHolds(const Vector2& point) {
         if (t.graphic->Raycast(point, nullptr) || Mask::queries() != masks || RectMask2D::queries() != rectMasks) {
             return false;
         }
-        t.at = engine_.sceneChanges();
+        watcher.ClearChanges(0xff);
     }
     return true;
 }
@@ -299,7 +301,6 @@ void UIService::Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& 
     kept.hits = HitChanges();
     kept.graphicsVersion = graphics_.version();
     kept.canvasesVersion = canvases_.version();
-    const std::uint64_t poses = engine_.sceneChanges();
     kept.results.clear();
     kept.targets.clear();
     kept.tested.clear();
@@ -354,7 +355,7 @@ void UIService::Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& 
             keepable = false;
         }
         const bool hit = g->Raycast(screenPoint, camera);
-        kept.tested.push_back({g, hit, poses});
+        kept.tested.push_back({g, hit});
         if (!hit) continue;
         if (count == hits.size()) hits.emplace_back();
         Hit& h = hits[count++];
@@ -388,6 +389,16 @@ void UIService::Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& 
     for (std::size_t i = 0; i < count; ++i) hits[i].result = RaycastResult();  // no references held
     for (Canvas* c : canvases_.InOrder()) {
         kept.canvases.push_back({c, c->isActiveAndEnabled(), c->renderMode, c->sortingOrder, c->overrideSorting});
+    }
+    // The loop ran no callbacks, so no pose changed since the graphics were tested.
+    auto& watchers = kept.watchers;
+    for (std::size_t i = 0; i < kept.tested.size(); ++i) {
+        if (i == watchers.size()) watchers.push_back(std::make_unique<PoseWatcher>());
+        kept.tested[i].graphic->sceneObject().AddPoseWatcher(*watchers[i]);
+        watchers[i]->ClearChanges(0xff);
+    }
+    for (std::size_t i = kept.tested.size(); i < watchers.size(); ++i) {
+        if (SceneObject* o = watchers[i]->watched()) o->RemovePoseWatcher(*watchers[i]);
     }
     kept.askedMask = Mask::queries() != maskQueries;
     kept.valid = keepable && RectMask2D::queries() == rectMaskQueries;

@@ -21,6 +21,10 @@
 #include "platform/core/object_ref.h"
 #include "platform/ui/event_data.h"
 
+namespace platform {
+class PoseWatcher;
+}
+
 namespace platform::ui {
 
 class RectTransform;
@@ -134,14 +138,14 @@ private:
         std::vector<RaycastResult> results;
         // raycastTarget of every registered graphic, in registration order.
         std::vector<bool> targets;
-        // The graphics tested against the point, whether each was hit, and the engine's change
-        // count when it was tested: its pose since decides.
+        // The graphics tested against the point and whether each was hit; the watcher of the
+        // same index is on its object and marked by any pose change since.
         struct Tested {
             const Graphic* graphic;
             bool hit;
-            std::uint64_t at;
         };
         std::vector<Tested> tested;
+        std::vector<std::unique_ptr<PoseWatcher>> watchers;
         struct CanvasFields {
             const Canvas* canvas;
             bool on;
