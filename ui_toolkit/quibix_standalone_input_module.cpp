@@ -311,6 +311,7 @@ bool QuibixStandaloneInputModule::SendSubmitEventToSelectedObject() {
 // ============================================================================ pointers
 
 bool QuibixStandaloneInputModule::ProcessTouchEvents() {
+    if (input().touchCount() == 0) return false;
     // Taken out of the member while walked, so a nested call copies into storage of its own.
     struct Scratch {
         std::vector<Touch>& home;
