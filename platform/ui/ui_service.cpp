@@ -235,6 +235,12 @@ bool UIService::DeliverRectChanges() {
 }
 
 void UIService::BuildMeshes() {
+    const std::uint64_t marks = Graphic::dirtyMarks(), version = graphics_.version(), activation = ActivationChanges();
+    if (meshesBuilt_ && marks == builtMarks_ && version == builtGraphics_ && activation == builtActivation_) return;
+    meshesBuilt_ = true;
+    builtMarks_ = marks;
+    builtGraphics_ = version;
+    builtActivation_ = activation;
     Roster<Graphic>::Walk graphics(graphics_);
     for (std::size_t i = 0; i < graphics.size(); ++i) {
         if (Graphic* g = graphics[i]; g && g->isActiveAndEnabled() && g->verticesDirty()) g->Rebuild();

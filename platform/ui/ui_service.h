@@ -179,6 +179,11 @@ private:
     // its size delivered: until one of the two counts moves, a pass has nothing to do.
     bool rectsSettled_ = false;
     std::uint64_t settledLayout_ = 0, settledActivation_ = 0;
+    // After a mesh walk every enabled graphic is clean, but for those marked dirty since it began:
+    // until a mark, a graphic registering or leaving or an activation change, a walk has nothing
+    // to rebuild.
+    bool meshesBuilt_ = false;
+    std::uint64_t builtMarks_ = 0, builtGraphics_ = 0, builtActivation_ = 0;
     KeptRay keptRay_;
     std::uint64_t answers_ = 0;
 };

@@ -341,6 +341,28 @@ TEST_F(TrackingFixture, AStillPointFollowsAMaskAboveAnObjectWithoutARect) {
     EXPECT_EQ(HitNames(centre), Names{"Item"});
 }
 
+TEST_F(TrackingFixture, MeshesAreRebuiltForMarksAloneAndAfterActivation) {
+    RectTransform* rt = Fixed("Item", canvasObject, {100, 100});
+    Image* image = rt->sceneObject().AddComponent<Image>();
+    t.Step();
+    const int built = image->meshBuildCount();
+    t.Step(3);
+    EXPECT_EQ(image->meshBuildCount(), built);
+    image->SetColor(platform::Color(1, 0, 0, 1));
+    t.Step(2);
+    EXPECT_EQ(image->meshBuildCount(), built + 1);
+    // Marked while inactive: left dirty, and built once active again.
+    rt->sceneObject().SetActive(false);
+    image->SetColor(platform::Color(0, 1, 0, 1));
+    t.Step();
+    EXPECT_EQ(image->meshBuildCount(), built + 1);
+    rt->sceneObject().SetActive(true);
+    t.Step(2);
+    EXPECT_EQ(image->meshBuildCount(), built + 2);
+    ASSERT_FALSE(image->meshVertices().empty());
+    EXPECT_EQ(image->meshVertices()[0].color.g, 255);
+}
+
 TEST_F(TrackingFixture, TheQuickScreenTestNeverTurnsAwayAPointTheExactTestTakes) {
     // A tilted, turned and scaled chain, with a rect whose edges fall between pixels.
     SceneObject* a = &Fixed("A", canvasObject, {400, 300})->sceneObject();
