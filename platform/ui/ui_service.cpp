@@ -251,9 +251,9 @@ bool UIService::KeptRayHolds(const Vector2& point) {
     KeptRay& kept = keptRay_;
     // The counts first: while they hold, nothing was destroyed, so the kept pointers are live.
     if (!kept.valid || kept.point.x != point.x || kept.point.y != point.y ||
-        (kept.askedMask && kept.layout != LayoutChanges()) || kept.structure != StructureChanges() || kept.activation != ActivationChanges() ||
-        kept.hits != HitChanges() || kept.graphicsVersion != graphics_.version() ||
-        kept.canvasesVersion != canvases_.version()) {
+        (kept.askedMask && kept.layout != LayoutChanges()) || kept.structure != StructureChanges() ||
+        kept.activation != ActivationChanges() || kept.hits != HitChanges() ||
+        kept.graphicsVersion != graphics_.version() || kept.canvasesVersion != canvases_.version()) {
         return false;
     }
     const std::vector<Graphic*>& graphics = graphics_.InOrder();

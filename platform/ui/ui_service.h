@@ -7,6 +7,8 @@
 //      graphics are marked dirty; steps 2 and 3 repeat (at most 4 passes) while a delivery
 //      changed sizes again;
 //   4. meshes: every enabled graphic marked dirty is rebuilt (see graphic.h), parents first.
+//      The walk is skipped while no graphic was marked, registered or left and nothing was
+//      activated since the last one.
 // A RectTransform's first size is recorded without a delivery.
 // It also keeps the enabled graphics and selectables, and answers UI raycasts.
 // Depends on: core, app (screen), ui.
