@@ -311,6 +311,7 @@ bool QuibixStandaloneInputModule::SendSubmitEventToSelectedObject() {
 // ============================================================================ pointers
 
 bool QuibixStandaloneInputModule::ProcessTouchEvents() {
+    if (input().touchCount() == 0) return false;
     // Taken out of the member while walked, so a nested call copies into storage of its own.
     struct Scratch {
         std::vector<Touch>& home;
@@ -356,17 +357,23 @@ bool QuibixStandaloneInputModule::MouseButtonChanged() const {
 
 bool QuibixStandaloneInputModule::MouseStaysQuiet() const {
     const QuietMouse& quiet = quietMouse_;
-    if (!quiet.valid || quiet.deliveries != ExecuteEvents::deliveries() || quiet.records != recordChanges()) return false;
+    if (!quiet.valid || quiet.deliveries != ExecuteEvents::deliveries() || quiet.records != recordChanges()) {
+        return false;
+    }
     const Vector2 position = input().mousePosition();
     const Vector2 scroll = input().mouseScrollDelta();
-    if (position.x != quiet.position.x || position.y != quiet.position.y || scroll.x != 0 || scroll.y != 0) return false;
+    if (position.x != quiet.position.x || position.y != quiet.position.y || scroll.x != 0 || scroll.y != 0) {
+        return false;
+    }
     return !MouseButtonChanged() && KeptRaycastAnswer(position) == quiet.answer;
 }
 
 void QuibixStandaloneInputModule::ProcessMouseEvent() {
     if (MouseStaysQuiet()) {
         // What the pass would set again (the field is open to others).
-        if (PointerEventData* left = FindPointerData(kMouseLeftId)) m_CurrentFocusedObject = left->pointerCurrentRaycast.gameObject;
+        if (PointerEventData* left = FindPointerData(kMouseLeftId)) {
+            m_CurrentFocusedObject = left->pointerCurrentRaycast.gameObject;
+        }
         return;
     }
     quietMouse_.valid = false;

@@ -118,6 +118,8 @@ public:
     bool SendMoveEventToSelectedObject();
     bool SendSubmitEventToSelectedObject();
     bool ProcessTouchEvents();
+    // The mouse's buttons, moves, drags and scroll; skipped while a pass would send nothing and
+    // change nothing (see QuietMouse).
     void ProcessMouseEvent();
     platform::Vector2 GetRawMoveVector() const;
 

@@ -186,6 +186,7 @@ void InputService::Tap(int fingerId, Vector2 position, int holdFrames, int frame
 }
 
 void InputService::Reset() {
+    stateVersion_++;
     queue_.clear();
     held_.clear();
     down_.clear();
@@ -221,6 +222,7 @@ void InputService::RebuildGroups() {
         it->entries.push_back(i);
     }
     tableVersion_ = NextTableVersion();
+    stateVersion_++;
 }
 
 int InputService::FindAxisGroup(std::string_view name) const {
@@ -232,6 +234,7 @@ int InputService::FindAxisGroup(std::string_view name) const {
 
 void InputService::OnInputStage() {
     frame_++;
+    stateVersion_++;
     touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
                                   [](const Touch& t) {
                                       return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
@@ -468,18 +471,29 @@ int AxisLookup::Resolve(const InputService& input, std::string_view name) {
         name_.assign(name);
         input_ = &input;
         table_ = input.axisTableVersion();
+        rawState_ = downState_ = 0;
     }
     return group_;
 }
 
 float AxisLookup::Raw(const InputService& input, std::string_view name) {
     const int group = Resolve(input, name);
-    return group >= 0 ? input.GroupAxisRaw(group) : input.GetAxisRaw(name);
+    if (group < 0) return input.GetAxisRaw(name);
+    if (rawState_ != input.stateVersion()) {
+        raw_ = input.GroupAxisRaw(group);
+        rawState_ = input.stateVersion();
+    }
+    return raw_;
 }
 
 bool AxisLookup::ButtonDown(const InputService& input, std::string_view name) {
     const int group = Resolve(input, name);
-    return group >= 0 ? input.GroupButtonDown(group) : input.GetButtonDown(name);
+    if (group < 0) return input.GetButtonDown(name);
+    if (downState_ != input.stateVersion()) {
+        down_ = input.GroupButtonDown(group);
+        downState_ = input.stateVersion();
+    }
+    return down_;
 }
 
 // ---------------------------------------------------------------------------------------------

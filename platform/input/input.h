@@ -137,6 +137,9 @@ public:
     // ---- The axis table by index (see AxisLookup)
     // Changes whenever an axis is defined or removed; never the same for two tables.
     std::uint64_t axisTableVersion() const { return tableVersion_; }
+    // Moves whenever what the queries answer may have changed (each input stage, a reset, an
+    // axis defined or removed).
+    std::uint64_t stateVersion() const { return stateVersion_; }
     // The entries named `name` as one index, or -1 when no entry has that name.
     int FindAxisGroup(std::string_view name) const;
     // GetAxisRaw and GetButtonDown of a group's name, for an index FindAxisGroup answered
@@ -187,6 +190,7 @@ private:
     std::vector<AxisState> axes_;
     std::vector<AxisGroup> groups_;
     std::uint64_t tableVersion_ = 0;
+    std::uint64_t stateVersion_ = 1;
     std::vector<std::string> joysticks_;
     bool mousePresent_ = true;
     bool touchSupported_ = true;
@@ -208,6 +212,10 @@ private:
     const InputService* input_ = nullptr;
     std::uint64_t table_ = 0;
     int group_ = -1;
+    // The last answers of a group, kept for the input state they were read in.
+    std::uint64_t rawState_ = 0, downState_ = 0;
+    float raw_ = 0;
+    bool down_ = false;
 };
 
 struct Input {

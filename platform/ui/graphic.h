@@ -40,7 +40,12 @@ public:
     // The texture the graphic shows (null: white).
     virtual std::shared_ptr<Texture> mainTexture() const { return nullptr; }
 
-    void SetVerticesDirty() { verticesDirty_ = true; }
+    void SetVerticesDirty() {
+        verticesDirty_ = true;
+        ++dirtyMarks_;
+    }
+    // How many times any graphic's vertices were marked dirty.
+    static std::uint64_t dirtyMarks() { return dirtyMarks_; }
     void SetMaterialDirty() { materialDirty_ = true; }
     void SetLayoutDirty();
     void SetAllDirty() {
@@ -132,6 +137,7 @@ private:
     std::shared_ptr<Material> material_;
     Color tint_ = Color::white();
     bool verticesDirty_ = true;
+    static inline std::uint64_t dirtyMarks_ = 0;
     bool materialDirty_ = true;
     std::vector<UIVertex> vertices_;
     std::vector<int> indices_;

@@ -235,6 +235,12 @@ bool UIService::DeliverRectChanges() {
 }
 
 void UIService::BuildMeshes() {
+    const std::uint64_t marks = Graphic::dirtyMarks(), version = graphics_.version(), activation = ActivationChanges();
+    if (meshesBuilt_ && marks == builtMarks_ && version == builtGraphics_ && activation == builtActivation_) return;
+    meshesBuilt_ = true;
+    builtMarks_ = marks;
+    builtGraphics_ = version;
+    builtActivation_ = activation;
     Roster<Graphic>::Walk graphics(graphics_);
     for (std::size_t i = 0; i < graphics.size(); ++i) {
         if (Graphic* g = graphics[i]; g && g->isActiveAndEnabled() && g->verticesDirty()) g->Rebuild();
@@ -245,9 +251,9 @@ bool UIService::KeptRayHolds(const Vector2& point) {
     KeptRay& kept = keptRay_;
     // The counts first: while they hold, nothing was destroyed, so the kept pointers are live.
     if (!kept.valid || kept.point.x != point.x || kept.point.y != point.y ||
-        (kept.askedMask && kept.layout != LayoutChanges()) || kept.structure != StructureChanges() || kept.activation != ActivationChanges() ||
-        kept.hits != HitChanges() || kept.graphicsVersion != graphics_.version() ||
-        kept.canvasesVersion != canvases_.version()) {
+        (kept.askedMask && kept.layout != LayoutChanges()) || kept.structure != StructureChanges() ||
+        kept.activation != ActivationChanges() || kept.hits != HitChanges() ||
+        kept.graphicsVersion != graphics_.version() || kept.canvasesVersion != canvases_.version()) {
         return false;
     }
     const std::vector<Graphic*>& graphics = graphics_.InOrder();
@@ -267,8 +273,10 @@ bool UIService::KeptRayHolds(const Vector2& point) {
             return false;
         }
     }
-    for (auto& t : kept.tested) {
-        if (t.graphic->sceneObject().poseStamp() <= t.at) continue;
+    for (std::size_t i = 0; i < kept.tested.size(); ++i) {
+        const KeptRay::Tested& t = kept.tested[i];
+        PoseWatcher& watcher = *kept.watchers[i];
+        if (watcher.changes() == 0) continue;
         if (t.hit) return false;
         // Missed before and moved since: still missed, it changes nothing (asked as the ray asks
         // it, with everything else as it was).
@@ -276,7 +284,7 @@ bool UIService::KeptRayHolds(const Vector2& point) {
         if (t.graphic->Raycast(point, nullptr) || Mask::queries() != masks || RectMask2D::queries() != rectMasks) {
             return false;
         }
-        t.at = engine_.sceneChanges();
+        watcher.ClearChanges(0xff);
     }
     return true;
 }
@@ -299,7 +307,6 @@ void UIService::Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& 
     kept.hits = HitChanges();
     kept.graphicsVersion = graphics_.version();
     kept.canvasesVersion = canvases_.version();
-    const std::uint64_t poses = engine_.sceneChanges();
     kept.results.clear();
     kept.targets.clear();
     kept.tested.clear();
@@ -354,7 +361,7 @@ void UIService::Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& 
             keepable = false;
         }
         const bool hit = g->Raycast(screenPoint, camera);
-        kept.tested.push_back({g, hit, poses});
+        kept.tested.push_back({g, hit});
         if (!hit) continue;
         if (count == hits.size()) hits.emplace_back();
         Hit& h = hits[count++];
@@ -388,6 +395,16 @@ void UIService::Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& 
     for (std::size_t i = 0; i < count; ++i) hits[i].result = RaycastResult();  // no references held
     for (Canvas* c : canvases_.InOrder()) {
         kept.canvases.push_back({c, c->isActiveAndEnabled(), c->renderMode, c->sortingOrder, c->overrideSorting});
+    }
+    // The loop ran no callbacks, so no pose changed since the graphics were tested.
+    auto& watchers = kept.watchers;
+    for (std::size_t i = 0; i < kept.tested.size(); ++i) {
+        if (i == watchers.size()) watchers.push_back(std::make_unique<PoseWatcher>());
+        kept.tested[i].graphic->sceneObject().AddPoseWatcher(*watchers[i]);
+        watchers[i]->ClearChanges(0xff);
+    }
+    for (std::size_t i = kept.tested.size(); i < watchers.size(); ++i) {
+        if (SceneObject* o = watchers[i]->watched()) o->RemovePoseWatcher(*watchers[i]);
     }
     kept.askedMask = Mask::queries() != maskQueries;
     kept.valid = keepable && RectMask2D::queries() == rectMaskQueries;

@@ -7,6 +7,8 @@
 //      graphics are marked dirty; steps 2 and 3 repeat (at most 4 passes) while a delivery
 //      changed sizes again;
 //   4. meshes: every enabled graphic marked dirty is rebuilt (see graphic.h), parents first.
+//      The walk is skipped while no graphic was marked, registered or left and nothing was
+//      activated since the last one.
 // A RectTransform's first size is recorded without a delivery.
 // It also keeps the enabled graphics and selectables, and answers UI raycasts.
 // Depends on: core, app (screen), ui.
@@ -20,6 +22,10 @@
 #include "platform/core/engine.h"
 #include "platform/core/object_ref.h"
 #include "platform/ui/event_data.h"
+
+namespace platform {
+class PoseWatcher;
+}
 
 namespace platform::ui {
 
@@ -134,14 +140,14 @@ private:
         std::vector<RaycastResult> results;
         // raycastTarget of every registered graphic, in registration order.
         std::vector<bool> targets;
-        // The graphics tested against the point, whether each was hit, and the engine's change
-        // count when it was tested: its pose since decides.
+        // The graphics tested against the point and whether each was hit; the watcher of the
+        // same index is on its object and marked by any pose change since.
         struct Tested {
             const Graphic* graphic;
             bool hit;
-            std::uint64_t at;
         };
         std::vector<Tested> tested;
+        std::vector<std::unique_ptr<PoseWatcher>> watchers;
         struct CanvasFields {
             const Canvas* canvas;
             bool on;
@@ -175,6 +181,11 @@ private:
     // its size delivered: until one of the two counts moves, a pass has nothing to do.
     bool rectsSettled_ = false;
     std::uint64_t settledLayout_ = 0, settledActivation_ = 0;
+    // After a mesh walk every enabled graphic is clean, but for those marked dirty since it began:
+    // until a mark, a graphic registering or leaving or an activation change, a walk has nothing
+    // to rebuild.
+    bool meshesBuilt_ = false;
+    std::uint64_t builtMarks_ = 0, builtGraphics_ = 0, builtActivation_ = 0;
     KeptRay keptRay_;
     std::uint64_t answers_ = 0;
 };

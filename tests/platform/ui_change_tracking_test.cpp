@@ -243,7 +243,7 @@ TEST_F(TrackingFixture, AStillPointsAnswerFollowsEveryChangeThatDecidesIt) {
     SceneObject* holder = &Fixed("Holder", canvasObject, {800, 600})->sceneObject();
     RectTransform* low = Fixed("Low", holder, {100, 100});
     RectTransform* high = Fixed("High", holder, {100, 100});
-    Image* lowImage = low->sceneObject().AddComponent<Image>();
+    low->sceneObject().AddComponent<Image>();
     Image* highImage = high->sceneObject().AddComponent<Image>();
     SceneObject* secondObject = t->CreateObject("Second");
     Canvas* second = secondObject->AddComponent<Canvas>();
@@ -292,7 +292,11 @@ TEST_F(TrackingFixture, AStillPointsAnswerFollowsEveryChangeThatDecidesIt) {
              second->sortingOrder = -1;
          },
          {"High", "Low", "Other"}},
-        {"a group that blocks nothing", [&] { group = holder->AddComponent<CanvasGroup>(); group->blocksRaycasts = false; },
+        {"a group that blocks nothing",
+         [&] {
+             group = holder->AddComponent<CanvasGroup>();
+             group->blocksRaycasts = false;
+         },
          {"Other"}},
         {"the group blocking", [&] { group->blocksRaycasts = true; }, {"High", "Low", "Other"}},
         {"a child group that ignores it, over a blocking-nothing parent", [&] {
@@ -301,8 +305,8 @@ TEST_F(TrackingFixture, AStillPointsAnswerFollowsEveryChangeThatDecidesIt) {
              own->ignoreParentGroups = true;
          },
          {"High", "Other"}},
-        {"the child group no longer ignoring", [&] { high->sceneObject().GetComponent<CanvasGroup>()->ignoreParentGroups = false; },
-         {"Other"}},
+        {"the child group no longer ignoring",
+         [&] { high->sceneObject().GetComponent<CanvasGroup>()->ignoreParentGroups = false; }, {"Other"}},
         {"the parent group disabled", [&] { group->SetEnabled(false); }, {"High", "Low", "Other"}},
         {"a mask that takes the centre", [&] { mask = holder->AddComponent<RectMask2D>(); }, {"High", "Low", "Other"}},
         {"padded off the centre", [&] { mask->padding = {500, 0, 0, 0}; }, {"Other"}},
@@ -318,7 +322,6 @@ TEST_F(TrackingFixture, AStillPointsAnswerFollowsEveryChangeThatDecidesIt) {
             t.Step();
         }
     }
-    (void)lowImage;
 }
 
 TEST_F(TrackingFixture, AStillPointFollowsAMaskAboveAnObjectWithoutARect) {
@@ -339,6 +342,28 @@ TEST_F(TrackingFixture, AStillPointFollowsAMaskAboveAnObjectWithoutARect) {
     EXPECT_EQ(HitNames(centre), Names{});
     maskRect->SetPivot({0.5f, 0.5f});
     EXPECT_EQ(HitNames(centre), Names{"Item"});
+}
+
+TEST_F(TrackingFixture, MeshesAreRebuiltForMarksAloneAndAfterActivation) {
+    RectTransform* rt = Fixed("Item", canvasObject, {100, 100});
+    Image* image = rt->sceneObject().AddComponent<Image>();
+    t.Step();
+    const int built = image->meshBuildCount();
+    t.Step(3);
+    EXPECT_EQ(image->meshBuildCount(), built);
+    image->SetColor(platform::Color(1, 0, 0, 1));
+    t.Step(2);
+    EXPECT_EQ(image->meshBuildCount(), built + 1);
+    // Marked while inactive: left dirty, and built once active again.
+    rt->sceneObject().SetActive(false);
+    image->SetColor(platform::Color(0, 1, 0, 1));
+    t.Step();
+    EXPECT_EQ(image->meshBuildCount(), built + 1);
+    rt->sceneObject().SetActive(true);
+    t.Step(2);
+    EXPECT_EQ(image->meshBuildCount(), built + 2);
+    ASSERT_FALSE(image->meshVertices().empty());
+    EXPECT_EQ(image->meshVertices()[0].color.g, 255);
 }
 
 TEST_F(TrackingFixture, TheQuickScreenTestNeverTurnsAwayAPointTheExactTestTakes) {
