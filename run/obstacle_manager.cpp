@@ -225,7 +225,7 @@ void ObstacleManager::UpdateObstacles() {
                 object->SetPosition(target);
             }
             // Only an obstacle more than half a frame from the rocket changes frame.
-            const float e = record.pos.x + static_cast<float>(record.frame) * WorldSection::WORLD_WIDTH - rocketAt.x;
+            const float e = FrameDistance(record, rocketAt.x);
             if (e > half || e < -half) ApplyHorizontalLooping(record, rocketAt.x);
             if (d > simulationDistance) ReleaseObstacleInstance(record);
         } else if (d < simulationDistance) {
@@ -239,8 +239,12 @@ platform::Vector3 ObstacleManager::GetFrameOffsetPosition(const DynamicObstacle&
             record.pos.y + worldOffset.y, record.pos.z + worldOffset.z};
 }
 
+float ObstacleManager::FrameDistance(const DynamicObstacle& record, float rocketX) {
+    return record.pos.x + static_cast<float>(record.frame) * WorldSection::WORLD_WIDTH - rocketX;
+}
+
 void ObstacleManager::ApplyHorizontalLooping(DynamicObstacle& record, float rocketX) {
-    const float e = record.pos.x + static_cast<float>(record.frame) * WorldSection::WORLD_WIDTH - rocketX;
+    const float e = FrameDistance(record, rocketX);
     const float half = WorldSection::WORLD_WIDTH * 0.5f;
     if (e > half) {
         record.frame -= 1;

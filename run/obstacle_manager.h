@@ -89,6 +89,8 @@ public:
 
 private:
     void UpdateObstacles();
+    // How far the record's frame stands from the rocket sideways.
+    static float FrameDistance(const DynamicObstacle& record, float rocketX);
     bool warnedSection_ = false;
 };
 

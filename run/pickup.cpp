@@ -51,12 +51,20 @@ void PickupBase::OnLateFrame() {
     platform::SceneObject* ref = refXForm.get();
     if (!ref) return;
     platform::SceneObject& self = sceneObject();
-    // A root's local pose is its world pose: a pickup already where its slot is stays untouched.
+    // A root's local pose is its world pose. Two roots whose stamps did not move since the last
+    // follow are where it left them; a pickup already where its slot is stays untouched.
     const bool root = self.parent() == nullptr;
+    if (root && !ref->parent() && ref == followed_ && followedStamp_ != 0 && ref->changeStamp() == followedStamp_ &&
+        self.changeStamp() == ownStamp_) {
+        return;
+    }
     const platform::Vector3 p = ref->position();
     if (!root || !platform::SameBits(self.localPosition(), p)) self.SetPosition(p);
     const platform::Quaternion q = ref->rotation();
     if (!root || !platform::SameBits(self.localRotation(), q)) self.SetRotation(q);
+    followed_ = ref;
+    followedStamp_ = ref->changeStamp();
+    ownStamp_ = self.changeStamp();
 }
 
 void PickupBase::PlayCollectEffects(RocketController* rocket, AudioManager::SoundType sound, int fxId) {

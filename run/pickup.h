@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,12 @@ protected:
     // The collect effect's sound, then the effect at the pickup with half the rocket's velocity
     // turned back.
     void PlayCollectEffects(RocketController* rocket, AudioManager::SoundType sound, int fxId);
+
+private:
+    // The last follow: the slot (compared, never read) and both objects' change stamps after it.
+    const platform::SceneObject* followed_ = nullptr;
+    std::uint64_t followedStamp_ = 0;
+    std::uint64_t ownStamp_ = 0;
 };
 
 class CoinPickup : public PickupBase {

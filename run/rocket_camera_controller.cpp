@@ -208,7 +208,9 @@ void RocketCameraController::TurnRig(float c) {
     body->MoveRotation(turn_);
 }
 
-void RocketCameraController::ProcessDynamicZoom(float dt) { ApplyDynamicZoom(dt, rotationCurve.Evaluate(rotationTimer)); }
+void RocketCameraController::ProcessDynamicZoom(float dt) {
+    ApplyDynamicZoom(dt, rotationCurve.Evaluate(rotationTimer));
+}
 
 void RocketCameraController::ApplyDynamicZoom(float dt, float c) {
     RocketController* rocket = currentRocket.get();

@@ -343,7 +343,8 @@ void HighestPoint::Place() {
     }
     if (auto* c = canvas.get(); c && rig) {
         const float s = -rig->sceneObject().position().z / textSize;
-        if (const platform::Vector3 scale{s, s, s}; !platform::SameBits(c->localScale(), scale)) c->SetLocalScale(scale);
+        const platform::Vector3 scale{s, s, s};
+        if (!platform::SameBits(c->localScale(), scale)) c->SetLocalScale(scale);
     }
     const bool below = rocket->height.y < rocket->greatestHeight;
     platform::Color colour = newBest ? highScoreColour : below ? apexColour : standardScoreColour;
