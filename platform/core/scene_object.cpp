@@ -255,6 +255,15 @@ void SceneObject::SetRotation(const Quaternion& world) {
     MarkChanged();
 }
 
+void SceneObject::SetPose(const Vector3& world, const Quaternion& rotation) {
+    // The position goes through the parent's frame only, so it does not matter that the rotation
+    // is not yet set.
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+    localRotation_ = parent_ ? Quaternion::Inverse(parent_->rotation()) * rotation : rotation;
+    inverseLocalRotationCached_ = false;
+    MarkChanged();
+}
+
 Vector3 SceneObject::forward() const { return rotation() * Vector3{0, 0, 1}; }
 Vector3 SceneObject::up() const { return rotation() * Vector3{0, 1, 0}; }
 Vector3 SceneObject::right() const { return rotation() * Vector3{1, 0, 0}; }

@@ -95,6 +95,13 @@ public:
         inverseLocalRotationCached_ = false;
         MarkChanged();
     }
+    // Both at once, marked as one change.
+    void SetLocalPose(const Vector3& p, const Quaternion& q) {
+        localPosition_ = p;
+        localRotation_ = q;
+        inverseLocalRotationCached_ = false;
+        MarkChanged();
+    }
     void SetLocalScale(const Vector3& s) {
         localScale_ = s;
         MarkChanged();
@@ -104,6 +111,8 @@ public:
     Vector3 lossyScale() const;
     void SetPosition(const Vector3& world);
     void SetRotation(const Quaternion& world);
+    // As SetPosition then SetRotation, marked as one change.
+    void SetPose(const Vector3& world, const Quaternion& rotation);
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
     void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(Quaternion::Euler(e.x, e.y, e.z)); }
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }

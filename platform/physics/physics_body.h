@@ -23,7 +23,7 @@ namespace platform {
 struct BodyRecord;
 class PhysicsWorld;
 
-class PhysicsBody : public Rigidbody {
+class PhysicsBody final : public Rigidbody {
 public:
     PhysicsBody();
     ~PhysicsBody() override;

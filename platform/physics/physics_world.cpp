@@ -759,11 +759,13 @@ struct PhysicsWorldImpl {
             // left alone (a kinematic body mostly moves without turning).
             const bool root = !o.parent();
             if (root) {
-                if (!SameBits(p, o.localPosition())) o.SetLocalPosition(p);
-                if (!SameBits(q, o.localRotation())) o.SetLocalRotation(q);
+                const bool newPosition = !SameBits(p, o.localPosition());
+                const bool newRotation = !SameBits(q, o.localRotation());
+                if (newPosition && newRotation) o.SetLocalPose(p, q);
+                else if (newPosition) o.SetLocalPosition(p);
+                else if (newRotation) o.SetLocalRotation(q);
             } else {
-                o.SetPosition(p);
-                o.SetRotation(q);
+                o.SetPose(p, q);
             }
             // A root keeps the values as given; below a parent they pass through its frame.
             b->writtenPos = o.parent() ? o.position() : p;

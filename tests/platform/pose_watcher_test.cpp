@@ -6,6 +6,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
+#include "platform/math/same_bits.h"
 #include "platform/testing/test_engine.h"
 
 using namespace platform;
@@ -43,6 +44,9 @@ TEST(PoseWatcher, EveryChangeOnTheObjectOrAboveItMarksIt) {
     const Case cases[] = {
         {"own local position", [](Scene& t) { t.leaf->SetLocalPosition({1, 0, 0}); }, true},
         {"own rotation", [](Scene& t) { t.leaf->SetRotation(Quaternion::Euler(0, 30, 0)); }, true},
+        {"own pose", [](Scene& t) { t.leaf->SetPose({1, 2, 3}, Quaternion::Euler(0, 30, 0)); }, true},
+        {"own local pose", [](Scene& t) { t.leaf->SetLocalPose({1, 2, 3}, Quaternion::Euler(0, 30, 0)); }, true},
+        {"parent's pose", [](Scene& t) { t.child->SetPose({1, 2, 3}, Quaternion::Euler(10, 0, 0)); }, true},
         {"own scale", [](Scene& t) { t.leaf->SetLocalScale({2, 2, 2}); }, true},
         {"own layer", [](Scene& t) { t.leaf->SetLayer(4); }, true},
         {"parent moved", [](Scene& t) { t.child->SetPosition({0, 3, 0}); }, true},
@@ -61,6 +65,34 @@ TEST(PoseWatcher, EveryChangeOnTheObjectOrAboveItMarksIt) {
         t.leaf->AddPoseWatcher(w);
         c.change(t);
         EXPECT_EQ(w.marked(), c.marked);
+    }
+}
+
+// Setting both at once leaves the same local values, bit for bit, as the two calls one after the
+// other, under a moved, turned and scaled parent as at a root.
+TEST_F(PoseWatcherTest, APoseSetAtOnceEqualsPositionThenRotation) {
+    root->SetPosition({4, -1, 2});
+    root->SetRotation(Quaternion::Euler(20, 45, -10));
+    child->SetLocalScale({2, 0.5f, 1.5f});
+    child->SetLocalRotation(Quaternion::Euler(0, -30, 60));
+    const Vector3 p{1.25f, -3.5f, 7.0f};
+    const Quaternion q = Quaternion::Euler(33, -12, 81);
+    for (SceneObject* o : {leaf, other}) {
+        SCOPED_TRACE(o->name());
+        SceneObject* twin = engine->CreateObject("twin", o->parent());
+        twin->SetPosition(p);
+        twin->SetRotation(q);
+        o->SetPose(p, q);
+        EXPECT_TRUE(SameBits(o->localPosition(), twin->localPosition()));
+        EXPECT_TRUE(SameBits(o->localRotation(), twin->localRotation()));
+        EXPECT_TRUE(SameBits(o->position(), twin->position()));
+        EXPECT_TRUE(SameBits(o->rotation(), twin->rotation()));
+        // A local pose set at once drops the inverse rotation kept from before.
+        o->SetLocalRotation(Quaternion::identity());
+        (void)o->InverseTransformPoint(p);
+        o->SetLocalPose(twin->localPosition(), twin->localRotation());
+        EXPECT_TRUE(SameBits(o->position(), twin->position()));
+        EXPECT_TRUE(SameBits(o->InverseTransformPoint(p), twin->InverseTransformPoint(p)));
     }
 }
 
