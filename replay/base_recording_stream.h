@@ -201,6 +201,9 @@ public:
     // ---- Stretch list block: u16 count, then the entries as u16.
     void WriteTimeStamps(ByteWriter& writer, int& frameCount, std::vector<float>& timestamps);
     void ReadTimeStamps(ByteReader& reader, int& frameCount, std::vector<float>& timestamps);
+    // The same, answering the time stamps as a view: of the replay's own when the stretches are
+    // one run, else of `storage`, which then holds them; valid while neither changes.
+    std::span<const float> ReadTimeStamps(ByteReader& reader, std::vector<float>& storage);
 
     bool HasFrameList() const { return hasFrameList_; }
     // The number of frame records the stream holds.
@@ -229,6 +232,8 @@ protected:
     // Checks the stretch list against the replay's time stamps; raises ReplayError.
     void ValidateStretches() const;
     void ValidateStretches(const std::vector<int>& entries) const;
+    // Reads a stretch list block and appends it to the stream's; raises ReplayError.
+    void ReadStretchList(ByteReader& reader);
 
     bool hasFrameList_ = false;
     bool _bRecordingActive = false;

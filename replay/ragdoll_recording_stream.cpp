@@ -123,9 +123,9 @@ void RagdollRecordingStream::Read(ByteReader& reader) {
 }
 
 void RagdollRecordingStream::ReadV1(ByteReader& reader) {
-    int n = 0;
-    std::vector<float> timestamps;
-    ReadTimeStamps(reader, n, timestamps);
+    std::vector<float> storage;
+    const std::span<const float> timestamps = ReadTimeStamps(reader, storage);
+    const std::size_t n = timestamps.size();
     if (n == 0) {
         CreateFrameList(0);
         bones.clear();

@@ -153,9 +153,9 @@ void RigidBodyRecordingStream::Read(ByteReader& reader) {
 }
 
 void RigidBodyRecordingStream::ReadV1(ByteReader& reader) {
-    int n = 0;
-    std::vector<float> timestamps;
-    ReadTimeStamps(reader, n, timestamps);
+    std::vector<float> storage;
+    const std::span<const float> timestamps = ReadTimeStamps(reader, storage);
+    const std::size_t n = timestamps.size();
     FrameList<RigidBodyFrame> read;
     if (n > 0) {
         // One pass: each run of positions and velocities (or rotations) is decoded and its
