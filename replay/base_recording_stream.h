@@ -115,8 +115,10 @@ public:
         *this = std::move(made);
     }
     // The same a run at a time, for frames that need no destruction: fill(first, m, out)
-    // builds frames first to first + m - 1 in place at out (placement new), for runs of `run`
-    // frames (the last may be shorter).
+    // builds frames first to first + m - 1 in place at out (placement new, or its bytes stored
+    // straight for a trivially copyable frame), for runs of `run` frames (the last may be
+    // shorter). While frames follow a run, a fill may spill into the next run's first bytes,
+    // which the next call writes again.
     template <typename FillRun>
     void AssignInRuns(std::size_t count, std::size_t run, FillRun fill) {
         static_assert(std::is_trivially_destructible_v<T>, "a run that fails part-way leaves no frame to destroy");
