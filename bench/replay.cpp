@@ -191,7 +191,9 @@ enum class Summary { Mean, Minimum };
 // Runs the container's operation and its floor in turn every iteration, so that the machine's
 // drift falls on both, and swaps which goes first every other iteration, since the second of a
 // pair runs measurably faster. The benchmark's time is the container's; the floor's time and
-// the ratio, both summed up alike, are counters.
+// the ratio, both summed up alike, are counters. Its CPU column is the process's over the whole
+// iteration: both sides and the set-up between them, all on this one thread, so about the sum of
+// the two times (neither side starts a thread).
 template <typename Container, typename Floor>
 void Paired(benchmark::State& state, Summary summary, Container container, Floor floor) {
     double containerSeconds = 0, floorSeconds = 0;

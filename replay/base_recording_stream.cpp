@@ -165,7 +165,7 @@ void BaseRecordingStream::WriteTimeStamps(ByteWriter& writer, int& frameCount, s
     frameCount = static_cast<int>(timestamps.size());
 }
 
-void BaseRecordingStream::ReadTimeStamps(ByteReader& reader, int& frameCount, std::vector<float>& timestamps) {
+void BaseRecordingStream::ReadStretchList(ByteReader& reader) {
     const std::size_t count = reader.ReadUInt16();
     if (startStopFrames.size() > count) {
         throw ReplayError("stretch list read into a stream that already holds " +
@@ -177,8 +177,23 @@ void BaseRecordingStream::ReadTimeStamps(ByteReader& reader, int& frameCount, st
     for (std::size_t i = 0; i < count; ++i) entries.push_back(reader.ReadUInt16());
     ValidateStretches(entries);  // a damaged list leaves the stream as it was
     startStopFrames = std::move(entries);
+}
+
+void BaseRecordingStream::ReadTimeStamps(ByteReader& reader, int& frameCount, std::vector<float>& timestamps) {
+    ReadStretchList(reader);
     timestamps = GetLocalTimestamps();
     frameCount = static_cast<int>(timestamps.size());
+}
+
+std::span<const float> BaseRecordingStream::ReadTimeStamps(ByteReader& reader, std::vector<float>& storage) {
+    ReadStretchList(reader);  // checks the stretches against the replay's time stamps
+    if (controller && startStopFrames.size() == 2) {
+        const auto first = static_cast<std::size_t>(startStopFrames[0]);
+        return std::span<const float>(controller->frameTimestamps)
+            .subspan(first, static_cast<std::size_t>(startStopFrames[1]) - first);
+    }
+    storage = GetLocalTimestamps();
+    return storage;
 }
 
 // ---------------------------------------------------------------- playback

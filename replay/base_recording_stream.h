@@ -115,8 +115,10 @@ public:
         *this = std::move(made);
     }
     // The same a run at a time, for frames that need no destruction: fill(first, m, out)
-    // builds frames first to first + m - 1 in place at out (placement new), for runs of `run`
-    // frames (the last may be shorter).
+    // builds frames first to first + m - 1 in place at out (placement new, or its bytes stored
+    // straight for a trivially copyable frame), for runs of `run` frames (the last may be
+    // shorter). While frames follow a run, a fill may spill into the next run's first bytes,
+    // which the next call writes again.
     template <typename FillRun>
     void AssignInRuns(std::size_t count, std::size_t run, FillRun fill) {
         static_assert(std::is_trivially_destructible_v<T>, "a run that fails part-way leaves no frame to destroy");
@@ -201,6 +203,9 @@ public:
     // ---- Stretch list block: u16 count, then the entries as u16.
     void WriteTimeStamps(ByteWriter& writer, int& frameCount, std::vector<float>& timestamps);
     void ReadTimeStamps(ByteReader& reader, int& frameCount, std::vector<float>& timestamps);
+    // The same, answering the time stamps as a view: of the replay's own when the stretches are
+    // one run, else of `storage`, which then holds them; valid while neither changes.
+    std::span<const float> ReadTimeStamps(ByteReader& reader, std::vector<float>& storage);
 
     bool HasFrameList() const { return hasFrameList_; }
     // The number of frame records the stream holds.
@@ -229,6 +234,8 @@ protected:
     // Checks the stretch list against the replay's time stamps; raises ReplayError.
     void ValidateStretches() const;
     void ValidateStretches(const std::vector<int>& entries) const;
+    // Reads a stretch list block and appends it to the stream's; raises ReplayError.
+    void ReadStretchList(ByteReader& reader);
 
     bool hasFrameList_ = false;
     bool _bRecordingActive = false;

@@ -2,11 +2,54 @@
 #include "replay/ragdoll_recording_stream.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 
 #include "replay/replay_error.h"
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace replay {
+
+namespace {
+
+// Bones [0, m) of a run at `out` from their nine-byte blocks, two 16-byte stores a bone: the
+// rotation, then the angular velocity, whose fourth float spills into the next bone's rotation,
+// written later. `roomAfter` says whether the four bytes after bone m - 1 are storage that is
+// written later; the bones without such room are built one field at a time.
+void BuildBones(const std::uint8_t* blocks, Vector3 lo, Vector3 span, std::size_t m, bool roomAfter,
+                RagdollBone* out) {
+    constexpr std::size_t kBlock = ReplayFunctions::ROT_AND_ANG_VEL_BYTES;
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    static_assert(sizeof(RagdollBone) == 7 * sizeof(float) && offsetof(RagdollBone, angularVelocity) == 16,
+                  "a bone is seven floats: rotation, angular velocity");
+    float* const f = reinterpret_cast<float*>(out);
+    for (; k + 4 < m || (roomAfter && k + 4 == m); k += 4) {
+        detail::RotAndAngVelRows r = detail::DecodeRotAndAngVel4(blocks + k * kBlock, lo, span);
+        _MM_TRANSPOSE4_PS(r.x, r.y, r.z, r.w);
+        __m128 unused = _mm_setzero_ps();
+        _MM_TRANSPOSE4_PS(r.ax, r.ay, r.az, unused);
+        const __m128 rotations[4] = {r.x, r.y, r.z, r.w}, angularVelocities[4] = {r.ax, r.ay, r.az, unused};
+        for (std::size_t j = 0; j < 4; ++j) {
+            float* const bone = f + 7 * (k + j);
+            _mm_storeu_ps(bone, rotations[j]);
+            _mm_storeu_ps(bone + 4, angularVelocities[j]);
+        }
+    }
+#else
+    (void)roomAfter;
+#endif
+    for (; k < m; ++k) {
+        RagdollBone bone;
+        detail::DecodeRotAndAngVelInSpan(blocks + k * kBlock, bone.rotation, bone.angularVelocity, lo, span);
+        new (out + k) RagdollBone(bone);
+    }
+}
+
+}  // namespace
 
 RagdollRecordingStream::RagdollRecordingStream(int framesToAllocate) {
     CreateFrameList(framesToAllocate > 0 ? static_cast<std::size_t>(framesToAllocate) : 0);
@@ -123,9 +166,9 @@ void RagdollRecordingStream::Read(ByteReader& reader) {
 }
 
 void RagdollRecordingStream::ReadV1(ByteReader& reader) {
-    int n = 0;
-    std::vector<float> timestamps;
-    ReadTimeStamps(reader, n, timestamps);
+    std::vector<float> storage;
+    const std::span<const float> timestamps = ReadTimeStamps(reader, storage);
+    const std::size_t n = timestamps.size();
     if (n == 0) {
         CreateFrameList(0);
         bones.clear();
@@ -144,11 +187,9 @@ void RagdollRecordingStream::ReadV1(ByteReader& reader) {
     // velocities is decoded and its frames built from it at once.
     const Vector3 span = detail::AngVelSpan(lo, hi);
     const std::size_t boneTotal = count * limbs;
-    detail::RotAndAngVelRun r;
     FrameList<Bone> readBones;
-    const auto fillBones = [&, blocks, lo, span](std::size_t first, std::size_t m, Bone* out) {
-        detail::DecodeRotAndAngVelRun(blocks, first, m, lo, span, r);
-        for (std::size_t k = 0; k < m; ++k) new (out + k) Bone{r.rotation(k), r.angularVelocity(k)};
+    const auto fillBones = [blocks, lo, span, boneTotal](std::size_t first, std::size_t m, Bone* out) {
+        BuildBones(blocks + first * kBlock, lo, span, m, first + m < boneTotal, out);
     };
     readBones.AssignInRuns(boneTotal, detail::kDecodeRun, fillBones);
     detail::VectorRun p, v;

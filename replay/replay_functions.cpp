@@ -14,6 +14,18 @@
 #include <xmmintrin.h>
 #endif
 
+// The run decoders are built twice on x86-64, for AVX2 and for the baseline, and the loader picks
+// the one the machine runs: their flat loops then go eight values at a time. The same operations
+// in the same order either way (no fused multiply-adds), so both give the same floats.
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define REPLAY_WIDE_LOOPS __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef REPLAY_WIDE_LOOPS
+#define REPLAY_WIDE_LOOPS
+#endif
+
 namespace replay {
 
 std::int32_t SaturateToInt(double v, std::int32_t lo, std::int32_t hi) {
@@ -391,7 +403,7 @@ LineSeries::LineSeries(ByteReader& reader, std::span<const float> timestamps) : 
     words_ = reader.ReadBytes(t_.size() * 6).data();
 }
 
-void LineSeries::DecodeRun(std::size_t first, std::size_t m, VectorRun& out) const {
+REPLAY_WIDE_LOOPS void LineSeries::DecodeRun(std::size_t first, std::size_t m, VectorRun& out) const {
     // Flat loops that vectorise: the normalised times, each repeated for the three axes, the
     // words, then every value exactly as the line gives it.
     const float* t = t_.data() + first;
@@ -414,7 +426,7 @@ RangeSeries::RangeSeries(ByteReader& reader, std::size_t count) {
     words_ = reader.ReadBytes(count * 6).data();
 }
 
-void RangeSeries::DecodeRun(std::size_t first, std::size_t m, VectorRun& out) const {
+REPLAY_WIDE_LOOPS void RangeSeries::DecodeRun(std::size_t first, std::size_t m, VectorRun& out) const {
     const std::uint8_t* words = words_ + 6 * first;
     const Vector3 lo = lo_, step = step_;  // locals: `out` may not alias them
     float* const values = out.values;
@@ -515,35 +527,31 @@ void detail::DecodeRotAndAngVelRun(const std::uint8_t* blocks, std::size_t first
                                    Vector3 span, RotAndAngVelRun& out) {
     constexpr std::size_t kBlock = ReplayFunctions::ROT_AND_ANG_VEL_BYTES;
     const std::uint8_t* const b = blocks + first * kBlock;
-    // A block is three little-endian 24-bit words of two fields each; the third is read from the
-    // four bytes that end the block, so that no read passes it.
-    std::uint32_t w0[kDecodeRun], w1[kDecodeRun], w2[kDecodeRun];
-    for (std::size_t k = 0; k < m; ++k) {
-        const std::uint8_t* block = b + k * kBlock;
-        w0[k] = LoadUInt32LE(block) & 0xFFFFFF;
-        w1[k] = LoadUInt32LE(block + 3) & 0xFFFFFF;
-        w2[k] = LoadUInt32LE(block + 5) >> 8;
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    for (; k + 4 <= m; k += 4) {
+        const RotAndAngVelRows rows = DecodeRotAndAngVel4(b + k * kBlock, minAngVel, span);
+        _mm_storeu_ps(out.x + k, rows.x);
+        _mm_storeu_ps(out.y + k, rows.y);
+        _mm_storeu_ps(out.z + k, rows.z);
+        _mm_storeu_ps(out.w + k, rows.w);
+        _mm_storeu_ps(out.ax + k, rows.ax);
+        _mm_storeu_ps(out.ay + k, rows.ay);
+        _mm_storeu_ps(out.az + k, rows.az);
     }
-    // Each field as the field tables give it, in flat loops that vectorise.
-    float ux[kDecodeRun], uy[kDecodeRun], uz[kDecodeRun];
-    for (std::size_t k = 0; k < m; ++k) out.x[k] = static_cast<float>(static_cast<std::int32_t>(w0[k] & 4095));
-    for (std::size_t k = 0; k < m; ++k) out.y[k] = static_cast<float>(static_cast<std::int32_t>(w0[k] >> 12));
-    for (std::size_t k = 0; k < m; ++k) out.z[k] = static_cast<float>(static_cast<std::int32_t>(w1[k] & 4095));
-    for (std::size_t k = 0; k < m; ++k) ux[k] = static_cast<float>(static_cast<std::int32_t>(w1[k] >> 12));
-    for (std::size_t k = 0; k < m; ++k) uy[k] = static_cast<float>(static_cast<std::int32_t>(w2[k] & 4095));
-    for (std::size_t k = 0; k < m; ++k) uz[k] = static_cast<float>(static_cast<std::int32_t>(w2[k] >> 12));
-    for (std::size_t k = 0; k < m; ++k) {
-        const float x = (out.x[k] - 2048.0f) / 2047.0f, y = (out.y[k] - 2048.0f) / 2047.0f;
-        const float z = (out.z[k] - 2048.0f) / 2047.0f;
-        out.x[k] = x;
-        out.y[k] = y;
-        out.z[k] = z;
-        const float ww = 1.0f - x * x - y * y - z * z;
-        out.w[k] = ww < 0.0f ? 0.0f : std::sqrt(ww);
+#endif
+    for (; k < m; ++k) {
+        Quaternion rot;
+        Vector3 angVel;
+        DecodeRotAndAngVelInSpan(b + k * kBlock, rot, angVel, minAngVel, span);
+        out.x[k] = rot.x;
+        out.y[k] = rot.y;
+        out.z[k] = rot.z;
+        out.w[k] = rot.w;
+        out.ax[k] = angVel.x;
+        out.ay[k] = angVel.y;
+        out.az[k] = angVel.z;
     }
-    for (std::size_t k = 0; k < m; ++k) out.ax[k] = minAngVel.x + span.x * (ux[k] / 4095.0f);
-    for (std::size_t k = 0; k < m; ++k) out.ay[k] = minAngVel.y + span.y * (uy[k] / 4095.0f);
-    for (std::size_t k = 0; k < m; ++k) out.az[k] = minAngVel.z + span.z * (uz[k] / 4095.0f);
 }
 
 void ReplayFunctions::DecodeRotAndAngVel(ByteReader& reader, Quaternion& rot, Vector3& angVel, Vector3 minAngVel,

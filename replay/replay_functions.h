@@ -16,6 +16,10 @@
 #include "replay/byte_stream.h"
 #include "replay/replay_math.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace replay {
 
 // Truncates toward zero and saturates to [lo, hi]; a NaN gives 0.
@@ -122,9 +126,10 @@ namespace detail {
 // level of the cache while a reader builds its frames from them.
 inline constexpr std::size_t kDecodeRun = 64;
 
-// One run of decoded vectors, their axes in turn: x, y, z of the first, then of the next.
+// One run of decoded vectors, their axes in turn: x, y, z of the first, then of the next. One
+// float more, so that the run's last vector loads as four floats.
 struct VectorRun {
-    float values[3 * kDecodeRun];
+    float values[3 * kDecodeRun + 1] = {};
     Vector3 operator[](std::size_t k) const { return {values[3 * k], values[3 * k + 1], values[3 * k + 2]}; }
 };
 
@@ -184,9 +189,50 @@ struct RotAndAngVelRun {
     Vector3 angularVelocity(std::size_t k) const { return {ax[k], ay[k], az[k]}; }
 };
 
+#if defined(__SSE2__)
+// Four consecutive nine-byte blocks at b, each exactly as DecodeRotAndAngVelInSpan gives it, as
+// rows of four lanes (lane j from block j): rotation x, y, z, w, then angular velocity x, y, z.
+// Reads the 36 bytes of the blocks and no more; the fields stay in registers from load to use.
+struct RotAndAngVelRows {
+    __m128 x, y, z, w, ax, ay, az;
+};
+inline RotAndAngVelRows DecodeRotAndAngVel4(const std::uint8_t* b, Vector3 minAngVel, Vector3 span) {
+    // Three little-endian 24-bit words a block, two fields each; the third is read from the four
+    // bytes that end the block.
+    const auto words = [b](std::size_t at, int shift) {
+        const auto word = [&](std::size_t k) {
+            return _mm_cvtsi32_si128(static_cast<int>(LoadUInt32LE(b + 9 * k + at) >> shift));
+        };
+        return _mm_unpacklo_epi64(_mm_unpacklo_epi32(word(0), word(1)), _mm_unpacklo_epi32(word(2), word(3)));
+    };
+    const __m128i low24 = _mm_set1_epi32(0xFFFFFF), low12 = _mm_set1_epi32(4095);
+    const __m128i w0 = _mm_and_si128(words(0, 0), low24), w1 = _mm_and_si128(words(3, 0), low24);
+    const __m128i w2 = words(5, 8);
+    const __m128 half = _mm_set1_ps(2048.0f), rotationScale = _mm_set1_ps(2047.0f);
+    const auto rotationField = [&](__m128i f) {
+        return _mm_div_ps(_mm_sub_ps(_mm_cvtepi32_ps(f), half), rotationScale);
+    };
+    RotAndAngVelRows rows;
+    rows.x = rotationField(_mm_and_si128(w0, low12));
+    rows.y = rotationField(_mm_srli_epi32(w0, 12));
+    rows.z = rotationField(_mm_and_si128(w1, low12));
+    const __m128 ww = _mm_sub_ps(_mm_sub_ps(_mm_sub_ps(_mm_set1_ps(1.0f), _mm_mul_ps(rows.x, rows.x)),
+                                            _mm_mul_ps(rows.y, rows.y)),
+                                 _mm_mul_ps(rows.z, rows.z));
+    rows.w = _mm_andnot_ps(_mm_cmplt_ps(ww, _mm_setzero_ps()), _mm_sqrt_ps(ww));  // 0 where ww < 0
+    const __m128 unitScale = _mm_set1_ps(4095.0f);
+    const auto unitField = [&](__m128i f, float min, float range) {
+        return _mm_add_ps(_mm_set1_ps(min), _mm_mul_ps(_mm_set1_ps(range), _mm_div_ps(_mm_cvtepi32_ps(f), unitScale)));
+    };
+    rows.ax = unitField(_mm_srli_epi32(w1, 12), minAngVel.x, span.x);
+    rows.ay = unitField(_mm_and_si128(w2, low12), minAngVel.y, span.y);
+    rows.az = unitField(_mm_srli_epi32(w2, 12), minAngVel.z, span.z);
+    return rows;
+}
+#endif
+
 // Blocks [first, first + m) of `blocks` (m at most kDecodeRun), each exactly as
-// DecodeRotAndAngVelInSpan gives it, in flat loops that vectorise: every field is converted as
-// the field tables give it.
+// DecodeRotAndAngVelInSpan gives it: four at a time where SSE2 is there, the rest one by one.
 void DecodeRotAndAngVelRun(const std::uint8_t* blocks, std::size_t first, std::size_t m, Vector3 minAngVel,
                            Vector3 span, RotAndAngVelRun& out);
 

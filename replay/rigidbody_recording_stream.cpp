@@ -3,11 +3,61 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstddef>
 #include <string>
 
 #include "replay/replay_error.h"
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace replay {
+
+namespace {
+
+// Frames [0, m) of a run at `out` from its decoded positions and velocities and its nine-byte
+// blocks, four 16-byte stores a frame: the position and the velocity straight from their runs,
+// the rotation and the angular velocity decoded four blocks at a time and turned from rows of
+// fields into one vector a frame. Each store's fourth float spills into the next store, which
+// comes later and overwrites it; the last one spills into the next frame, so `roomAfter` says
+// whether the four bytes after frame m - 1 are storage that is written later. The frames
+// without such room are built one field at a time.
+void BuildFrames(const detail::VectorRun& p, const detail::VectorRun& v, const std::uint8_t* blocks, Vector3 lo,
+                 Vector3 span, std::size_t m, bool roomAfter, RigidBodyFrame* out) {
+    constexpr std::size_t kBlock = ReplayFunctions::ROT_AND_ANG_VEL_BYTES;
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    static_assert(sizeof(RigidBodyFrame) == 13 * sizeof(float) && offsetof(RigidBodyFrame, velocity) == 12 &&
+                      offsetof(RigidBodyFrame, rotation) == 24 && offsetof(RigidBodyFrame, angularVelocity) == 40,
+                  "a frame is thirteen floats: position, velocity, rotation, angular velocity");
+    float* const f = reinterpret_cast<float*>(out);
+    for (; k + 4 < m || (roomAfter && k + 4 == m); k += 4) {
+        detail::RotAndAngVelRows r = detail::DecodeRotAndAngVel4(blocks + k * kBlock, lo, span);
+        _MM_TRANSPOSE4_PS(r.x, r.y, r.z, r.w);
+        __m128 unused = _mm_setzero_ps();
+        _MM_TRANSPOSE4_PS(r.ax, r.ay, r.az, unused);
+        const __m128 rotations[4] = {r.x, r.y, r.z, r.w}, angularVelocities[4] = {r.ax, r.ay, r.az, unused};
+        for (std::size_t j = 0; j < 4; ++j) {
+            float* const frame = f + 13 * (k + j);
+            _mm_storeu_ps(frame, _mm_loadu_ps(p.values + 3 * (k + j)));
+            _mm_storeu_ps(frame + 3, _mm_loadu_ps(v.values + 3 * (k + j)));
+            _mm_storeu_ps(frame + 6, rotations[j]);
+            _mm_storeu_ps(frame + 10, angularVelocities[j]);
+        }
+    }
+#else
+    (void)roomAfter;
+#endif
+    for (; k < m; ++k) {
+        Quaternion rotation;
+        Vector3 angularVelocity;
+        detail::DecodeRotAndAngVelInSpan(blocks + k * kBlock, rotation, angularVelocity, lo, span);
+        new (out + k) RigidBodyFrame(p[k], v[k], rotation, angularVelocity);
+    }
+}
+
+}  // namespace
 
 RigidBodyRecordingStream::RigidBodyRecordingStream(int framesToAllocate) {
     CreateFrameList(framesToAllocate > 0 ? static_cast<std::size_t>(framesToAllocate) : 0);
@@ -103,9 +153,9 @@ void RigidBodyRecordingStream::Read(ByteReader& reader) {
 }
 
 void RigidBodyRecordingStream::ReadV1(ByteReader& reader) {
-    int n = 0;
-    std::vector<float> timestamps;
-    ReadTimeStamps(reader, n, timestamps);
+    std::vector<float> storage;
+    const std::span<const float> timestamps = ReadTimeStamps(reader, storage);
+    const std::size_t n = timestamps.size();
     FrameList<RigidBodyFrame> read;
     if (n > 0) {
         // One pass: each run of positions and velocities (or rotations) is decoded and its
@@ -121,14 +171,10 @@ void RigidBodyRecordingStream::ReadV1(ByteReader& reader) {
             reader.RequireItems(count, kBlock, "rotations");
             const std::uint8_t* const blocks = reader.ReadBytes(count * kBlock).data();
             const Vector3 span = detail::AngVelSpan(lo, hi);
-            detail::RotAndAngVelRun r;
-            const auto fill = [&, lo, span, blocks](std::size_t first, std::size_t m, RigidBodyFrame* out) {
+            const auto fill = [&, lo, span, blocks, count](std::size_t first, std::size_t m, RigidBodyFrame* out) {
                 positions.DecodeRun(first, m, p);
                 velocities.DecodeRun(first, m, v);
-                detail::DecodeRotAndAngVelRun(blocks, first, m, lo, span, r);
-                for (std::size_t k = 0; k < m; ++k) {
-                    new (out + k) RigidBodyFrame(p[k], v[k], r.rotation(k), r.angularVelocity(k));
-                }
+                BuildFrames(p, v, blocks + first * kBlock, lo, span, m, first + m < count, out);
             };
             read.AssignInRuns(count, detail::kDecodeRun, fill);
         } else {
