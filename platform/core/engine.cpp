@@ -87,9 +87,9 @@ void Engine::Frame(double unscaledDeltaTime) {
 
     time_.time = time_.frameStartTime + scaled;
     time_.deltaTime = scaled;
-    Walk(Hook::Frame);
+    Walk<Hook::Frame>();
     RunStage(Stage::AfterFrame);
-    Walk(Hook::LateFrame);
+    Walk<Hook::LateFrame>();
     RunStage(Stage::AfterLateFrame);
     RunStage(Stage::UI);
     RunStage(Stage::Draw);
@@ -108,7 +108,7 @@ void Engine::PhysicsSteps() {
         time_.inPhysicsStep = true;
         time_.time = time_.fixedTime;
         time_.deltaTime = step;
-        Walk(Hook::PhysicsStep);
+        Walk<Hook::PhysicsStep>();
         RunStage(Stage::PhysicsSimulate);
         RunStage(Stage::PhysicsEvents);
         RunStage(Stage::AfterPhysicsStep);
@@ -161,15 +161,17 @@ void Engine::Rejoin(Component* component) {
     }
 }
 
-void Engine::Walk(Hook hook) {
+// One walk per hook, so the hook's own checks are settled when it is compiled.
+template <Engine::Hook hook>
+void Engine::Walk() {
     HookList& list = hookLists_[static_cast<int>(hook)];
-    const std::uint8_t absent = hook == Hook::PhysicsStep ? Component::kNoPhysicsStep
-                                : hook == Hook::Frame     ? Component::kNoFrame
-                                                          : Component::kNoLateFrame;
+    constexpr std::uint8_t absent = hook == Hook::PhysicsStep ? Component::kNoPhysicsStep
+                                    : hook == Hook::Frame     ? Component::kNoFrame
+                                                              : Component::kNoLateFrame;
     auto live = [](const Component* c) {
         return c->enabled_ && !c->destroyPending_ && c->object_->activeInHierarchy();
     };
-    const std::uint8_t dormantBit = static_cast<std::uint8_t>(1u << static_cast<int>(hook));
+    constexpr std::uint8_t dormantBit = static_cast<std::uint8_t>(1u << static_cast<int>(hook));
     auto drop = [&list](std::size_t i) {
         list.items[i].component = nullptr;
         list.holes = true;
@@ -179,8 +181,9 @@ void Engine::Walk(Hook hook) {
     for (list.cursor = 0; list.cursor < list.end; ++list.cursor) {
         // The walk mostly waits on memory: ask early for the components a few entries on, and
         // for the object of one nearer (its component fetched by now).
+        // (A prefetch of a removed entry's null never faults.)
         if (list.cursor + 4 < list.end) {
-            if (const Component* ahead = list.items[list.cursor + 4].component) __builtin_prefetch(ahead);
+            __builtin_prefetch(list.items[list.cursor + 4].component);
             if (const Component* near = list.items[list.cursor + 2].component) __builtin_prefetch(&near->object_->activeInHierarchy_);
         }
         Component* c = list.items[list.cursor].component;
@@ -192,16 +195,18 @@ void Engine::Walk(Hook hook) {
             continue;
         }
         if (!c->created_ || !live(c)) continue;
-        if (hook != Hook::LateFrame && !c->started_) {
+        if (!c->started_) {
+            if constexpr (hook == Hook::LateFrame) continue;
             c->started_ = true;
             c->OnFirstFrame();
             if (list.items[list.cursor].component != c || !live(c)) continue;
         }
-        if (hook == Hook::LateFrame && !c->started_) continue;
-        switch (hook) {
-            case Hook::PhysicsStep: c->OnPhysicsStep(); break;
-            case Hook::Frame: c->OnFrame(); break;
-            case Hook::LateFrame: c->OnLateFrame(); break;
+        if constexpr (hook == Hook::PhysicsStep) {
+            c->OnPhysicsStep();
+        } else if constexpr (hook == Hook::Frame) {
+            c->OnFrame();
+        } else {
+            c->OnLateFrame();
         }
         // The base body ran: the component has no such hook, so later walks pass it by.
         if (list.items[list.cursor].component == c && (c->absentHooks_ & absent)) drop(list.cursor);

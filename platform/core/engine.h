@@ -215,7 +215,8 @@ private:
     void Register(Component* component);
     void Unregister(Component* component);
     void Awaken(Component* component);
-    void Walk(Hook hook);
+    template <Hook hook>
+    void Walk();
     static bool RunsBefore(const Component* a, const Component* b);  // by (order, creation index)
     static void InsertOrdered(std::vector<Component*>& list, Component* component);
     static bool EntryBefore(const HookEntry& a, const HookEntry& b);

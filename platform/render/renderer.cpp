@@ -79,11 +79,12 @@ float SkinnedMeshRenderer::GetBlendShapeWeight(int index) const {
 
 void SkinnedMeshRenderer::SetBlendShapeWeight(int index, float weight) {
     if (!sharedMesh || index < 0 || index >= sharedMesh->blendShapeCount()) return;
-    if (blendShapeWeights_.size() < static_cast<std::size_t>(sharedMesh->blendShapeCount())) {
-        blendShapeWeights_.resize(static_cast<std::size_t>(sharedMesh->blendShapeCount()), 0.0f);
-    }
+    const auto count = static_cast<std::size_t>(sharedMesh->blendShapeCount());
+    if (blendShapeWeights_.size() < count) GrowBlendShapeWeights(count);
     blendShapeWeights_[static_cast<std::size_t>(index)] = weight;
 }
+
+void SkinnedMeshRenderer::GrowBlendShapeWeights(std::size_t count) { blendShapeWeights_.resize(count, 0.0f); }
 
 Mesh SkinnedMeshRenderer::BakeMesh() const {
     if (!sharedMesh) return {};

@@ -98,6 +98,9 @@ public:
     bool updateWhenOffscreen = false;
 
 private:
+    // Out of line: a renderer's weights grow once, and setting one stays a few instructions.
+    [[gnu::noinline, gnu::cold]] void GrowBlendShapeWeights(std::size_t count);
+
     Bounds bounds_;
     bool hasBounds_ = false;
     std::vector<float> blendShapeWeights_;
