@@ -18,6 +18,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/object_ref.h"
+#include "platform/core/object_storage.h"
 #include "platform/core/scene_object.h"
 #include "platform/resources/template.h"
 
@@ -66,7 +67,9 @@ private:
         std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
     };
     std::unordered_map<std::string, int, NameHash, std::equal_to<>> indexLookup_;
-    std::vector<std::vector<platform::Ref<platform::SceneObject>>> pool_;
+    // Idle lists in recycled storage: the pools of a scene made again reuse the same memory.
+    using IdleList = std::vector<platform::Ref<platform::SceneObject>, platform::ObjectStorageAllocator<platform::Ref<platform::SceneObject>>>;
+    std::vector<IdleList> pool_;
     std::vector<std::int32_t> checkoutCount_;
     bool initialised_ = false;
 };

@@ -14,15 +14,19 @@ using platform::TemplateContext;
 
 // Curve keys as a flat list: time, value, in-tangent, out-tangent per key.
 bool ReadCurve(TemplateContext& f, std::string_view key, platform::AnimationCurve& out) {
-    std::vector<float> values;
+    // Lists kept for the next curve read (templates load on the main thread).
+    thread_local std::vector<float> values;
+    thread_local std::vector<platform::Keyframe> keys;
     if (!f.Read(key, values)) return false;
     if (values.empty() || values.size() % 4 != 0) {
         f.Fail("field '" + std::string(key) + "' needs keys of four numbers (time, value, in, out)");
         return false;
     }
-    std::vector<platform::Keyframe> keys;
+    keys.clear();
     for (std::size_t i = 0; i < values.size(); i += 4) keys.emplace_back(values[i], values[i + 1], values[i + 2], values[i + 3]);
-    out = platform::AnimationCurve(std::move(keys));
+    out.SetKeys(keys);  // a fresh curve's wrapping, as a new curve would have
+    out.preWrapMode = platform::WrapMode::Clamp;
+    out.postWrapMode = platform::WrapMode::Clamp;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/object_storage.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 
@@ -46,7 +47,8 @@ std::shared_ptr<TweenNode> TweenManager::Play(BaseTween* tween) {
     // The node of the tween's last play serves again once nothing else holds it.
     std::shared_ptr<TweenNode> node = std::move(tween->spareNode_);
     if (!node || node.use_count() != 1) {
-        node = std::make_shared<TweenNode>();
+        // Recycled storage: tweens of objects made run after run reuse the same memory.
+        node = std::allocate_shared<TweenNode>(platform::ObjectStorageAllocator<TweenNode>());
     } else {
         ClearLinks(*node);
     }

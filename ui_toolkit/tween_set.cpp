@@ -12,7 +12,8 @@ namespace {
 class SetSnapshot {
 public:
     using List = std::vector<platform::Ref<BaseTween>>;
-    explicit SetSnapshot(const List& set) {
+    template <typename Set>
+    explicit SetSnapshot(const Set& set) {
         if (depth_ == pool_.size()) pool_.push_back(std::make_unique<List>());
         list_ = pool_[depth_++].get();
         list_->assign(set.begin(), set.end());
@@ -39,7 +40,11 @@ void TweenSet::LoadSet() {
     for (const auto& objectRef : tweens) {
         platform::SceneObject* object = objectRef.get();
         if (!object) continue;
-        for (BaseTween* tween : object->GetComponents<BaseTween>()) tweenSet.emplace_back(tween);
+        // The object's tweens, as GetComponents lists them, without a list of their own.
+        for (const auto& c : object->components()) {
+            if (c->isBeingDestroyed()) continue;
+            if (auto* tween = platform::ComponentCast<BaseTween>(c.get())) tweenSet.emplace_back(tween);
+        }
     }
     platform::Ref<TweenSet> self(this);
     for (const auto& ref : tweenSet) {

@@ -13,6 +13,7 @@
 #include "platform/core/component.h"
 #include "platform/core/event.h"
 #include "platform/core/object_ref.h"
+#include "platform/core/object_storage.h"
 #include "ui_toolkit/base_tween.h"
 
 class TweenSet : public platform::Component {
@@ -48,7 +49,7 @@ public:
     // ---- State
     bool hasLoaded = false;
     bool tweenSetLoaded = false;
-    std::vector<platform::Ref<BaseTween>> tweenSet;
+    std::vector<platform::Ref<BaseTween>, platform::ObjectStorageAllocator<platform::Ref<BaseTween>>> tweenSet;
     Action completeCallback;
     int activeTweens = 0;
 

@@ -86,7 +86,8 @@ public:
 
 private:
     using Shared = SharedHandler;
-    using Snapshot = std::vector<Shared>;
+    // The lists take recycled storage: events of objects made run after run reuse the same memory.
+    using Snapshot = std::vector<Shared, ObjectStorageAllocator<Shared>>;
     struct Entry {
         Token token;
         Shared handler;  // null for an empty function
@@ -120,7 +121,7 @@ private:
         for (const Entry& e : other.handlers_) handlers_.push_back({e.token, e.handler ? Share(*e.handler) : nullptr});
     }
 
-    std::vector<Entry> handlers_;
+    std::vector<Entry, ObjectStorageAllocator<Entry>> handlers_;
     Token next_ = 1;
     mutable Snapshot spare_;
     mutable Walk* walks_ = nullptr;

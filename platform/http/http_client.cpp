@@ -380,8 +380,9 @@ struct Client::Impl {
     }
 
     void Run() {
+        // Kept across the turns of the loop: a new queue would ask the heap each turn.
+        std::deque<TransferHandle> newOnes, abortNow;
         for (;;) {
-            std::deque<TransferHandle> newOnes, abortNow;
             {
                 std::lock_guard lock(mutex);
                 if (stopping) break;
@@ -416,6 +417,8 @@ struct Client::Impl {
                 Complete(t, Finish(*t, rc));
             }
             curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            newOnes.clear();
+            abortNow.clear();
         }
         // Shutting down: transfers in flight are dropped without completion.
         for (auto& t : running) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/math/time_order.h"
+
 namespace platform {
 
 namespace {
@@ -27,7 +29,9 @@ float Hermite(const Keyframe& k0, const Keyframe& k1, float time) {
 
 }  // namespace
 
-AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) { SetKeys(std::move(keys)); }
+AnimationCurve::AnimationCurve(const std::vector<Keyframe>& keys) { SetKeys(keys); }
+
+AnimationCurve::AnimationCurve(std::initializer_list<Keyframe> keys) : keys_(keys) { SortByTime(keys_); }
 
 AnimationCurve AnimationCurve::Linear(float timeStart, float valueStart, float timeEnd, float valueEnd) {
     if (timeStart == timeEnd) return AnimationCurve({Keyframe(timeStart, valueStart)});
@@ -44,9 +48,9 @@ AnimationCurve AnimationCurve::Constant(float timeStart, float timeEnd, float va
     return EaseInOut(timeStart, value, timeEnd, value);
 }
 
-void AnimationCurve::SetKeys(std::vector<Keyframe> keys) {
-    keys_ = std::move(keys);
-    std::stable_sort(keys_.begin(), keys_.end(), ByTime);
+void AnimationCurve::SetKeys(const std::vector<Keyframe>& keys) {
+    keys_.assign(keys.begin(), keys.end());
+    SortByTime(keys_);
 }
 
 int AnimationCurve::AddKey(const Keyframe& key) {

@@ -8,6 +8,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "platform/core/object_storage.h"
+
 namespace platform {
 
 struct Keyframe {
@@ -28,8 +30,8 @@ class AnimationCurve {
 public:
     AnimationCurve() = default;
     // Keys in any order; they are sorted by time (stable for equal times).
-    explicit AnimationCurve(std::vector<Keyframe> keys);
-    AnimationCurve(std::initializer_list<Keyframe> keys) : AnimationCurve(std::vector<Keyframe>(keys)) {}
+    explicit AnimationCurve(const std::vector<Keyframe>& keys);
+    AnimationCurve(std::initializer_list<Keyframe> keys);
 
     // A straight line from (t0, v0) to (t1, v1).
     static AnimationCurve Linear(float timeStart, float valueStart, float timeEnd, float valueEnd);
@@ -41,8 +43,11 @@ public:
     // The curve's value at `time`; 0 for a curve without keys.
     float Evaluate(float time) const;
 
-    const std::vector<Keyframe>& keys() const { return keys_; }
-    void SetKeys(std::vector<Keyframe> keys);
+    // The keys take recycled storage: the curves of components made run after run reuse the
+    // same memory.
+    using Keys = std::vector<Keyframe, ObjectStorageAllocator<Keyframe>>;
+    const Keys& keys() const { return keys_; }
+    void SetKeys(const std::vector<Keyframe>& keys);
     std::size_t length() const { return keys_.size(); }
     const Keyframe& operator[](std::size_t index) const { return keys_[index]; }
     // Adds a key in time order; answers its index, or -1 when a key already sits at that time.
@@ -59,7 +64,7 @@ public:
 
 private:
     float EvaluateInside(float time) const;
-    std::vector<Keyframe> keys_;
+    Keys keys_;
 };
 
 }  // namespace platform

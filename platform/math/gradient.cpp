@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/math/time_order.h"
+
 namespace platform {
 
 namespace {
@@ -36,19 +38,6 @@ Value Sample(const Keys& keys, float t, GradientMode mode, Value empty, Get get,
     if (next->time <= previous->time) return get(*next);
     float f = (t - previous->time) / (next->time - previous->time);
     return blend(get(*previous), get(*next), f);
-}
-
-// Sorts by time in place, keeping the order of keys at the same time (as a stable sort does)
-// without asking for a buffer: key lists are short and usually sorted already.
-template <typename Keys>
-void SortByTime(Keys& keys) {
-    for (std::size_t i = 1; i < keys.size(); ++i) {
-        if (!(keys[i].time < keys[i - 1].time)) continue;
-        auto key = keys[i];
-        std::size_t j = i;
-        for (; j > 0 && key.time < keys[j - 1].time; --j) keys[j] = keys[j - 1];
-        keys[j] = key;
-    }
 }
 
 }  // namespace

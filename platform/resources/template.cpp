@@ -312,10 +312,10 @@ bool TemplateContext::ReadGradient(std::string_view key, Gradient& out) {
 bool TemplateContext::Read(std::string_view key, std::vector<float>& out) {
     const Json* v = NumberArray(key);
     if (!v) return false;
-    std::vector<float> values;
-    values.reserve(v->size());
-    for (const auto& e : *v) values.push_back(e.get<float>());
-    out = std::move(values);
+    // Into the list's own storage: every element is a number, so nothing fails part way.
+    out.clear();
+    out.reserve(v->size());
+    for (const auto& e : *v) out.push_back(e.get<float>());
     return true;
 }
 

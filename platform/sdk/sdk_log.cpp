@@ -69,6 +69,12 @@ public:
 
     // Starts a call of `texts` texts of `length` bytes together.
     void Begin(std::size_t texts, std::size_t length) {
+        if (entries_.capacity() == 0) {
+            // The full index and room for a full ring of usual calls, once, so the ring
+            // reaches its size without growing step by step along the way.
+            entries_.reserve(SdkLog::kMaxKept);
+            bytes_.reserve(kArenaBytes);
+        }
         const std::size_t need = length + texts * sizeof(std::uint32_t);
         if (count_ == SdkLog::kMaxKept) {
             start_ = (start_ + 1) % entries_.size();
@@ -120,6 +126,7 @@ public:
     }
 
 private:
+    static constexpr std::size_t kArenaBytes = 2 * 1024 * 1024;
     struct Entry {
         std::size_t offset;
         std::uint32_t texts;

@@ -74,6 +74,9 @@ public:
     void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
     const Color& canvasRendererColor() const { return tint_; }
 
+    // Gives its mesh storage to the graphics built after it.
+    ~Graphic() override;
+
     // The last built mesh.
     const std::vector<UIVertex>& meshVertices() const { return vertices_; }
     const std::vector<int>& meshIndices() const { return indices_; }

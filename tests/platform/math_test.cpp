@@ -345,6 +345,26 @@ TEST(Gradient, FindsTheKeysAroundTForAnyKeyCount) {
     }
 }
 
+TEST(Gradient, SortsKeysByTimeKeepingTheOrderOfKeysAtOneTime) {
+    const Gradient white;
+    ASSERT_EQ(white.colorKeys().size(), 2u);
+    EXPECT_EQ(white.colorKeys()[0].time, 0);
+    EXPECT_EQ(white.colorKeys()[1].time, 1);
+    ASSERT_EQ(white.alphaKeys().size(), 2u);
+    EXPECT_EQ(white.alphaKeys()[1].alpha, 1);
+
+    Gradient g({{Color::red(), 0.5f}, {Color::green(), 0.2f}, {Color::blue(), 0.5f}, {Color::white(), 0}, {Color::black(), 0.2f}},
+               {{0.3f, 1}, {0.1f, 0}, {0.2f, 1}});
+    const std::vector<Color> colours{Color::white(), Color::green(), Color::black(), Color::red(), Color::blue()};
+    ASSERT_EQ(g.colorKeys().size(), colours.size());
+    for (std::size_t i = 0; i < colours.size(); ++i) EXPECT_EQ(g.colorKeys()[i].color, colours[i]) << i;
+    ASSERT_EQ(g.alphaKeys().size(), 3u);
+    EXPECT_EQ(g.alphaKeys()[0].alpha, 0.1f);
+    EXPECT_EQ(g.alphaKeys()[1].alpha, 0.3f);
+    EXPECT_EQ(g.alphaKeys()[2].alpha, 0.2f);
+    EXPECT_EQ(g.Evaluate(1), Color(0, 0, 1, 0.2f));  // the last keys of their lists
+}
+
 TEST(Color, ByteConversionAndHsv) {
     EXPECT_EQ(Color32(Color(0.5f, 0.3f, 2.0f, -1.0f)), Color32(128, 76, 255, 0));  // 127.5 and 76.5 to even
     EXPECT_EQ(Color(Color32(255, 0, 51, 255)), Color(1, 0, 0.2f, 1));
