@@ -45,9 +45,21 @@ struct ObjectStorageAllocator {
 
     T* allocate(std::size_t n) {
         if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+#if defined(__SANITIZE_ADDRESS__)
+        // Plain heap blocks under the address sanitizer, so a use after release is caught.
+        return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{ObjectStorage::kAlignment}));
+#else
         return static_cast<T*>(ObjectStorage::Allocate(n * sizeof(T)));
+#endif
     }
-    void deallocate(T* p, std::size_t n) noexcept { ObjectStorage::Release(p, n * sizeof(T)); }
+    void deallocate(T* p, std::size_t n) noexcept {
+#if defined(__SANITIZE_ADDRESS__)
+        (void)n;
+        ::operator delete(p, std::align_val_t{ObjectStorage::kAlignment});
+#else
+        ObjectStorage::Release(p, n * sizeof(T));
+#endif
+    }
 
     template <typename U>
     bool operator==(const ObjectStorageAllocator<U>&) const { return true; }

@@ -109,8 +109,10 @@ public:
     explicit RoutineSet(Component& owner) : owner_(owner) {}
     ~RoutineSet();
     // Sets come and go with their components; the set and its list take recycled storage.
+#if !defined(__SANITIZE_ADDRESS__)
     static void* operator new(std::size_t size) { return ObjectStorage::Allocate(size); }
     static void operator delete(void* set, std::size_t size) noexcept { ObjectStorage::Release(set, size); }
+#endif
     RoutineHandle Start(Routine routine);
     void StopAll();
     void Stop(const RoutineHandle& handle);
