@@ -134,6 +134,25 @@ private:
     detail::CastTable* castTable_ = nullptr;  // set once attached, when the dynamic type is final
 };
 
+namespace detail {
+
+// The cast by dynamic_cast, learnt into the table when there is one (out of line, so the
+// answer from the table stays a few instructions).
+template <typename T>
+[[gnu::noinline]] T* LearnCast(Component* component, CastTable* table, std::size_t slot) {
+    T* cast = dynamic_cast<T*>(component);
+    if (!table || slot >= CastTable::kSlots) return cast;
+    if (!cast) {
+        table->Set(slot, CastTable::kFails);
+        return nullptr;
+    }
+    const std::ptrdiff_t d = reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(component);
+    if (d > INT32_MIN + 1 && d <= INT32_MAX) table->Set(slot, static_cast<std::int32_t>(d));
+    return cast;
+}
+
+}  // namespace detail
+
 template <typename T>
 T* ComponentCast(Component* component) {
     if constexpr (std::is_base_of_v<T, Component>) {
@@ -142,20 +161,14 @@ T* ComponentCast(Component* component) {
         if (!component) return nullptr;
         detail::CastTable* table = component->castTable_;
         const std::size_t slot = detail::CastSlotOf<T>();
-        if (!table || slot >= detail::CastTable::kSlots) return dynamic_cast<T*>(component);
-        const std::int32_t delta = table->Get(slot);
-        if (delta == detail::CastTable::kFails) return nullptr;
-        if (delta != detail::CastTable::kUnknown) {
-            return reinterpret_cast<T*>(reinterpret_cast<char*>(component) + delta);
+        if (table && slot < detail::CastTable::kSlots) {
+            const std::int32_t delta = table->Get(slot);
+            if (delta == detail::CastTable::kFails) return nullptr;
+            if (delta != detail::CastTable::kUnknown) {
+                return reinterpret_cast<T*>(reinterpret_cast<char*>(component) + delta);
+            }
         }
-        T* cast = dynamic_cast<T*>(component);
-        if (!cast) {
-            table->Set(slot, detail::CastTable::kFails);
-            return nullptr;
-        }
-        const std::ptrdiff_t d = reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(component);
-        if (d > INT32_MIN + 1 && d <= INT32_MAX) table->Set(slot, static_cast<std::int32_t>(d));
-        return cast;
+        return detail::LearnCast<T>(component, table, slot);
     }
 }
 
