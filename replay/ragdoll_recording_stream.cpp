@@ -28,15 +28,11 @@ void BuildBones(const std::uint8_t* blocks, Vector3 lo, Vector3 span, std::size_
                   "a bone is seven floats: rotation, angular velocity");
     float* const f = reinterpret_cast<float*>(out);
     for (; k + 4 < m || (roomAfter && k + 4 == m); k += 4) {
-        detail::RotAndAngVelRows r = detail::DecodeRotAndAngVel4(blocks + k * kBlock, lo, span);
-        _MM_TRANSPOSE4_PS(r.x, r.y, r.z, r.w);
-        __m128 unused = _mm_setzero_ps();
-        _MM_TRANSPOSE4_PS(r.ax, r.ay, r.az, unused);
-        const __m128 rotations[4] = {r.x, r.y, r.z, r.w}, angularVelocities[4] = {r.ax, r.ay, r.az, unused};
+        const detail::RotAndAngVel4 r = detail::DecodeRotAndAngVel4ByBlock(blocks + k * kBlock, lo, span);
         for (std::size_t j = 0; j < 4; ++j) {
             float* const bone = f + 7 * (k + j);
-            _mm_storeu_ps(bone, rotations[j]);
-            _mm_storeu_ps(bone + 4, angularVelocities[j]);
+            _mm_storeu_ps(bone, r.rotations[j]);
+            _mm_storeu_ps(bone + 4, r.angularVelocities[j]);
         }
     }
 #else

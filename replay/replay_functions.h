@@ -229,6 +229,19 @@ inline RotAndAngVelRows DecodeRotAndAngVel4(const std::uint8_t* b, Vector3 minAn
     rows.az = unitField(_mm_srli_epi32(w2, 12), minAngVel.z, span.z);
     return rows;
 }
+
+// The same four blocks turned into one vector a block: rotations[j] and angularVelocities[j]
+// (whose fourth lane is 0) from block j.
+struct RotAndAngVel4 {
+    __m128 rotations[4], angularVelocities[4];
+};
+inline RotAndAngVel4 DecodeRotAndAngVel4ByBlock(const std::uint8_t* b, Vector3 minAngVel, Vector3 span) {
+    RotAndAngVelRows r = DecodeRotAndAngVel4(b, minAngVel, span);
+    _MM_TRANSPOSE4_PS(r.x, r.y, r.z, r.w);
+    __m128 unused = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(r.ax, r.ay, r.az, unused);
+    return {{r.x, r.y, r.z, r.w}, {r.ax, r.ay, r.az, unused}};
+}
 #endif
 
 // Blocks [first, first + m) of `blocks` (m at most kDecodeRun), each exactly as

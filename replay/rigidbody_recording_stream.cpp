@@ -33,17 +33,13 @@ void BuildFrames(const detail::VectorRun& p, const detail::VectorRun& v, const s
                   "a frame is thirteen floats: position, velocity, rotation, angular velocity");
     float* const f = reinterpret_cast<float*>(out);
     for (; k + 4 < m || (roomAfter && k + 4 == m); k += 4) {
-        detail::RotAndAngVelRows r = detail::DecodeRotAndAngVel4(blocks + k * kBlock, lo, span);
-        _MM_TRANSPOSE4_PS(r.x, r.y, r.z, r.w);
-        __m128 unused = _mm_setzero_ps();
-        _MM_TRANSPOSE4_PS(r.ax, r.ay, r.az, unused);
-        const __m128 rotations[4] = {r.x, r.y, r.z, r.w}, angularVelocities[4] = {r.ax, r.ay, r.az, unused};
+        const detail::RotAndAngVel4 r = detail::DecodeRotAndAngVel4ByBlock(blocks + k * kBlock, lo, span);
         for (std::size_t j = 0; j < 4; ++j) {
             float* const frame = f + 13 * (k + j);
             _mm_storeu_ps(frame, _mm_loadu_ps(p.values + 3 * (k + j)));
             _mm_storeu_ps(frame + 3, _mm_loadu_ps(v.values + 3 * (k + j)));
-            _mm_storeu_ps(frame + 6, rotations[j]);
-            _mm_storeu_ps(frame + 10, angularVelocities[j]);
+            _mm_storeu_ps(frame + 6, r.rotations[j]);
+            _mm_storeu_ps(frame + 10, r.angularVelocities[j]);
         }
     }
 #else
