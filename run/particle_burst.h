@@ -65,6 +65,8 @@ public:
 
     // Makes a copy of the template at the scene's root (no system when the template has none).
     ParticleBurstLayer(platform::Engine& engine, std::shared_ptr<const platform::Template> layerTemplate);
+    // Leaves its particle buffer to the next layer made.
+    ~ParticleBurstLayer();
 
     void ConfigureParticleSystem(const ParticleBurst& burst, const platform::Vector3& position,
                                  const platform::Quaternion& rotation, const platform::Vector3& scale);
