@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/object_storage.h"
 #include "platform/core/object_ref.h"
 #include "platform/math/gradient.h"
 #include "platform/math/quaternion.h"
@@ -68,6 +69,13 @@ public:
     // Leaves its particle buffer to the next layer made.
     ~ParticleBurstLayer();
 
+#if !defined(__SANITIZE_ADDRESS__)
+    // Layers made scene after scene reuse the same memory (under AddressSanitizer they take
+    // the plain heap, which keeps its checks).
+    static void* operator new(std::size_t size) { return platform::ObjectStorage::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { platform::ObjectStorage::Release(p, size); }
+#endif
+
     void ConfigureParticleSystem(const ParticleBurst& burst, const platform::Vector3& position,
                                  const platform::Quaternion& rotation, const platform::Vector3& scale);
     void ResetParticleSystem();
@@ -77,7 +85,10 @@ public:
 class ParticleBurstManager : public platform::Component {
 public:
     static platform::Ref<ParticleBurstManager> instance;
-    std::map<const platform::Template*, std::unique_ptr<ParticleBurstLayer>> instances;
+    using LayerMap = std::map<const platform::Template*, std::unique_ptr<ParticleBurstLayer>, std::less<>,
+                              platform::ObjectStorageAllocator<std::pair<const platform::Template* const,
+                                                                         std::unique_ptr<ParticleBurstLayer>>>>;
+    LayerMap instances;
 
     void OnCreate() override;
     void OnDestroyed() override;
