@@ -69,8 +69,25 @@ std::shared_ptr<ParticleBurst> ParticleBurst::Load(std::string_view path) {
 
 // ============================================================================ ParticleBurstLayer
 
+namespace {
+
+// Particle buffers of layers that went, for layers made later (a scene made again) to take.
+constexpr std::size_t kSpareBuffers = 4;
+// Never destroyed, so a layer that goes late in the program's exit still finds it.
+std::vector<std::vector<platform::Particle>>& SpareBuffers() {
+    static auto* spares = new std::vector<std::vector<platform::Particle>>();
+    return *spares;
+}
+
+}  // namespace
+
 ParticleBurstLayer::ParticleBurstLayer(platform::Engine& engine, std::shared_ptr<const platform::Template> tmpl)
     : layerTemplate(std::move(tmpl)) {
+    if (auto& spares = SpareBuffers(); !spares.empty()) {
+        particles = std::move(spares.back());
+        spares.pop_back();
+        particles.clear();
+    }
     platform::SceneObject* copy = layerTemplate ? platform::Instantiate(engine, *layerTemplate, nullptr) : nullptr;
     ParticleSystem* ps = copy ? copy->GetComponent<ParticleSystem>() : nullptr;
     if (!ps) {
@@ -90,6 +107,14 @@ ParticleBurstLayer::ParticleBurstLayer(platform::Engine& engine, std::shared_ptr
     startShapeRadius = ps->shape.radius;
     startShapeScale = ps->shape.scale;
     startShapeRotation = ps->shape.rotation;
+}
+
+ParticleBurstLayer::~ParticleBurstLayer() {
+    auto& spares = SpareBuffers();
+    if (particles.capacity() == 0 || spares.size() >= kSpareBuffers) return;
+    if (spares.capacity() < kSpareBuffers) spares.reserve(kSpareBuffers);
+    particles.clear();
+    spares.push_back(std::move(particles));
 }
 
 void ParticleBurstLayer::ResetParticleSystem() {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/object_storage.h"
 #include "platform/core/object_ref.h"
 #include "platform/math/gradient.h"
 #include "platform/math/quaternion.h"
@@ -65,6 +66,15 @@ public:
 
     // Makes a copy of the template at the scene's root (no system when the template has none).
     ParticleBurstLayer(platform::Engine& engine, std::shared_ptr<const platform::Template> layerTemplate);
+    // Leaves its particle buffer to the next layer made.
+    ~ParticleBurstLayer();
+
+#if !defined(__SANITIZE_ADDRESS__)
+    // Layers made scene after scene reuse the same memory (under AddressSanitizer they take
+    // the plain heap, which keeps its checks).
+    static void* operator new(std::size_t size) { return platform::ObjectStorage::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { platform::ObjectStorage::Release(p, size); }
+#endif
 
     void ConfigureParticleSystem(const ParticleBurst& burst, const platform::Vector3& position,
                                  const platform::Quaternion& rotation, const platform::Vector3& scale);
@@ -75,7 +85,10 @@ public:
 class ParticleBurstManager : public platform::Component {
 public:
     static platform::Ref<ParticleBurstManager> instance;
-    std::map<const platform::Template*, std::unique_ptr<ParticleBurstLayer>> instances;
+    using LayerMap = std::map<const platform::Template*, std::unique_ptr<ParticleBurstLayer>, std::less<>,
+                              platform::ObjectStorageAllocator<std::pair<const platform::Template* const,
+                                                                         std::unique_ptr<ParticleBurstLayer>>>>;
+    LayerMap instances;
 
     void OnCreate() override;
     void OnDestroyed() override;

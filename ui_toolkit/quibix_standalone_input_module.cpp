@@ -122,7 +122,10 @@ void ProcessTouchPress(PointerInputModule& module, PointerEventData& data, bool 
 
 platform::Ref<QuibixStandaloneInputModule> QuibixStandaloneInputModule::current;
 
-QuibixStandaloneInputModule::QuibixStandaloneInputModule() { current = this; }
+QuibixStandaloneInputModule::QuibixStandaloneInputModule() {
+    current = this;
+    touchesScratch_.reserve(platform::InputService::kReservedTouches);
+}
 
 void QuibixStandaloneInputModule::OnFirstFrame() {
     EventSystem* es = eventSystem();

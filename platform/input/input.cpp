@@ -162,6 +162,11 @@ InputService::InputService(Engine& engine) : engine_(engine) {
                             "8th axis", "9th axis", "10th axis"}) {
         rawAxes_[raw] = 0;
     }
+    // Room for the fingers a screen reports at once and a few frames of queued events, so
+    // the first touches in play grow no list.
+    touches_.reserve(kReservedTouches);
+    queue_.reserve(kReservedEvents);
+    due_.reserve(kReservedEvents);
     hook_ = engine_.AddStageHook(Stage::Input, [this] { OnInputStage(); });
 }
 

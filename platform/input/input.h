@@ -85,6 +85,9 @@ struct InputAxis {
 
 class InputService : public EngineService {
 public:
+    static constexpr std::size_t kReservedTouches = 10;
+    static constexpr std::size_t kReservedEvents = 32;
+
     explicit InputService(Engine& engine);
     ~InputService() override;
 

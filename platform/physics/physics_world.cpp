@@ -141,6 +141,10 @@ struct PhysicsWorldImpl {
     btVector3 gravity{0, kGravity, 0};
     std::uint32_t ignore[Layers::kCount] = {};
 
+    static constexpr std::size_t kReservedBodies = 256;
+    static constexpr std::size_t kReservedColliders = 512;
+    static constexpr std::size_t kReservedRetired = 64;
+
     std::vector<std::unique_ptr<BodyRecord>> bodies;        // creation order
     std::vector<std::unique_ptr<ColliderRecord>> colliders;  // creation order
     std::vector<std::unique_ptr<JointRecord>> joints;        // creation order
@@ -165,6 +169,13 @@ struct PhysicsWorldImpl {
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         world.setGravity(gravity);
         world.setForceUpdateAllAabbs(false);
+        // Room for a full scene's records from the start, so bodies and colliders made in play
+        // (a ragdoll) grow no list.
+        bodies.reserve(kReservedBodies);
+        bodyByObject.reserve(kReservedBodies);
+        writeOrder.reserve(kReservedBodies);
+        colliders.reserve(kReservedColliders);
+        retired.reserve(kReservedRetired);
     }
 
     ~PhysicsWorldImpl() {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <mutex>
 
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
@@ -127,6 +128,35 @@ bool ParticleSystem::IsAlive(bool withChildren) const {
     return false;
 }
 
+namespace {
+
+// Particle buffers too large for the recycled storage, left by systems that went, for systems
+// made later (a scene made again) to take. Never destroyed, so a system that goes late in the
+// program's exit still finds it.
+constexpr std::size_t kSpareBuffers = 8;
+struct SpareParticleBuffers {
+    std::mutex mutex;
+    std::vector<ParticleSystem::ParticleList> buffers;
+};
+SpareParticleBuffers& Spares() {
+    static auto* spares = new SpareParticleBuffers();
+    return *spares;
+}
+
+bool PastRecycledSizes(std::size_t capacity) { return capacity * sizeof(Particle) > ObjectStorage::kMaxPooled; }
+
+}  // namespace
+
+ParticleSystem::~ParticleSystem() {
+    if (!PastRecycledSizes(particles_.capacity())) return;
+    SpareParticleBuffers& spares = Spares();
+    std::lock_guard<std::mutex> lock(spares.mutex);
+    if (spares.buffers.size() >= kSpareBuffers) return;
+    if (spares.buffers.capacity() < kSpareBuffers) spares.buffers.reserve(kSpareBuffers);
+    particles_.clear();
+    spares.buffers.push_back(std::move(particles_));
+}
+
 void ParticleSystem::Emit(int count) {
     const int room = main.maxParticles - particleCount();
     const int n = std::min(count, room);
@@ -135,7 +165,22 @@ void ParticleSystem::Emit(int count) {
     const std::size_t need = particles_.size() + static_cast<std::size_t>(n);
     if (need > particles_.capacity()) {
         const std::size_t cap = std::max<std::size_t>(64, 2 * particles_.capacity());
-        particles_.reserve(std::max(need, std::min(cap, static_cast<std::size_t>(main.maxParticles))));
+        const std::size_t want = std::max(need, std::min(cap, static_cast<std::size_t>(main.maxParticles)));
+        if (PastRecycledSizes(want)) {
+            // A spare buffer that holds them all is taken instead of a new one.
+            SpareParticleBuffers& spares = Spares();
+            std::lock_guard<std::mutex> lock(spares.mutex);
+            for (std::size_t i = 0; i < spares.buffers.size(); ++i) {
+                ParticleList& spare = spares.buffers[i];
+                if (spare.capacity() < want) continue;
+                spare.assign(particles_.begin(), particles_.end());
+                particles_.swap(spare);
+                if (i + 1 != spares.buffers.size()) std::swap(spare, spares.buffers.back());
+                spares.buffers.pop_back();  // the old buffer goes back to the recycled storage
+                break;
+            }
+        }
+        if (need > particles_.capacity()) particles_.reserve(want);
     }
     for (int i = 0; i < n; ++i) EmitOne();
 }

@@ -174,6 +174,9 @@ public:
     void OnEnabled() override;
     void OnLateFrame() override;
 
+    // A buffer past the recycled sizes is left to a system made later.
+    ~ParticleSystem() override;
+
 private:
     template <typename F>
     void ForSystems(bool withChildren, F&& fn);

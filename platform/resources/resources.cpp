@@ -42,6 +42,22 @@ std::vector<std::string> Segments(std::string_view path) {
     return out;
 }
 
+// Join(Segments(path)) appended to `out`, without the list of segments.
+void AppendJoined(std::string_view path, std::string& out) {
+    const std::size_t begin = out.size();
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = path.size();
+        std::string_view seg = path.substr(start, end - start);
+        if (!seg.empty() && seg != ".") {
+            if (out.size() > begin) out += '/';
+            out += seg;
+        }
+        start = end + 1;
+    }
+}
+
 std::string Join(const std::vector<std::string>& segments) {
     std::string out;
     for (const auto& s : segments) {
@@ -282,12 +298,16 @@ std::optional<Json> Resources::LoadJson(std::string_view path) {
 
 std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path) {
     if (!CheckPath(path)) return nullptr;
+    {
+        // Looked up with a key in storage kept per thread, so a cached template costs no heap.
+        thread_local std::string lookup;
+        lookup.clear();
+        AppendJoined(path, lookup);
+        std::lock_guard lock(S().mutex);
+        if (auto it = S().templates.find(lookup); it != S().templates.end()) return it->second;
+    }
     auto segments = Segments(path);
     const std::string key = Join(segments);
-    {
-        std::lock_guard lock(S().mutex);
-        if (auto it = S().templates.find(key); it != S().templates.end()) return it->second;
-    }
     auto file = Resolve(path, ".json");
     if (!file) {
         LogMissing(path);

@@ -4,6 +4,7 @@
 // Depends on: core (component, scene object).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -71,7 +72,8 @@ public:
         Refresh(object);
         bool ok = true;
         bool stop = false;
-        for (const Entry& e : entries_) {
+        for (std::size_t i = 0; i < count_; ++i) {
+            const Entry& e = At(i);
             read(*e.group);
             if (e.group->enabled()) {
                 ok = ok && e.group->blocksRaycasts;
@@ -84,26 +86,39 @@ public:
 
 private:
     struct Entry {
-        const CanvasGroup* group;
-        bool lastOnItsObject;
+        const CanvasGroup* group = nullptr;
+        bool lastOnItsObject = false;
     };
+    // Most objects sit under a few groups at most: those entries are held in place, the rest
+    // in a list.
+    static constexpr std::size_t kInPlace = 4;
+
+    Entry& At(std::size_t i) { return i < kInPlace ? inPlace_[i] : more_[i - kInPlace]; }
+    void Push(const Entry& e) {
+        if (count_ < kInPlace) inPlace_[count_] = e;
+        else more_.push_back(e);
+        ++count_;
+    }
     void Refresh(const SceneObject& object) {
         const std::uint64_t structure = StructureChanges();
         if (structure == stamp_ && &object == object_) return;
-        entries_.clear();
+        count_ = 0;
+        more_.clear();
         for (const SceneObject* o = &object; o; o = o->parent()) {
-            const std::size_t first = entries_.size();
+            const std::size_t first = count_;
             for (const auto& c : o->components()) {
                 if (c->isBeingDestroyed()) continue;
-                if (const CanvasGroup* g = ComponentCast<CanvasGroup>(c.get())) entries_.push_back({g, false});
+                if (const CanvasGroup* g = ComponentCast<CanvasGroup>(c.get())) Push({g, false});
             }
-            if (entries_.size() > first) entries_.back().lastOnItsObject = true;
+            if (count_ > first) At(count_ - 1).lastOnItsObject = true;
         }
         stamp_ = structure;
         object_ = &object;
     }
 
-    std::vector<Entry> entries_;
+    Entry inPlace_[kInPlace];
+    std::size_t count_ = 0;
+    std::vector<Entry> more_;
     std::uint64_t stamp_ = 0;
     const SceneObject* object_ = nullptr;
 };

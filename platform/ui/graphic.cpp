@@ -38,7 +38,7 @@ public:
     void Fit(std::vector<int>& buffer, std::size_t need) { FitLocked(indices_, buffer, need); }
 
 private:
-    static constexpr std::size_t kMaxBytes = 2 * 1024 * 1024;
+    static constexpr std::size_t kMaxBytes = 512 * 1024;
 
     template <typename T>
     void Keep(std::vector<std::vector<T>>& spares, std::vector<T>& buffer) {

@@ -103,17 +103,29 @@ void Renew(PointerEventData& data, EventSystem* es) {
 
 }  // namespace
 
+PointerInputModule::PointerInputModule() {
+    std::map<int, PointerEventData> made;
+    spares_.reserve(kReservedPointers);
+    for (std::size_t i = 0; i < kReservedPointers; ++i) {
+        made.emplace(0, PointerEventData()).first->second.hovered.reserve(kReservedHovered);
+        spares_.push_back(made.extract(0));
+    }
+}
+
 PointerEventData& PointerInputModule::GetPointerData(int id, bool& created) {
     auto it = pointers_.find(id);
     created = it == pointers_.end();
     if (created) {
         ++recordChanges_;
-        if (spare_) {
-            spare_.key() = id;
-            Renew(spare_.mapped(), eventSystem());
-            it = pointers_.insert(std::move(spare_)).position;
+        if (!spares_.empty()) {
+            auto node = std::move(spares_.back());
+            spares_.pop_back();
+            node.key() = id;
+            Renew(node.mapped(), eventSystem());
+            it = pointers_.insert(std::move(node)).position;
         } else {
             it = pointers_.emplace(id, PointerEventData(eventSystem())).first;
+            it->second.hovered.reserve(kReservedHovered);
         }
         it->second.pointerId = id;
     }
@@ -127,7 +139,7 @@ void PointerInputModule::RemovePointerData(int id) {
     auto node = pointers_.extract(it);
     // Emptied now, so that it holds no references while it waits.
     Renew(node.mapped(), nullptr);
-    spare_ = std::move(node);
+    spares_.push_back(std::move(node));
 }
 
 PointerEventData* PointerInputModule::FindPointerData(int id) {

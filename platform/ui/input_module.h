@@ -68,6 +68,8 @@ public:
     static constexpr int kMouseRightId = -2;
     static constexpr int kMouseMiddleId = -3;
 
+    PointerInputModule();
+
     // The record of a pointer; `created` tells whether it was made now.
     PointerEventData& GetPointerData(int id, bool& created);
     PointerEventData* FindPointerData(int id);
@@ -123,9 +125,14 @@ private:
         std::uint64_t sceneChanges = 0;
         RaycastResult first;
     };
+    // Records made up front: every finger the screen reports at once and the mouse buttons.
+    static constexpr std::size_t kReservedPointers = InputService::kReservedTouches + 3;
+    // Room in a record's hovered list for a deep hierarchy.
+    static constexpr std::size_t kReservedHovered = 16;
+
     std::map<int, PointerEventData> pointers_;
-    // The node of the last removed record, emptied, for the next record to reuse.
-    std::map<int, PointerEventData>::node_type spare_;
+    // Nodes of records not in use, emptied, for the next records to reuse.
+    std::vector<std::map<int, PointerEventData>::node_type> spares_;
     MouseHits mouseHits_;
 };
 

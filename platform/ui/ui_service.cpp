@@ -28,7 +28,9 @@ int Depth(const SceneObject& o) {
 
 // Sibling indices from the root: a later key is drawn later (on top).
 void DrawKey(const SceneObject& o, std::vector<int>& key) {
+    constexpr std::size_t kReservedDepth = 32;
     key.clear();
+    key.reserve(kReservedDepth);
     for (const SceneObject* p = &o; p; p = p->parent()) key.push_back(p->siblingIndex());
     std::reverse(key.begin(), key.end());
 }
@@ -79,6 +81,7 @@ void UIService::Roster<T>::Sort(std::vector<std::pair<T*, Ref<T>>>& out) {
     // Kept between sorts so that its storage is reused (sorting runs no callbacks).
     static std::vector<std::pair<std::pair<int, std::uint64_t>, T*>> keyed;
     keyed.clear();
+    keyed.reserve(kReserved);
     for (T* t : InOrder()) {
         if (t->isBeingDestroyed() || !t->owner()) continue;
         keyed.push_back({{Depth(t->sceneObject()), t->creationIndex()}, t});
@@ -119,7 +122,10 @@ UIService::Roster<T>::Walk::Walk(Roster& roster) : roster_(roster), structure_(S
         // The outer walk still reads the kept order; this one sorts into its own storage.
         auto& nested = roster.nested_;
         const std::size_t depth = static_cast<std::size_t>(roster.walking_ - 1);
-        while (nested.size() <= depth) nested.push_back(std::make_unique<std::vector<std::pair<T*, Ref<T>>>>());
+        while (nested.size() <= depth) {
+            nested.push_back(std::make_unique<std::vector<std::pair<T*, Ref<T>>>>());
+            nested.back()->reserve(kReserved);
+        }
         roster.Sort(*nested[depth]);
         list_ = nested[depth].get();
     }

@@ -89,6 +89,13 @@ private:
     template <typename T>
     class Roster {
     public:
+        // Room for a scene's entries from the start, so a screen opened in play grows no list.
+        static constexpr std::size_t kReserved = 256;
+        Roster() {
+            refs_.reserve(kReserved);
+            live_.reserve(kReserved);
+            sorted_.reserve(kReserved);
+        }
         void Add(T* item);
         void Remove(T* item);
         const std::vector<Ref<T>>& refs() const { return refs_; }

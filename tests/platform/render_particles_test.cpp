@@ -229,4 +229,37 @@ TEST(ParticleSystem, SameSeedGivesTheSameParticles) {
     for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]);
 }
 
+TEST(ParticleSystem, ASystemTakingALeftBufferKeepsItsParticles) {
+    // Large buffers outlive their systems; a later system's growth may take one while it holds
+    // particles. Each pass leaves buffers for the next, so the second may take the first's.
+    auto run = [] {
+        TestEngine t;
+        auto make = [&](const char* name) {
+            auto* ps = t->CreateObject(name)->AddComponent<ParticleSystem>();
+            ps->main.maxParticles = 1000;
+            ps->main.startSpeed = platform::MinMaxCurve(1, 5);
+            return ps;
+        };
+        ParticleSystem* small = make("Small");
+        small->Emit(10);
+        ParticleSystem* large = make("Large");
+        large->Emit(600);
+        t->Destroy(&small->sceneObject());
+        t->Destroy(&large->sceneObject());
+        ParticleSystem* ps = make("Fx");
+        ps->Emit(10);
+        ps->Emit(200);
+        std::vector<Vector3> out;
+        for (auto& p : ps->particles()) {
+            out.push_back(p.position);
+            out.push_back(p.velocity);
+        }
+        return out;
+    };
+    auto a = run(), b = run(), c = run();
+    ASSERT_EQ(a.size(), 420u);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a, c);
+}
+
 }  // namespace

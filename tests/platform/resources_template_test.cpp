@@ -258,3 +258,12 @@ TEST_F(TemplateTest, ALoaderMayRegisterItsOwnTypeAgainWhileItRuns) {
     EXPECT_EQ(runs, 2);
     platform::ComponentRegistry::Unregister("Once");
 }
+
+TEST_F(TemplateTest, SpellingsOfOnePathShareTheCachedTemplate) {
+    auto canonical = Resources::LoadTemplate("Templates/Rocket");
+    ASSERT_NE(canonical, nullptr);
+    for (const char* path : {"Templates\\Rocket", "./Templates/Rocket", "Templates//Rocket", "Templates/./Rocket"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(Resources::LoadTemplate(path), canonical);
+    }
+}

@@ -366,6 +366,36 @@ TEST_F(TrackingFixture, MeshesAreRebuiltForMarksAloneAndAfterActivation) {
     EXPECT_EQ(image->meshVertices()[0].color.g, 255);
 }
 
+TEST_F(TrackingFixture, RaycastsUnderManyNestedGroupsAnswerAsTheGroupsDo) {
+    // Six levels, each with a group, so the chain holds more groups than it keeps in place.
+    std::vector<CanvasGroup*> groups;
+    SceneObject* parent = canvasObject;
+    for (int i = 0; i < 6; ++i) {
+        parent = &Fixed(("Level" + std::to_string(i)).c_str(), parent, {800, 600})->sceneObject();
+        groups.push_back(parent->AddComponent<CanvasGroup>());
+    }
+    RectTransform* rt = Fixed("Item", parent, {100, 100});
+    rt->sceneObject().AddComponent<Image>();
+    const Vector2 centre{400, 300};
+    struct Case {
+        int blockingOff;  // level whose group blocks nothing (-1: none)
+        int ignoring;     // level whose group ignores the groups above (-1: none)
+        bool hit;
+    };
+    const Case cases[] = {{-1, -1, true}, {0, -1, false}, {3, -1, false}, {4, -1, false}, {5, -1, false},
+                          {0, 4, true},   {4, 4, false},  {5, 4, false}, {3, 5, true},   {-1, 5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "off " << c.blockingOff << " ignoring " << c.ignoring);
+        for (int i = 0; i < 6; ++i) {
+            groups[static_cast<std::size_t>(i)]->blocksRaycasts = i != c.blockingOff;
+            groups[static_cast<std::size_t>(i)]->ignoreParentGroups = i == c.ignoring;
+        }
+        t.Step();
+        EXPECT_EQ(CanvasGroup::AllowsRaycasts(rt->sceneObject()), c.hit);
+        for (int twice = 0; twice < 2; ++twice) EXPECT_EQ(!Hits(centre).empty(), c.hit);
+    }
+}
+
 TEST_F(TrackingFixture, TheQuickScreenTestNeverTurnsAwayAPointTheExactTestTakes) {
     // A tilted, turned and scaled chain, with a rect whose edges fall between pixels.
     SceneObject* a = &Fixed("A", canvasObject, {400, 300})->sceneObject();
