@@ -57,7 +57,8 @@ inline int RunAndReport(int argc, char** argv, const std::vector<Ratio>& ratios,
             std::printf("%s: not measured\n", l.figure.c_str());
             continue;
         }
-        std::printf("%s: %.2f (target at most %.2f): %s\n", l.figure.c_str(), f->second, l.target,
+        // Four significant digits, so a small count that misses zero does not print as 0.00.
+        std::printf("%s: %.4g (target at most %.4g): %s\n", l.figure.c_str(), f->second, l.target,
                     f->second <= l.target ? "met" : "TARGET MISSED");
     }
     return 0;
