@@ -7,6 +7,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/spare_buffers.h"
 #include "platform/math/random.h"
 #include "platform/resources/resources.h"
 #include "platform/resources/template.h"
@@ -72,10 +73,8 @@ std::shared_ptr<ParticleBurst> ParticleBurst::Load(std::string_view path) {
 namespace {
 
 // Particle buffers of layers that went, for layers made later (a scene made again) to take.
-constexpr std::size_t kSpareBuffers = 4;
-// Never destroyed, so a layer that goes late in the program's exit still finds it.
-std::vector<std::vector<platform::Particle>>& SpareBuffers() {
-    static auto* spares = new std::vector<std::vector<platform::Particle>>();
+platform::SpareBuffers<std::vector<platform::Particle>>& SpareLayerBuffers() {
+    static auto* spares = new platform::SpareBuffers<std::vector<platform::Particle>>(512 * 1024);
     return *spares;
 }
 
@@ -83,11 +82,6 @@ std::vector<std::vector<platform::Particle>>& SpareBuffers() {
 
 ParticleBurstLayer::ParticleBurstLayer(platform::Engine& engine, std::shared_ptr<const platform::Template> tmpl)
     : layerTemplate(std::move(tmpl)) {
-    if (auto& spares = SpareBuffers(); !spares.empty()) {
-        particles = std::move(spares.back());
-        spares.pop_back();
-        particles.clear();
-    }
     platform::SceneObject* copy = layerTemplate ? platform::Instantiate(engine, *layerTemplate, nullptr) : nullptr;
     ParticleSystem* ps = copy ? copy->GetComponent<ParticleSystem>() : nullptr;
     if (!ps) {
@@ -98,7 +92,9 @@ ParticleBurstLayer::ParticleBurstLayer(platform::Engine& engine, std::shared_ptr
         return;
     }
     particleSystem = ps;
-    particles.reserve(static_cast<std::size_t>(std::clamp(ps->main.maxParticles, 0, kMaxBufferParticles)));
+    const auto room = static_cast<std::size_t>(std::clamp(ps->main.maxParticles, 0, kMaxBufferParticles));
+    SpareLayerBuffers().Fit(particles, room);
+    particles.reserve(room);
     ps->GetParticles(particles);
     startColor = ps->main.startColor;
     startSize = ps->main.startSize;
@@ -109,13 +105,7 @@ ParticleBurstLayer::ParticleBurstLayer(platform::Engine& engine, std::shared_ptr
     startShapeRotation = ps->shape.rotation;
 }
 
-ParticleBurstLayer::~ParticleBurstLayer() {
-    auto& spares = SpareBuffers();
-    if (particles.capacity() == 0 || spares.size() >= kSpareBuffers) return;
-    if (spares.capacity() < kSpareBuffers) spares.reserve(kSpareBuffers);
-    particles.clear();
-    spares.push_back(std::move(particles));
-}
+ParticleBurstLayer::~ParticleBurstLayer() { SpareLayerBuffers().Keep(particles); }
 
 void ParticleBurstLayer::ResetParticleSystem() {
     ParticleSystem* ps = particleSystem.get();

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <mutex>
 
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/spare_buffers.h"
 
 namespace platform {
 
@@ -131,15 +131,9 @@ bool ParticleSystem::IsAlive(bool withChildren) const {
 namespace {
 
 // Particle buffers too large for the recycled storage, left by systems that went, for systems
-// made later (a scene made again) to take. Never destroyed, so a system that goes late in the
-// program's exit still finds it.
-constexpr std::size_t kSpareBuffers = 8;
-struct SpareParticleBuffers {
-    std::mutex mutex;
-    std::vector<ParticleSystem::ParticleList> buffers;
-};
-SpareParticleBuffers& Spares() {
-    static auto* spares = new SpareParticleBuffers();
+// made later (a scene made again) to take.
+SpareBuffers<ParticleSystem::ParticleList>& SpareParticles() {
+    static auto* spares = new SpareBuffers<ParticleSystem::ParticleList>(512 * 1024);
     return *spares;
 }
 
@@ -148,13 +142,7 @@ bool PastRecycledSizes(std::size_t capacity) { return capacity * sizeof(Particle
 }  // namespace
 
 ParticleSystem::~ParticleSystem() {
-    if (!PastRecycledSizes(particles_.capacity())) return;
-    SpareParticleBuffers& spares = Spares();
-    std::lock_guard<std::mutex> lock(spares.mutex);
-    if (spares.buffers.size() >= kSpareBuffers) return;
-    if (spares.buffers.capacity() < kSpareBuffers) spares.buffers.reserve(kSpareBuffers);
-    particles_.clear();
-    spares.buffers.push_back(std::move(particles_));
+    if (PastRecycledSizes(particles_.capacity())) SpareParticles().Keep(particles_);
 }
 
 void ParticleSystem::Emit(int count) {
@@ -166,20 +154,7 @@ void ParticleSystem::Emit(int count) {
     if (need > particles_.capacity()) {
         const std::size_t cap = std::max<std::size_t>(64, 2 * particles_.capacity());
         const std::size_t want = std::max(need, std::min(cap, static_cast<std::size_t>(main.maxParticles)));
-        if (PastRecycledSizes(want)) {
-            // A spare buffer that holds them all is taken instead of a new one.
-            SpareParticleBuffers& spares = Spares();
-            std::lock_guard<std::mutex> lock(spares.mutex);
-            for (std::size_t i = 0; i < spares.buffers.size(); ++i) {
-                ParticleList& spare = spares.buffers[i];
-                if (spare.capacity() < want) continue;
-                spare.assign(particles_.begin(), particles_.end());
-                particles_.swap(spare);
-                if (i + 1 != spares.buffers.size()) std::swap(spare, spares.buffers.back());
-                spares.buffers.pop_back();  // the old buffer goes back to the recycled storage
-                break;
-            }
-        }
+        if (PastRecycledSizes(want)) SpareParticles().Fit(particles_, want);  // a spare that holds them all
         if (need > particles_.capacity()) particles_.reserve(want);
     }
     for (int i = 0; i < n; ++i) EmitOne();

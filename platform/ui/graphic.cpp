@@ -1,12 +1,12 @@
 #include "platform/ui/graphic.h"
 
 #include <cmath>
-#include <mutex>
 #include <optional>
 
 #include "platform/core/engine.h"
 #include "platform/core/layout_changes.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/spare_buffers.h"
 #include "platform/render/camera.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/layout.h"
@@ -18,68 +18,23 @@ namespace platform::ui {
 
 namespace {
 
-// The mesh storage of graphics that are gone, handed to graphics built later: a scene made
-// again builds its meshes in the storage of the last one instead of asking the heap. Bounded
-// in bytes; never destroyed, as graphics may go while statics are torn down at exit.
-class SpareMeshes {
-public:
-    static SpareMeshes& Get() {
-        static SpareMeshes* spares = new SpareMeshes;
-        return *spares;
-    }
-
-    void Keep(std::vector<UIVertex>& vertices, std::vector<int>& indices) {
-        std::lock_guard lock(mutex_);
-        Keep(vertices_, vertices);
-        Keep(indices_, indices);
-    }
-    // Makes room for `need` in `buffer` from the smallest spare that holds it, if one does.
-    void Fit(std::vector<UIVertex>& buffer, std::size_t need) { FitLocked(vertices_, buffer, need); }
-    void Fit(std::vector<int>& buffer, std::size_t need) { FitLocked(indices_, buffer, need); }
-
-private:
-    static constexpr std::size_t kMaxBytes = 512 * 1024;
-
-    template <typename T>
-    void Keep(std::vector<std::vector<T>>& spares, std::vector<T>& buffer) {
-        const std::size_t bytes = buffer.capacity() * sizeof(T);
-        if (bytes == 0 || bytes_ + bytes > kMaxBytes) return;
-        buffer.clear();
-        spares.push_back(std::move(buffer));
-        bytes_ += bytes;
-    }
-    template <typename T>
-    void FitLocked(std::vector<std::vector<T>>& spares, std::vector<T>& buffer, std::size_t need) {
-        if (buffer.capacity() >= need) return;
-        std::lock_guard lock(mutex_);
-        std::size_t best = spares.size();
-        for (std::size_t i = 0; i < spares.size(); ++i) {
-            if (spares[i].capacity() >= need && (best == spares.size() || spares[i].capacity() < spares[best].capacity())) {
-                best = i;
-            }
-        }
-        if (best == spares.size()) return;
-        bytes_ -= spares[best].capacity() * sizeof(T);
-        buffer.swap(spares[best]);
-        // The buffer's own smaller storage takes the spare's place, or the place is closed.
-        if (spares[best].capacity() > 0) {
-            spares[best].clear();
-            bytes_ += spares[best].capacity() * sizeof(T);
-        } else {
-            if (best + 1 != spares.size()) spares[best] = std::move(spares.back());
-            spares.pop_back();
-        }
-    }
-
-    std::mutex mutex_;
-    std::vector<std::vector<UIVertex>> vertices_;
-    std::vector<std::vector<int>> indices_;
-    std::size_t bytes_ = 0;
-};
+// The mesh storage of graphics that are gone, for graphics built later: a scene made again builds
+// its meshes in the storage of the last one.
+SpareBuffers<std::vector<UIVertex>>& SpareVertices() {
+    static auto* spares = new SpareBuffers<std::vector<UIVertex>>(384 * 1024);
+    return *spares;
+}
+SpareBuffers<std::vector<int>>& SpareIndices() {
+    static auto* spares = new SpareBuffers<std::vector<int>>(128 * 1024);
+    return *spares;
+}
 
 }  // namespace
 
-Graphic::~Graphic() { SpareMeshes::Get().Keep(vertices_, indices_); }
+Graphic::~Graphic() {
+    SpareVertices().Keep(vertices_);
+    SpareIndices().Keep(indices_);
+}
 
 void Graphic::SetColor(const Color& c) {
     if (c.r == color_.r && c.g == color_.g && c.b == color_.b && c.a == color_.a) return;
@@ -285,8 +240,11 @@ void Graphic::Rebuild() {
     } else {
         sceneObject().ForEachComponent(modify);
     }
-    SpareMeshes::Get().Fit(vertices_, vh.vertices().size());
-    SpareMeshes::Get().Fit(indices_, vh.indices().size());
+    // The old mesh is replaced whole: cleared first, so a spare taken to hold the new one copies nothing.
+    vertices_.clear();
+    indices_.clear();
+    SpareVertices().Fit(vertices_, vh.vertices().size());
+    SpareIndices().Fit(indices_, vh.indices().size());
     vertices_ = vh.vertices();
     indices_ = vh.indices();
     verticesDirty_ = false;
