@@ -71,8 +71,8 @@ namespace {
 // rotation alone worked out once: each row is summed in the product's order, so every result
 // has the product's bits.
 struct RotationRows {
-    float m[9] = {};
-    RotationRows() = default;
+    float m[9];
+    RotationRows() {}  // NOLINT: left for the constructor below to fill before any use
     explicit RotationRows(const Quaternion& q) {
         float x2 = q.x * 2.0f, y2 = q.y * 2.0f, z2 = q.z * 2.0f;
         float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2;
@@ -100,21 +100,17 @@ struct ParticleSystem::EmitterFrame {
         Vector3 position;
     };
     static constexpr int kMaxLevels = 6;
-    Level levels[kMaxLevels];
+    Level levels[kMaxLevels];  // the first `count` are set
     int count = 0;
     RotationRows world;
 
-    explicit EmitterFrame(const SceneObject& o) : world(o.rotation()) {
-        for (const SceneObject* level = &o; level && count < kMaxLevels; level = level->parent()) {
+    // Takes the object's chain; false (and the frame unused) for a chain deeper than it holds.
+    bool Take(const SceneObject& o) {
+        for (const SceneObject* level = &o; level; level = level->parent()) {
+            if (count == kMaxLevels) return false;
             levels[count++] = {level->localScale(), RotationRows(level->localRotation()), level->localPosition()};
         }
-    }
-    // Whether the whole chain fits; a deeper one is left to the object's own transform.
-    static bool Fits(const SceneObject& o) {
-        int depth = 0;
-        for (const SceneObject* level = &o; level; level = level->parent()) {
-            if (++depth > kMaxLevels) return false;
-        }
+        world = RotationRows(o.rotation());
         return true;
     }
     Vector3 Point(Vector3 p) const {
@@ -237,10 +233,12 @@ void ParticleSystem::Emit(int count) {
     }
     // Particles made together share the emitter's transform, worked out once for them.
     const bool world = main.simulationSpace == ParticleSystemSimulationSpace::World && owner();
-    if (world && n > 1 && EmitterFrame::Fits(sceneObject())) {
-        const EmitterFrame frame(sceneObject());
-        for (int i = 0; i < n; ++i) EmitOne(&frame);
-        return;
+    if (world && n > 1) {
+        EmitterFrame frame;
+        if (frame.Take(sceneObject())) {
+            for (int i = 0; i < n; ++i) EmitOne(&frame);
+            return;
+        }
     }
     for (int i = 0; i < n; ++i) EmitOne(nullptr);
 }
@@ -385,7 +383,7 @@ void ParticleSystem::Step(float dt) {
         emitAccumulator_ += emission.rateOverTime.Evaluate(from / duration, random_.value()) * span;
         int whole = static_cast<int>(std::floor(emitAccumulator_ + 1e-4f));
         emitAccumulator_ -= static_cast<float>(whole);
-        Emit(whole);
+        if (whole > 0) Emit(whole);
         for (std::size_t i = 0; i < emission.bursts.size(); ++i) {
             const Burst& b = emission.bursts[i];
             while (burstCycles_[i] < b.cycleCount) {
