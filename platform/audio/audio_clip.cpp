@@ -42,6 +42,13 @@ std::vector<float> DecodeSamples(const std::uint8_t* p, std::size_t count, int f
     } else if (integer && bits >= 8 && bits <= 32) {
         out.resize(count);
         const double scale = 1.0 / static_cast<double>(1ULL << (bits - 1));
+        if (bits == 16) {  // the usual encoding, in a loop of its own
+            for (std::size_t i = 0; i < count; ++i, p += 2) {
+                const auto v = static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
+                out[i] = static_cast<float>(static_cast<double>(v) * scale);
+            }
+            return out;
+        }
         for (std::size_t i = 0; i < count; ++i, p += bytes) {
             if (bits == 8) {  // unsigned, centred on 128
                 out[i] = static_cast<float>((static_cast<int>(p[0]) - 128) * scale);

@@ -1,6 +1,7 @@
 #include "platform/render/camera.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/app/application.h"
@@ -72,10 +73,20 @@ float Camera::aspect() const {
     return r.height > 0 ? r.width / r.height : 1.0f;
 }
 
+float Camera::TanHalfFieldOfView() const {
+    const auto bits = std::bit_cast<std::uint32_t>(fieldOfView);
+    if (!tanHalfFovKnown_ || bits != tanHalfFovBits_) {
+        tanHalfFovKnown_ = true;
+        tanHalfFovBits_ = bits;
+        tanHalfFov_ = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+    }
+    return tanHalfFov_;
+}
+
 Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
     const SceneObject& o = sceneObject();
     Vector3 local = Quaternion::Inverse(o.rotation()) * (world - o.position());
-    float halfH = orthographic ? orthographicSize : local.z * std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+    float halfH = orthographic ? orthographicSize : local.z * TanHalfFieldOfView();
     float halfW = halfH * aspect();
     float vx = halfW != 0 ? local.x / halfW : 0;
     float vy = halfH != 0 ? local.y / halfH : 0;
@@ -85,7 +96,7 @@ Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
 Vector3 Camera::ViewportToWorldPoint(const Vector3& viewport) const {
     const SceneObject& o = sceneObject();
     float z = viewport.z;
-    float halfH = orthographic ? orthographicSize : z * std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+    float halfH = orthographic ? orthographicSize : z * TanHalfFieldOfView();
     float halfW = halfH * aspect();
     Vector3 local((viewport.x * 2 - 1) * halfW, (viewport.y * 2 - 1) * halfH, z);
     return o.position() + o.rotation() * local;

@@ -6,6 +6,7 @@
 // Depends on: core (component, scene object), app (screen size), math, render (ray, texture).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -67,7 +68,13 @@ public:
     Matrix4x4 projectionMatrix() const;
 
 private:
+    // tan(fieldOfView / 2), kept for the field of view whose bits it was worked out from.
+    float TanHalfFieldOfView() const;
+
     float aspect_ = 0;  // 0: from the pixel rect
+    mutable bool tanHalfFovKnown_ = false;
+    mutable std::uint32_t tanHalfFovBits_ = 0;
+    mutable float tanHalfFov_ = 0;
 };
 
 }  // namespace platform

@@ -38,9 +38,23 @@ void StoreVelocityAge(Particle& p, const F4& v) {
     std::memcpy(reinterpret_cast<char*>(&p) + offsetof(Particle, velocity), &v, sizeof v);
 }
 
+// Applies `advance` (which answers whether the particle expired) to every particle in order;
+// answers the first that expired, or `last`. Past the first death no further answer is needed.
+template <typename Advance>
+Particle* AdvanceAll(Particle* q, Particle* const last, Advance&& advance) {
+    for (; q != last; ++q) {
+        if (advance(*q)) {
+            Particle* const firstDead = q;
+            for (++q; q != last; ++q) advance(*q);
+            return firstDead;
+        }
+    }
+    return last;
+}
+
 }  // namespace
 
-float MinMaxCurve::Evaluate(float t, float lerp) const {
+float MinMaxCurve::EvaluateCurves(float t, float lerp) const {
     switch (mode) {
         case ParticleSystemCurveMode::Constant: return constant;
         case ParticleSystemCurveMode::TwoConstants: return Mathf::Lerp(constantMin, constantMax, lerp);
@@ -50,6 +64,66 @@ float MinMaxCurve::Evaluate(float t, float lerp) const {
     }
     return constant;
 }
+
+namespace {
+
+// A rotation applied as the quaternion product applies it, with the terms that depend on the
+// rotation alone worked out once: each row is summed in the product's order, so every result
+// has the product's bits.
+struct RotationRows {
+    float m[9];
+    RotationRows() {}  // NOLINT: left for the constructor below to fill before any use
+    explicit RotationRows(const Quaternion& q) {
+        float x2 = q.x * 2.0f, y2 = q.y * 2.0f, z2 = q.z * 2.0f;
+        float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2;
+        float xy = q.x * y2, xz = q.x * z2, yz = q.y * z2;
+        float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
+        m[0] = 1.0f - (yy + zz), m[1] = xy - wz, m[2] = xz + wy;
+        m[3] = xy + wz, m[4] = 1.0f - (xx + zz), m[5] = yz - wx;
+        m[6] = xz - wy, m[7] = yz + wx, m[8] = 1.0f - (xx + yy);
+    }
+    Vector3 operator*(const Vector3& v) const {
+        return {m[0] * v.x + m[1] * v.y + m[2] * v.z, m[3] * v.x + m[4] * v.y + m[5] * v.z,
+                m[6] * v.x + m[7] * v.y + m[8] * v.z};
+    }
+};
+
+}  // namespace
+
+// The emitter's transform for the particles of one Emit call: the scale, rotation and position
+// of the object and each parent up the chain (applied in TransformPoint's order), and the world
+// rotation that TransformDirection applies.
+struct ParticleSystem::EmitterFrame {
+    struct Level {
+        Vector3 scale;
+        RotationRows rotation;
+        Vector3 position;
+    };
+    static constexpr int kMaxLevels = 6;
+    Level levels[kMaxLevels];  // the first `count` are set
+    int count = 0;
+    RotationRows world;
+
+    // Takes the object's chain; false (and the frame unused) for a chain deeper than it holds.
+    bool Take(const SceneObject& o) {
+        for (const SceneObject* level = &o; level; level = level->parent()) {
+            if (count == kMaxLevels) return false;
+            levels[count++] = {level->localScale(), RotationRows(level->localRotation()), level->localPosition()};
+        }
+        world = RotationRows(o.rotation());
+        return true;
+    }
+    Vector3 Point(Vector3 p) const {
+        for (int i = 0; i < count; ++i) {
+            const Level& l = levels[i];
+            p = Vector3{p.x * l.scale.x, p.y * l.scale.y, p.z * l.scale.z};
+            p = l.rotation * p;
+            p = p + l.position;
+        }
+        return p;
+    }
+    Vector3 Direction(const Vector3& v) const { return world * v; }
+};
 
 Color MinMaxGradient::Evaluate(float t, float lerp) const {
     switch (mode) {
@@ -157,7 +231,16 @@ void ParticleSystem::Emit(int count) {
         if (PastRecycledSizes(want)) SpareParticles().Fit(particles_, want);  // a spare that holds them all
         if (need > particles_.capacity()) particles_.reserve(want);
     }
-    for (int i = 0; i < n; ++i) EmitOne();
+    // Particles made together share the emitter's transform, worked out once for them.
+    const bool world = main.simulationSpace == ParticleSystemSimulationSpace::World && owner();
+    if (world && n > 1) {
+        EmitterFrame frame;
+        if (frame.Take(sceneObject())) {
+            for (int i = 0; i < n; ++i) EmitOne(&frame);
+            return;
+        }
+    }
+    for (int i = 0; i < n; ++i) EmitOne(nullptr);
 }
 
 int ParticleSystem::GetParticles(std::vector<Particle>& out) const {
@@ -191,6 +274,7 @@ void ParticleSystem::OnEnabled() {
 }
 
 void ParticleSystem::OnLateFrame() {
+    if (paused_ || (!playing_ && particles_.empty())) return;  // idle: the step would do nothing
     const TimeState& t = engine().time();
     float dt = static_cast<float>(main.useUnscaledTime ? t.unscaledDeltaTime : t.deltaTime);
     Step(dt * main.simulationSpeed);
@@ -239,19 +323,29 @@ void ParticleSystem::Step(float dt) {
     Particle* const first = particles_.data();
     Particle* const last = first + particles_.size();
     Particle* firstDead = last;
-    for (Particle* q = first; q != last; ++q) {
-        F4 velocityAge = LoadVelocityAge(*q) - change;
-        F4 position = LoadPosition(*q);
-        if (!worldExtra) {
-            position += velocityAge * step;
-        } else {
-            const float factor = constantSpeed ? speed.constant
-                                               : speed.Evaluate(velocityAge[3] / q->startLifetime, q->random);
-            position += (velocityAge + extra4) * F4{factor, factor, factor, factor} * step;
-        }
-        StorePosition(*q, position);
-        StoreVelocityAge(*q, velocityAge);
-        if (velocityAge[3] >= q->startLifetime && firstDead == last) firstDead = q;
+    if (!worldExtra) {
+        firstDead = AdvanceAll(first, last, [&](Particle& q) {
+            const F4 velocityAge = LoadVelocityAge(q) - change;
+            StorePosition(q, LoadPosition(q) + velocityAge * step);
+            StoreVelocityAge(q, velocityAge);
+            return velocityAge[3] >= q.startLifetime;
+        });
+    } else if (constantSpeed) {
+        const F4 factor{speed.constant, speed.constant, speed.constant, speed.constant};
+        firstDead = AdvanceAll(first, last, [&](Particle& q) {
+            const F4 velocityAge = LoadVelocityAge(q) - change;
+            StorePosition(q, LoadPosition(q) + (velocityAge + extra4) * factor * step);
+            StoreVelocityAge(q, velocityAge);
+            return velocityAge[3] >= q.startLifetime;
+        });
+    } else {
+        firstDead = AdvanceAll(first, last, [&](Particle& q) {
+            const F4 velocityAge = LoadVelocityAge(q) - change;
+            const float f = speed.Evaluate(velocityAge[3] / q.startLifetime, q.random);
+            StorePosition(q, LoadPosition(q) + (velocityAge + extra4) * F4{f, f, f, f} * step);
+            StoreVelocityAge(q, velocityAge);
+            return velocityAge[3] >= q.startLifetime;
+        });
     }
     if (firstDead != last) {
         // Survivors move down a run at a time (one block copy for each run between deaths).
@@ -289,7 +383,7 @@ void ParticleSystem::Step(float dt) {
         emitAccumulator_ += emission.rateOverTime.Evaluate(from / duration, random_.value()) * span;
         int whole = static_cast<int>(std::floor(emitAccumulator_ + 1e-4f));
         emitAccumulator_ -= static_cast<float>(whole);
-        Emit(whole);
+        if (whole > 0) Emit(whole);
         for (std::size_t i = 0; i < emission.bursts.size(); ++i) {
             const Burst& b = emission.bursts[i];
             while (burstCycles_[i] < b.cycleCount) {
@@ -368,7 +462,7 @@ Vector3 ParticleSystem::ShapeDirection(Vector3& offset) {
     return dir;
 }
 
-void ParticleSystem::EmitOne() {
+void ParticleSystem::EmitOne(const EmitterFrame* frame) {
     Particle p;
     float t = time_ / std::max(main.duration, 0.0001f);
     p.random = random_.value();
@@ -380,7 +474,10 @@ void ParticleSystem::EmitOne() {
     Vector3 dir = ShapeDirection(offset);
     p.position = offset;
     p.velocity = dir * speed;
-    if (main.simulationSpace == ParticleSystemSimulationSpace::World && owner()) {
+    if (frame) {
+        p.position = frame->Point(offset);
+        p.velocity = frame->Direction(p.velocity);
+    } else if (main.simulationSpace == ParticleSystemSimulationSpace::World && owner()) {
         p.position = sceneObject().TransformPoint(offset);
         p.velocity = sceneObject().TransformDirection(p.velocity);
     }

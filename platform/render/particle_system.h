@@ -45,7 +45,14 @@ struct MinMaxCurve {
     MinMaxCurve(float min, float max)
         : mode(ParticleSystemCurveMode::TwoConstants), constantMin(min), constantMax(max) {}
     // `t` is the normalised time, `lerp` the particle's random factor in [0, 1].
-    float Evaluate(float t, float lerp = 0.5f) const;
+    float Evaluate(float t, float lerp = 0.5f) const {
+        if (mode == ParticleSystemCurveMode::Constant) return constant;
+        if (mode == ParticleSystemCurveMode::TwoConstants) return Mathf::Lerp(constantMin, constantMax, lerp);
+        return EvaluateCurves(t, lerp);
+    }
+
+private:
+    float EvaluateCurves(float t, float lerp) const;
 };
 
 struct MinMaxGradient {
@@ -180,8 +187,9 @@ public:
 private:
     template <typename F>
     void ForSystems(bool withChildren, F&& fn);
+    struct EmitterFrame;
     void Step(float dt);
-    void EmitOne();
+    void EmitOne(const EmitterFrame* frame);
     Vector3 ShapeDirection(Vector3& offset);
 
     ParticleList particles_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "platform/app/application.h"
@@ -67,6 +68,18 @@ TEST_F(CameraFixture, ViewportCentreIsStraightAheadAndEdgesFollowTheFieldOfView)
     camera->orthographicSize = 5;
     ExpectNear(camera->ViewportToWorldPoint({1, 0, 7}), {11, -3, -3});
     EXPECT_NEAR(camera->WorldToViewportPoint({1, 2, 30}).z, 40, 1e-4f);
+}
+
+TEST_F(CameraFixture, AFieldOfViewChangedBetweenCallsIsFollowed) {
+    const Vector3 corner{1, 1, 10};
+    const Vector3 at60 = camera->ViewportToWorldPoint(corner);
+    camera->fieldOfView = 90;
+    ExpectNear(camera->ViewportToWorldPoint(corner), {21, 12, 0});
+    ExpectNear(camera->WorldToViewportPoint({21, 12, 0}), corner);
+    camera->fieldOfView = 60;
+    EXPECT_EQ(camera->ViewportToWorldPoint(corner), at60);
+    const float half = 10 * std::tan(30 * platform::Mathf::Deg2Rad);  // 60 degrees at distance 10
+    ExpectNear(at60, {1 + 2 * half, 2 + half, 0});
 }
 
 TEST_F(CameraFixture, RaysLeaveFromTheNearPlaneThroughThePoint) {

@@ -263,3 +263,48 @@ TEST(ParticleSystem, ASystemTakingALeftBufferKeepsItsParticles) {
 }
 
 }  // namespace
+
+// Particles emitted together take the emitter's world transform worked out once; they must
+// match, bit for bit, particles emitted one at a time (each through the object's transform),
+// for chains of parents shallow and deep.
+TEST(ParticleSystem, ParticlesEmittedTogetherMatchOnesEmittedAloneBitForBit) {
+    auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+    for (int depth : {1, 3, 9}) {
+        SCOPED_TRACE(depth);
+        TestEngine t;
+        auto make = [&](const char* name) {
+            platform::SceneObject* parent = nullptr;
+            for (int i = 1; i < depth; ++i) {
+                const float f = static_cast<float>(i);
+                parent = t->CreateObject("Level", parent);
+                parent->SetLocalPosition(Vector3(0.3f * f, -1.7f, 2.1f / f));
+                parent->SetLocalRotation(platform::Quaternion::Euler(17 * f, -41 + f, 63 * f));
+                parent->SetLocalScale(Vector3(1.1f, 0.9f + 0.05f * f, 1.3f));
+            }
+            platform::SceneObject* o = t->CreateObject(name, parent);
+            o->SetLocalPosition(Vector3(-0.4f, 5, 0.25f));
+            o->SetLocalRotation(platform::Quaternion::Euler(90, 10, -33));
+            auto* ps = o->AddComponent<ParticleSystem>();
+            ps->main.playOnAwake = false;
+            ps->main.simulationSpace = platform::ParticleSystemSimulationSpace::World;
+            ps->main.startSpeed = platform::MinMaxCurve(6, 9);
+            ps->shape.radius = 0.25f;
+            ps->shape.angle = 8;
+            ps->Play();
+            return ps;
+        };
+        ParticleSystem* together = make("Together");
+        ParticleSystem* alone = make("Alone");
+        together->Emit(7);
+        for (int i = 0; i < 7; ++i) alone->Emit(1);
+        ASSERT_EQ(together->particleCount(), 7);
+        ASSERT_EQ(alone->particleCount(), 7);
+        for (std::size_t i = 0; i < 7; ++i) {
+            const platform::Particle& a = together->particles()[i];
+            const platform::Particle& b = alone->particles()[i];
+            const float g[] = {a.position.x, a.position.y, a.position.z, a.velocity.x, a.velocity.y, a.velocity.z};
+            const float e[] = {b.position.x, b.position.y, b.position.z, b.velocity.x, b.velocity.y, b.velocity.z};
+            for (int k = 0; k < 6; ++k) EXPECT_EQ(bits(g[k]), bits(e[k])) << "particle " << i << " field " << k;
+        }
+    }
+}
