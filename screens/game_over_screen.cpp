@@ -10,6 +10,7 @@
 #include "foundation/quibix_extensions.h"
 #include "foundation/translation.h"
 #include "platform/core/log.h"
+#include "platform/core/object_storage.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 #include "platform/prefs/player_prefs.h"
@@ -125,7 +126,11 @@ void GameOverScreen::Initialise() {
     coinCardTween = QuibixExtensions::Get<TweenScale>(this, "Info/Card");
 
     if (SceneObject* coins = coinText ? &coinText->sceneObject() : nullptr) {
-        auto plusOne = platform::Resources::LoadTemplate(Global::ResourceRoot().value_or("") + kPlusOneTemplate);
+        // The path is built in storage kept from one card to the next.
+        static std::string path;
+        path = Global::ResourceRoot().value_or("");
+        path += kPlusOneTemplate;
+        auto plusOne = platform::Resources::LoadTemplate(path);
         for (auto& copy : plusOnePopups) {
             SceneObject* object = plusOne ? platform::Instantiate(*plusOne, coins) : nullptr;
             if (object) object->SetActive(false);
@@ -142,15 +147,15 @@ void GameOverScreen::Initialise() {
     for (int i = 0; i < 2; ++i) tweenPositions[i] = QuibixExtensions::Get<TweenPosition>(this, kNavigationTweens[i]);
 
     if (SceneObject* dialog = QuibixExtensions::FindDescendant(self, "PopupOfferDialog")) {
-        popupRewardDialogue = std::make_shared<DynamicDialog>(dialog);
+        popupRewardDialogue = std::allocate_shared<DynamicDialog>(platform::ObjectStorageAllocator<DynamicDialog>(), dialog);
         dialog->SetActive(false);
         // The dialog object's results: option i closes with i, the close button as a dismissal.
         std::weak_ptr<DynamicDialog> weak = popupRewardDialogue;
         for (std::size_t i = 0; i < popupRewardDialogue->buttonBtns.size(); ++i) {
             if (auto* button = popupRewardDialogue->buttonBtns[i].get()) {
-                button->onClick.AddListener([weak, i] {
+                button->onClick.AddListener(platform::Recycled([weak, i] {
                     if (auto d = weak.lock()) d->Hide(static_cast<int>(i));
-                });
+                }));
             }
         }
     }

@@ -1,5 +1,8 @@
 #include "ui_toolkit/dynamic_dialog.h"
 
+#include <utility>
+#include <vector>
+
 #include "foundation/quibix_extensions.h"
 #include "foundation/translation.h"
 #include "platform/core/scene_object.h"
@@ -22,10 +25,31 @@ bool ActiveBelow(const SceneObject* object, const SceneObject* top) {
     return true;
 }
 
+// A list for a component search that borrows the storage of the last finished search of its
+// type; a search begun while another is under way starts with an empty list of its own.
+template <typename T>
+class SearchList {
+public:
+    SearchList() : list_(std::move(spare_)) { list_.clear(); }
+    ~SearchList() {
+        list_.clear();
+        if (list_.capacity() > spare_.capacity()) spare_ = std::move(list_);
+    }
+    SearchList(const SearchList&) = delete;
+    SearchList& operator=(const SearchList&) = delete;
+    std::vector<T*>& operator*() { return list_; }
+
+private:
+    static inline std::vector<T*> spare_;
+    std::vector<T*> list_;
+};
+
 // The first text of `root` and its descendants, active ones (below `root`) only unless asked.
 platform::ui::Text* FirstText(SceneObject* root, bool includeInactive) {
     if (!root) return nullptr;
-    for (auto* text : root->GetComponentsInChildren<platform::ui::Text>(true)) {
+    SearchList<platform::ui::Text> texts;
+    root->GetComponentsInChildren(*texts, true);
+    for (auto* text : *texts) {
         if (includeInactive || ActiveBelow(&text->sceneObject(), root)) return text;
     }
     return nullptr;
@@ -91,7 +115,9 @@ DynamicDialog::DynamicDialog(SceneObject* xForm) {
     if (SceneObject* text = dialog->Find("Content/Text")) messageText = text->GetComponent<platform::ui::Text>();
     messageImg = std::make_unique<ImageField>(dialog->Find("Content/ImageField"));
     if (SceneObject* options = dialog->Find("Options")) {
-        for (platform::ui::Button* button : options->GetComponentsInChildren<platform::ui::Button>(true)) {
+        SearchList<platform::ui::Button> buttons;
+        options->GetComponentsInChildren(*buttons, true);
+        for (platform::ui::Button* button : *buttons) {
             SceneObject& object = button->sceneObject();
             if (!ActiveBelow(&object, options)) continue;
             buttonObjs.emplace_back(&object);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/core/object_ref.h"
+#include "platform/core/object_storage.h"
 #include "services/quibix_messages.h"
 #include "ui_toolkit/popup_dialog.h"
 
@@ -38,6 +39,11 @@ public:
     public:
         // `root` may be null: the field then ignores every request.
         explicit ImageField(platform::SceneObject* root);
+        // Fields of dialogs built again and again reuse their memory.
+        static void* operator new(std::size_t size) { return platform::ObjectStorageAllocator<unsigned char>().allocate(size); }
+        static void operator delete(void* p, std::size_t size) noexcept {
+            platform::ObjectStorageAllocator<unsigned char>().deallocate(static_cast<unsigned char*>(p), size);
+        }
         void Set(std::shared_ptr<platform::Sprite> sprite, float scale, bool isSdf);
         void Clear();
 
@@ -62,10 +68,13 @@ public:
     platform::Ref<platform::ui::Text> headerTxt;
     std::unique_ptr<ImageField> messageImg;
     platform::Ref<platform::SceneObject> headerObj;
-    std::vector<platform::Ref<platform::SceneObject>> buttonObjs;
-    std::vector<platform::Ref<platform::ui::Text>> buttonTxts;
-    std::vector<platform::Ref<platform::ui::Button>> buttonBtns;
-    std::vector<std::unique_ptr<ImageField>> buttonImgs;  // null where a button has no image field
+    // The lists take recycled storage, like the fields.
+    template <typename T>
+    using List = std::vector<T, platform::ObjectStorageAllocator<T>>;
+    List<platform::Ref<platform::SceneObject>> buttonObjs;
+    List<platform::Ref<platform::ui::Text>> buttonTxts;
+    List<platform::Ref<platform::ui::Button>> buttonBtns;
+    List<std::unique_ptr<ImageField>> buttonImgs;  // null where a button has no image field
 
 private:
     void Fill(const std::string& header, const std::string& message, const std::vector<std::string>& options);
@@ -73,7 +82,7 @@ private:
     // packaged sprite, else cleared.
     void ShowImage(ImageField& field, const QuibixMessages::ImageInfo& info, float scale);
     // Counts shows, so an image that arrives after the dialog was filled again is dropped.
-    std::shared_ptr<int> generation_ = std::make_shared<int>(0);
+    std::shared_ptr<int> generation_ = std::allocate_shared<int>(platform::ObjectStorageAllocator<int>(), 0);
 };
 
 class FilledGraphicItem {

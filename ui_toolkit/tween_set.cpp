@@ -52,12 +52,12 @@ void TweenSet::LoadSet() {
         if (!tween || tween->mode != TweenMode::Once) continue;
         tween->Stop();
         tween->Reset(true);
-        tween->onTweenStart.Add([self] {
+        tween->onTweenStart.Add(platform::Recycled([self] {
             if (TweenSet* set = self.get()) set->activeTweens += 1;
-        });
-        tween->onTweenStop.Add([self] {
+        }));
+        tween->onTweenStop.Add(platform::Recycled([self] {
             if (TweenSet* set = self.get()) set->TweenStopped();
-        });
+        }));
     }
 }
 

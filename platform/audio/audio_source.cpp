@@ -8,8 +8,8 @@
 namespace platform {
 namespace {
 
-template <typename T>
-void Drop(std::vector<Ref<T>>& list, T* item) {
+template <typename List, typename T>
+void Drop(List& list, T* item) {
     list.erase(std::remove_if(list.begin(), list.end(), [item](const Ref<T>& r) { return !r || r.get() == item; }),
                list.end());
 }

@@ -17,6 +17,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
+#include "platform/core/object_storage.h"
 #include "platform/math/vector.h"
 
 namespace platform {
@@ -128,8 +129,9 @@ private:
     Engine::HookId hook_ = 0;
     std::vector<Ref<AudioSource>> sources_;  // enabled sources, in the order they were enabled
     // The enabled sources that were playing or sounding a one-shot when last seen, so a frame
-    // passes idle sources by; one that has gone quiet leaves at the next step.
-    std::vector<Ref<AudioSource>> awake_;
+    // passes idle sources by; one that has gone quiet leaves at the next step. In recycled
+    // storage, since the list grows as sounds start.
+    std::vector<Ref<AudioSource>, ObjectStorageAllocator<Ref<AudioSource>>> awake_;
     std::vector<Ref<AudioListener>> listeners_;
 };
 

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 namespace platform {
 
@@ -64,5 +66,23 @@ struct ObjectStorageAllocator {
     template <typename U>
     bool operator==(const ObjectStorageAllocator<U>&) const { return true; }
 };
+
+// A function object whose copies made with `new` take recycled storage: a std::function holding a
+// capture too large (or not trivially copyable) for its inline buffer then reuses the same block
+// run after run instead of asking the heap.
+template <typename F>
+struct RecycledCall : F {
+    static_assert(alignof(F) <= ObjectStorage::kAlignment, "ObjectStorage aligns to 16 bytes");
+    using F::operator();
+    static void* operator new(std::size_t size) { return ObjectStorageAllocator<unsigned char>().allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept {
+        ObjectStorageAllocator<unsigned char>().deallocate(static_cast<unsigned char*>(p), size);
+    }
+};
+
+template <typename F>
+RecycledCall<std::decay_t<F>> Recycled(F&& f) {
+    return RecycledCall<std::decay_t<F>>{std::forward<F>(f)};
+}
 
 }  // namespace platform

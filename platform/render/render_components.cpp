@@ -27,13 +27,13 @@ void ReadCurve(TemplateContext& f, std::string_view key, MinMaxCurve& out) {
     if (!j) return;
     if (j->is_number()) {
         out = MinMaxCurve(j->get<float>());
+    } else if (j->is_array() && j->size() == 2 && (*j)[0].is_number() && (*j)[1].is_number()) {
+        out = MinMaxCurve((*j)[0].get<float>(), (*j)[1].get<float>());
     } else {
+        // The list reader fails a field that is not a list of numbers; another count fails here.
         std::vector<float> v;
-        if (f.Read(key, v) && v.size() == 2) {
-            out = MinMaxCurve(v[0], v[1]);
-        } else if (!f.failed()) {
-            f.Fail("\"" + std::string(key) + "\" must be a number or [min, max]");
-        }
+        f.Read(key, v);
+        if (!f.failed()) f.Fail("\"" + std::string(key) + "\" must be a number or [min, max]");
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
+#include <utility>
 
 #include "platform/app/application.h"
 #include "platform/core/layout_changes.h"
@@ -146,6 +148,11 @@ UIService::UIService(Engine& engine) : engine_(engine) {
 }
 
 UIService::~UIService() { engine_.RemoveStageHook(hook_); }
+
+void UIService::WatcherDelete::operator()(PoseWatcher* watcher) const noexcept {
+    watcher->~PoseWatcher();
+    ObjectStorageAllocator<PoseWatcher>().deallocate(watcher, 1);
+}
 
 void UIService::Register(RectTransform* rt) { rects_.Add(rt); }
 void UIService::Register(Canvas* c) { canvases_.Add(c); }
@@ -405,7 +412,11 @@ void UIService::Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& 
     // The loop ran no callbacks, so no pose changed since the graphics were tested.
     auto& watchers = kept.watchers;
     for (std::size_t i = 0; i < kept.tested.size(); ++i) {
-        if (i == watchers.size()) watchers.push_back(std::make_unique<PoseWatcher>());
+        if (i == watchers.size()) {
+            void* block = ObjectStorageAllocator<PoseWatcher>().allocate(1);
+            std::unique_ptr<PoseWatcher, WatcherDelete> watcher(new (block) PoseWatcher());
+            watchers.push_back(std::move(watcher));
+        }
         kept.tested[i].graphic->sceneObject().AddPoseWatcher(*watchers[i]);
         watchers[i]->ClearChanges(0xff);
     }

@@ -21,6 +21,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/object_ref.h"
+#include "platform/core/object_storage.h"
 #include "platform/ui/event_data.h"
 
 namespace platform {
@@ -136,7 +137,13 @@ private:
         std::vector<std::unique_ptr<std::vector<std::pair<T*, Ref<T>>>>> nested_;
     };
 
-    // What the last raycast's answer was worked out from (see Raycast).
+    // What the last raycast's answer was worked out from (see Raycast). Its lists and watchers
+    // take recycled storage, so a new stage's first rays reuse the memory of an old one's.
+    template <typename T>
+    using Kept = std::vector<T, ObjectStorageAllocator<T>>;
+    struct WatcherDelete {
+        void operator()(PoseWatcher* watcher) const noexcept;
+    };
     struct KeptRay {
         bool valid = false;
         std::uint64_t answer = 0;
@@ -144,17 +151,17 @@ private:
         std::uint64_t layout = 0, structure = 0, activation = 0, hits = 0;
         bool askedMask = false;
         std::uint64_t graphicsVersion = 0, canvasesVersion = 0;
-        std::vector<RaycastResult> results;
+        Kept<RaycastResult> results;
         // raycastTarget of every registered graphic, in registration order.
-        std::vector<bool> targets;
+        Kept<bool> targets;
         // The graphics tested against the point and whether each was hit; the watcher of the
         // same index is on its object and marked by any pose change since.
         struct Tested {
             const Graphic* graphic;
             bool hit;
         };
-        std::vector<Tested> tested;
-        std::vector<std::unique_ptr<PoseWatcher>> watchers;
+        Kept<Tested> tested;
+        Kept<std::unique_ptr<PoseWatcher, WatcherDelete>> watchers;
         struct CanvasFields {
             const Canvas* canvas;
             bool on;
@@ -162,12 +169,12 @@ private:
             int sortingOrder;
             bool overrideSorting;
         };
-        std::vector<CanvasFields> canvases;
+        Kept<CanvasFields> canvases;
         struct GroupFields {
             const CanvasGroup* group;
             bool enabled, blocksRaycasts, ignoreParentGroups;
         };
-        std::vector<GroupFields> groups;
+        Kept<GroupFields> groups;
     };
     bool KeptRayHolds(const Vector2& point);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -187,4 +188,29 @@ TEST(ObjectStorageTest, ARefToADestroyedObjectStaysEmptyWhenItsMemoryIsReused) {
         EXPECT_EQ(other.get(), b);
         t->DestroyImmediate(b);
     }
+}
+
+TEST(ObjectStorageTest, AFunctionHoldingARecycledCallKeepsItsCaptureInRecycledStorage) {
+    auto shared = std::make_shared<int>(0);
+    auto call = platform::Recycled([shared, step = 2] { *shared += step; });
+    using Call = decltype(call);
+    void* block = nullptr;
+    {
+        std::function<void()> f = call;
+        std::function<void()> copy = f;
+        f();
+        copy();
+        EXPECT_EQ(*shared, 4);
+        EXPECT_EQ(shared.use_count(), 4);  // here, in `call` and in both functions
+        ASSERT_NE(f.target<Call>(), nullptr);
+        block = f.target<Call>();
+        EXPECT_NE(block, copy.target<Call>());
+    }
+    EXPECT_EQ(shared.use_count(), 2) << "destroying the functions destroys their captures";
+#if !defined(__SANITIZE_ADDRESS__)
+    // The freed block went back to its size class and serves the next request of that size.
+    void* next = ObjectStorage::Allocate(sizeof(Call));
+    EXPECT_EQ(next, block);
+    ObjectStorage::Release(next, sizeof(Call));
+#endif
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/app/application.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
@@ -63,6 +65,38 @@ TEST(UiTemplates, ComponentsLoadTheirFieldsAndReferences) {
     ASSERT_TRUE(bad);
     EXPECT_EQ(platform::Instantiate(*bad), nullptr);
     EXPECT_TRUE(log.Contains("must hold 2 numbers"));
+}
+
+TEST(UiTemplates, AParticleCurveIsANumberOrMinAndMaxAndAnyOtherFormFails) {
+    platform::RegisterRenderComponents();
+    TestEngine t;
+    auto instantiate = [](const std::string& field) {
+        auto tmpl = platform::Template::Parse(R"({"components": [{"type": "ParticleSystem", )" + field + "}]}", "fx", "Fx");
+        return tmpl ? platform::Instantiate(*tmpl) : nullptr;
+    };
+    auto* range = instantiate(R"("startSpeed": [1.5, 4])");
+    ASSERT_NE(range, nullptr);
+    const platform::MinMaxCurve& speed = range->GetComponent<platform::ParticleSystem>()->main.startSpeed;
+    EXPECT_EQ(speed.mode, platform::ParticleSystemCurveMode::TwoConstants);
+    EXPECT_EQ(speed.constantMin, 1.5f);
+    EXPECT_EQ(speed.constantMax, 4.0f);
+    auto* constant = instantiate(R"("startSpeed": 3)");
+    ASSERT_NE(constant, nullptr);
+    EXPECT_EQ(constant->GetComponent<platform::ParticleSystem>()->main.startSpeed.mode, platform::ParticleSystemCurveMode::Constant);
+    EXPECT_EQ(constant->GetComponent<platform::ParticleSystem>()->main.startSpeed.constant, 3.0f);
+
+    struct Bad {
+        const char* field;
+        const char* message;
+    };
+    for (Bad bad : {Bad{R"("startSpeed": [1, 2, 3])", "\"startSpeed\" must be a number or [min, max]"},
+                    Bad{R"("startSpeed": [1])", "\"startSpeed\" must be a number or [min, max]"},
+                    Bad{R"("startSpeed": [1, "2"])", "field 'startSpeed' must be an array of numbers"},
+                    Bad{R"("startSpeed": "fast")", "field 'startSpeed' must be an array of numbers"}}) {
+        platform::LogCapture log;
+        EXPECT_EQ(instantiate(bad.field), nullptr) << bad.field;
+        EXPECT_TRUE(log.Contains(bad.message)) << bad.field;
+    }
 }
 
 }  // namespace
