@@ -1,13 +1,38 @@
 #include "run/rocket_config.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/math/same_bits.h"
+
+bool RocketConfig::ConfigEntry::MemoHolds(float t) const {
+    const auto& keys = progressionCurve.keys();
+    return memo_.valid && platform::SameBits(t, memo_.t) && platform::SameBits(lowestRankValue, memo_.lowest) &&
+           platform::SameBits(highestRankValue, memo_.highest) && progressionCurve.preWrapMode == memo_.pre &&
+           progressionCurve.postWrapMode == memo_.post && keys.size() == memo_.keyCount &&
+           (keys.empty() || std::memcmp(keys.data(), memo_.keys.data(), keys.size() * sizeof(platform::Keyframe)) == 0);
+}
 
 float RocketConfig::ConfigEntry::GetValue(float t) const {
-    return lowestRankValue + (highestRankValue - lowestRankValue) * std::clamp(progressionCurve.Evaluate(t), 0.0f, 1.0f);
+    if (MemoHolds(t)) return memo_.value;
+    const float value =
+        lowestRankValue + (highestRankValue - lowestRankValue) * std::clamp(progressionCurve.Evaluate(t), 0.0f, 1.0f);
+    const auto& keys = progressionCurve.keys();
+    memo_.valid = keys.size() <= memo_.keys.size();
+    if (memo_.valid) {
+        memo_.t = t;
+        memo_.lowest = lowestRankValue;
+        memo_.highest = highestRankValue;
+        memo_.pre = progressionCurve.preWrapMode;
+        memo_.post = progressionCurve.postWrapMode;
+        memo_.keyCount = keys.size();
+        std::copy(keys.begin(), keys.end(), memo_.keys.begin());
+        memo_.value = value;
+    }
+    return value;
 }
 
 namespace {

@@ -226,8 +226,11 @@ TEST_F(WorldFixture, AClimbAndFallKeepInstancesExactlyOnTheRecordsInRange) {
         for (std::size_t i = 0; i < builder->pool.size(); ++i) {
             const auto& r = builder->pool[i];
             const float d = std::fabs(r.pos.y - rocketY);
-            if (d < 100) EXPECT_TRUE(r.hasInstance()) << "record " << i << " at " << rocketY;
-            if (d > 100) EXPECT_FALSE(r.hasInstance()) << "record " << i << " at " << rocketY;
+            if (d < 100) {
+                EXPECT_TRUE(r.hasInstance()) << "record " << i << " at " << rocketY;
+            } else if (d > 100) {
+                EXPECT_FALSE(r.hasInstance()) << "record " << i << " at " << rocketY;
+            }
         }
     };
     // Up far enough for dozens of records, then back down past the first ones and up again.
