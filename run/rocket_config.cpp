@@ -1,6 +1,7 @@
 #include "run/rocket_config.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -70,9 +71,14 @@ bool ReadEntry(const platform::Json& json, const char* key, RocketConfig::Config
 
 }  // namespace
 
-std::optional<RocketConfig> RocketConfig::FromJson(const platform::Json& json, std::string_view source) {
+std::optional<RocketConfig> RocketConfig::Read(const platform::Json& json, std::string_view source, bool& complained) {
+    complained = false;
+    auto complain = [&](const std::string& line) {
+        platform::Log(line);
+        complained = true;
+    };
     if (!json.is_object()) {
-        platform::Log("RocketConfig: '" + std::string(source) + "' is not a JSON object.");
+        complain("RocketConfig: '" + std::string(source) + "' is not a JSON object.");
         return std::nullopt;
     }
     RocketConfig config;
@@ -88,7 +94,7 @@ std::optional<RocketConfig> RocketConfig::FromJson(const platform::Json& json, s
         if (ReadEntry(json, key, read)) {
             *entry = std::move(read);
         } else {
-            platform::Log("RocketConfig: the entry \"" + std::string(key) + "\" of '" + std::string(source) +
+            complain("RocketConfig: the entry \"" + std::string(key) + "\" of '" + std::string(source) +
                           "' is malformed; it keeps its default.");
         }
     }
@@ -99,19 +105,44 @@ std::optional<RocketConfig> RocketConfig::FromJson(const platform::Json& json, s
         if (it->is_array() && it->size() == 3 && (*it)[0].is_number() && (*it)[1].is_number() && (*it)[2].is_number()) {
             *vec = platform::Vector3((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>());
         } else {
-            platform::Log("RocketConfig: \"" + std::string(key) + "\" of '" + std::string(source) +
+            complain("RocketConfig: \"" + std::string(key) + "\" of '" + std::string(source) +
                           "' is not three numbers; it keeps its default.");
         }
     }
     if (auto it = json.find("boostZoneThrustMultiplier"); it != json.end()) {
         if (it->is_number()) config.boostZoneThrustMultiplier = it->get<float>();
-        else platform::Log("RocketConfig: \"boostZoneThrustMultiplier\" of '" + std::string(source) + "' is not a number.");
+        else complain("RocketConfig: \"boostZoneThrustMultiplier\" of '" + std::string(source) + "' is not a number.");
     }
     return config;
+}
+
+std::optional<RocketConfig> RocketConfig::FromJson(const platform::Json& json, std::string_view source) {
+    bool complained = false;
+    return Read(json, source, complained);
 }
 
 std::optional<RocketConfig> RocketConfig::Load(std::string_view path) {
     auto json = platform::Resources::LoadJson(path);
     if (!json) return std::nullopt;
     return FromJson(*json, path);
+}
+
+std::optional<RocketConfig> RocketConfig::LoadKept(std::string_view path) {
+    struct Kept {
+        std::uint64_t generation = 0;
+        std::string path;
+        std::optional<RocketConfig> config;
+    };
+    static Kept kept;
+    if (kept.config && kept.generation == platform::Resources::CacheGeneration() && kept.path == path) return kept.config;
+    auto json = platform::Resources::LoadJson(path);
+    if (!json) return std::nullopt;
+    bool complained = false;
+    std::optional<RocketConfig> config = Read(*json, path, complained);
+    if (config && !complained) {
+        kept.generation = platform::Resources::CacheGeneration();
+        kept.path = path;
+        kept.config = config;
+    }
+    return config;
 }

@@ -61,4 +61,11 @@ public:
     // A malformed entry is reported the same way; absent entries keep their defaults.
     static std::optional<RocketConfig> Load(std::string_view path);
     static std::optional<RocketConfig> FromJson(const platform::Json& json, std::string_view source);
+    // Load, with the last config read without a complaint kept until the resource cache is
+    // dropped (Resources::SetRoot, ClearCache); a faulty asset is read, and logged, every time.
+    static std::optional<RocketConfig> LoadKept(std::string_view path);
+
+private:
+    // FromJson; `complained` tells whether it logged.
+    static std::optional<RocketConfig> Read(const platform::Json& json, std::string_view source, bool& complained);
 };

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
+#include "platform/core/log.h"
 #include "platform/math/curve.h"
+#include "platform/resources/resources.h"
+#include "platform/testing/temp_folder.h"
 #include "run/rocket_config.h"
 
 using platform::AnimationCurve;
@@ -55,4 +61,38 @@ TEST(RocketConfigEntry, AValueAskedAgainFollowsEveryChangeOfTheEntry) {
     copy.progressionCurve = AnimationCurve::Constant(0, 1, 0.25f);
     EXPECT_FLOAT_EQ(copy.GetValue(0.7f), Expected(copy, 0.7f));
     EXPECT_FLOAT_EQ(e.GetValue(0.7f), Expected(e, 0.7f));
+}
+
+TEST(RocketConfigKept, AKeptConfigLastsAsLongAsTheResourceCache) {
+    platform::testing::TempFolder folder;
+    auto write = [&](const std::string& text) { std::ofstream(folder.File("RocketConfig.json"), std::ios::binary) << text; };
+    platform::Resources::SetRoot(folder.path());
+    write(R"({"boostZoneThrustMultiplier": 3})");
+    ASSERT_TRUE(RocketConfig::LoadKept("RocketConfig"));
+    EXPECT_EQ(RocketConfig::LoadKept("RocketConfig")->boostZoneThrustMultiplier, 3);
+
+    write(R"({"boostZoneThrustMultiplier": 4})");
+    EXPECT_EQ(RocketConfig::LoadKept("RocketConfig")->boostZoneThrustMultiplier, 3);  // kept
+    EXPECT_EQ(RocketConfig::Load("RocketConfig")->boostZoneThrustMultiplier, 4);      // a plain load reads
+    platform::Resources::ClearCache();
+    EXPECT_EQ(RocketConfig::LoadKept("RocketConfig")->boostZoneThrustMultiplier, 4);
+
+    // A faulty asset is not kept: it is read and logged each time, and a fix shows at once.
+    platform::Resources::ClearCache();
+    write(R"({"boostZoneThrustMultiplier": "fast"})");
+    {
+        platform::LogCapture log;
+        EXPECT_EQ(RocketConfig::LoadKept("RocketConfig")->boostZoneThrustMultiplier, 2);
+        EXPECT_EQ(RocketConfig::LoadKept("RocketConfig")->boostZoneThrustMultiplier, 2);
+        EXPECT_EQ(log.lines().size(), 2u);
+    }
+    write(R"({"boostZoneThrustMultiplier": 5})");
+    EXPECT_EQ(RocketConfig::LoadKept("RocketConfig")->boostZoneThrustMultiplier, 5);
+    std::filesystem::remove(folder.File("RocketConfig.json"));
+    platform::Resources::ClearCache();
+    platform::LogCapture quiet;
+    EXPECT_FALSE(RocketConfig::LoadKept("RocketConfig"));
+
+    platform::Resources::ClearCache();
+    platform::Resources::SetRoot({});
 }
