@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,10 +10,20 @@
 
 bool RocketConfig::ConfigEntry::MemoHolds(float t) const {
     const auto& keys = progressionCurve.keys();
-    return memo_.valid && platform::SameBits(t, memo_.t) && platform::SameBits(lowestRankValue, memo_.lowest) &&
-           platform::SameBits(highestRankValue, memo_.highest) && progressionCurve.preWrapMode == memo_.pre &&
-           progressionCurve.postWrapMode == memo_.post && keys.size() == memo_.keyCount &&
-           (keys.empty() || std::memcmp(keys.data(), memo_.keys.data(), keys.size() * sizeof(platform::Keyframe)) == 0);
+    if (!memo_.valid || !platform::SameBits(t, memo_.t) || !platform::SameBits(lowestRankValue, memo_.lowest) ||
+        !platform::SameBits(highestRankValue, memo_.highest) || progressionCurve.preWrapMode != memo_.pre ||
+        progressionCurve.postWrapMode != memo_.post || keys.size() != memo_.keyCount) {
+        return false;
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const platform::Keyframe& a = keys[i];
+        const platform::Keyframe& b = memo_.keys[i];
+        if (!platform::SameBits(a.time, b.time) || !platform::SameBits(a.value, b.value) ||
+            !platform::SameBits(a.inTangent, b.inTangent) || !platform::SameBits(a.outTangent, b.outTangent)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 float RocketConfig::ConfigEntry::GetValue(float t) const {
