@@ -104,7 +104,7 @@ std::optional<RocketConfig> RocketConfig::Read(const platform::Json& json, std::
             *entry = std::move(read);
         } else {
             complain("RocketConfig: the entry \"" + std::string(key) + "\" of '" + std::string(source) +
-                          "' is malformed; it keeps its default.");
+                     "' is malformed; it keeps its default.");
         }
     }
     for (auto [key, vec] : {std::pair<const char*, platform::Vector3*>{"ragdollCrashAngularVelocity", &config.ragdollCrashAngularVelocity},
@@ -115,7 +115,7 @@ std::optional<RocketConfig> RocketConfig::Read(const platform::Json& json, std::
             *vec = platform::Vector3((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>());
         } else {
             complain("RocketConfig: \"" + std::string(key) + "\" of '" + std::string(source) +
-                          "' is not three numbers; it keeps its default.");
+                     "' is not three numbers; it keeps its default.");
         }
     }
     if (auto it = json.find("boostZoneThrustMultiplier"); it != json.end()) {
