@@ -24,6 +24,7 @@ bool Waiters::ReleaseWaiter(const Semaphore& semaphore) { return semaphore && se
 
 void Waiters::Poll() {
     if (polling_) return;  // an action that polls again would run actions out of order
+    if (waiting_.empty()) return;  // nothing to wait on: the pass below would change nothing
     polling_ = true;
     // The lists keep their storage from poll to poll; both are emptied again below.
     current_.swap(waiting_);

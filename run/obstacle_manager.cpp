@@ -61,7 +61,7 @@ void ObstacleManager::OnCreate() {
     sectionPool = sections;
     sections->Init(platform::Resources::LoadAllTemplates(RootPath("/Sections")), true);
 
-    if (auto config = RocketConfig::Load(RootPath("/RocketConfig"))) {
+    if (auto config = RocketConfig::LoadKept(RootPath("/RocketConfig"))) {
         rocketConfig = std::move(*config);
     } else {
         platform::Log("ObstacleManager: no rocket config; the world keeps its default spacing and range.");

@@ -7,7 +7,7 @@
 
 namespace {
 constexpr float kEpsilon = std::numeric_limits<float>::denorm_min();
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kFrame = QuibixMath::kSnapFrame;
 }  // namespace
 
 void QuibixMath::SmoothMove(float target, float& current, float& velocity, float acceleration,

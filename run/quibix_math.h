@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/core/time.h"
+#include "platform/math/same_bits.h"
 
 class QuibixMath {
 public:
@@ -15,6 +16,13 @@ public:
     // changes nothing.
     static void SmoothMove(float target, float& current, float& velocity, float acceleration,
                            float maxSpeed, float deltaTime);
+
+    // Whether SmoothMove leaves `current` and `velocity` as they are, whatever the time step:
+    // resting exactly on the target, where its first pass snaps onto the target again.
+    static bool AtRest(float target, float current, float velocity, float acceleration) {
+        return current == target && platform::SameBits(current, target) && platform::SameBits(velocity, 0.0f) &&
+               acceleration * kSnapFrame * 0.5f * kSnapFrame > 0 && acceleration * kSnapFrame > 0;
+    }
 
     // Exact critically damped spring over the frame time; returns the new value and updates
     // `velocity`. No speed limit.
@@ -28,4 +36,6 @@ public:
 
     // Most passes one SmoothMove call makes; a normal call needs at most four.
     static constexpr int kMaxPasses = 16;
+    // The frame SmoothMove's snap distance and speed are measured over.
+    static constexpr float kSnapFrame = 1.0f / 60.0f;
 };

@@ -1,13 +1,48 @@
 #include "run/rocket_config.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/math/same_bits.h"
+
+bool RocketConfig::ConfigEntry::MemoHolds(float t) const {
+    const auto& keys = progressionCurve.keys();
+    if (!memo_.valid || !platform::SameBits(t, memo_.t) || !platform::SameBits(lowestRankValue, memo_.lowest) ||
+        !platform::SameBits(highestRankValue, memo_.highest) || progressionCurve.preWrapMode != memo_.pre ||
+        progressionCurve.postWrapMode != memo_.post || keys.size() != memo_.keyCount) {
+        return false;
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const platform::Keyframe& a = keys[i];
+        const platform::Keyframe& b = memo_.keys[i];
+        if (!platform::SameBits(a.time, b.time) || !platform::SameBits(a.value, b.value) ||
+            !platform::SameBits(a.inTangent, b.inTangent) || !platform::SameBits(a.outTangent, b.outTangent)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 float RocketConfig::ConfigEntry::GetValue(float t) const {
-    return lowestRankValue + (highestRankValue - lowestRankValue) * std::clamp(progressionCurve.Evaluate(t), 0.0f, 1.0f);
+    if (MemoHolds(t)) return memo_.value;
+    const float value =
+        lowestRankValue + (highestRankValue - lowestRankValue) * std::clamp(progressionCurve.Evaluate(t), 0.0f, 1.0f);
+    const auto& keys = progressionCurve.keys();
+    memo_.valid = keys.size() <= memo_.keys.size();
+    if (memo_.valid) {
+        memo_.t = t;
+        memo_.lowest = lowestRankValue;
+        memo_.highest = highestRankValue;
+        memo_.pre = progressionCurve.preWrapMode;
+        memo_.post = progressionCurve.postWrapMode;
+        memo_.keyCount = keys.size();
+        std::copy(keys.begin(), keys.end(), memo_.keys.begin());
+        memo_.value = value;
+    }
+    return value;
 }
 
 namespace {
@@ -45,9 +80,14 @@ bool ReadEntry(const platform::Json& json, const char* key, RocketConfig::Config
 
 }  // namespace
 
-std::optional<RocketConfig> RocketConfig::FromJson(const platform::Json& json, std::string_view source) {
+std::optional<RocketConfig> RocketConfig::Read(const platform::Json& json, std::string_view source, bool& complained) {
+    complained = false;
+    auto complain = [&](const std::string& line) {
+        platform::Log(line);
+        complained = true;
+    };
     if (!json.is_object()) {
-        platform::Log("RocketConfig: '" + std::string(source) + "' is not a JSON object.");
+        complain("RocketConfig: '" + std::string(source) + "' is not a JSON object.");
         return std::nullopt;
     }
     RocketConfig config;
@@ -63,8 +103,8 @@ std::optional<RocketConfig> RocketConfig::FromJson(const platform::Json& json, s
         if (ReadEntry(json, key, read)) {
             *entry = std::move(read);
         } else {
-            platform::Log("RocketConfig: the entry \"" + std::string(key) + "\" of '" + std::string(source) +
-                          "' is malformed; it keeps its default.");
+            complain("RocketConfig: the entry \"" + std::string(key) + "\" of '" + std::string(source) +
+                     "' is malformed; it keeps its default.");
         }
     }
     for (auto [key, vec] : {std::pair<const char*, platform::Vector3*>{"ragdollCrashAngularVelocity", &config.ragdollCrashAngularVelocity},
@@ -74,19 +114,44 @@ std::optional<RocketConfig> RocketConfig::FromJson(const platform::Json& json, s
         if (it->is_array() && it->size() == 3 && (*it)[0].is_number() && (*it)[1].is_number() && (*it)[2].is_number()) {
             *vec = platform::Vector3((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>());
         } else {
-            platform::Log("RocketConfig: \"" + std::string(key) + "\" of '" + std::string(source) +
-                          "' is not three numbers; it keeps its default.");
+            complain("RocketConfig: \"" + std::string(key) + "\" of '" + std::string(source) +
+                     "' is not three numbers; it keeps its default.");
         }
     }
     if (auto it = json.find("boostZoneThrustMultiplier"); it != json.end()) {
         if (it->is_number()) config.boostZoneThrustMultiplier = it->get<float>();
-        else platform::Log("RocketConfig: \"boostZoneThrustMultiplier\" of '" + std::string(source) + "' is not a number.");
+        else complain("RocketConfig: \"boostZoneThrustMultiplier\" of '" + std::string(source) + "' is not a number.");
     }
     return config;
+}
+
+std::optional<RocketConfig> RocketConfig::FromJson(const platform::Json& json, std::string_view source) {
+    bool complained = false;
+    return Read(json, source, complained);
 }
 
 std::optional<RocketConfig> RocketConfig::Load(std::string_view path) {
     auto json = platform::Resources::LoadJson(path);
     if (!json) return std::nullopt;
     return FromJson(*json, path);
+}
+
+std::optional<RocketConfig> RocketConfig::LoadKept(std::string_view path) {
+    struct Kept {
+        std::uint64_t generation = 0;
+        std::string path;
+        std::optional<RocketConfig> config;
+    };
+    static Kept kept;
+    if (kept.config && kept.generation == platform::Resources::CacheGeneration() && kept.path == path) return kept.config;
+    auto json = platform::Resources::LoadJson(path);
+    if (!json) return std::nullopt;
+    bool complained = false;
+    std::optional<RocketConfig> config = Read(*json, path, complained);
+    if (config && !complained) {
+        kept.generation = platform::Resources::CacheGeneration();
+        kept.path = path;
+        kept.config = config;
+    }
+    return config;
 }

@@ -6,8 +6,11 @@
 //        "progressionCurve": [[0, 0, 1, 1], [1, 1, 1, 1]]}, ...}  (keys: time, value, in, out)
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "platform/math/curve.h"
 #include "platform/math/vector.h"
@@ -20,8 +23,26 @@ public:
         float highestRankValue = 100;
         platform::AnimationCurve progressionCurve;
 
+        ConfigEntry() = default;
+        ConfigEntry(float lowest, float highest, platform::AnimationCurve curve)
+            : lowestRankValue(lowest), highestRankValue(highest), progressionCurve(std::move(curve)) {}
+
         // lowest + (highest - lowest) * clamp(curve(t), 0, 1).
         float GetValue(float t) const;
+
+    private:
+        // The last answer and everything it was worked out from, bit for bit (a short curve's
+        // keys included): asked again with nothing changed, it is answered without the curve.
+        struct Memo {
+            bool valid = false;
+            float t = 0, lowest = 0, highest = 0;
+            platform::WrapMode pre = platform::WrapMode::Clamp, post = platform::WrapMode::Clamp;
+            std::size_t keyCount = 0;
+            std::array<platform::Keyframe, 4> keys{};
+            float value = 0;
+        };
+        bool MemoHolds(float t) const;
+        mutable Memo memo_;
     };
 
     ConfigEntry fuelCapacity;
@@ -40,4 +61,11 @@ public:
     // A malformed entry is reported the same way; absent entries keep their defaults.
     static std::optional<RocketConfig> Load(std::string_view path);
     static std::optional<RocketConfig> FromJson(const platform::Json& json, std::string_view source);
+    // Load, with the last config read without a complaint kept until the resource cache is
+    // dropped (Resources::SetRoot, ClearCache); a faulty asset is read, and logged, every time.
+    static std::optional<RocketConfig> LoadKept(std::string_view path);
+
+private:
+    // FromJson; `complained` tells whether it logged.
+    static std::optional<RocketConfig> Read(const platform::Json& json, std::string_view source, bool& complained);
 };

@@ -80,7 +80,7 @@ void RocketController::Initialize() {
     rb = self.GetComponent<platform::Rigidbody>();
     col = self.GetComponent<platform::CapsuleCollider>();
     colliderHeight = col ? col->height() : 0.0f;
-    if (auto loaded = RocketConfig::Load(RootPath("/RocketConfig"))) config = std::move(*loaded);
+    if (auto loaded = RocketConfig::LoadKept(RootPath("/RocketConfig"))) config = std::move(*loaded);
     explosionTemplate = platform::Resources::LoadTemplate(RootPath("/Explosion"));
     destructibleParts.clear();
     for (auto* part : self.GetComponentsInChildren<DestructiblePart>(true)) destructibleParts.emplace_back(part);

@@ -32,7 +32,7 @@ void SkyGradient::UpdateGradient() {
     currentBotomColor = bottomColor.Evaluate(progression);
     currentColors = {currentBotomColor, currentTopColor, currentBotomColor, currentTopColor};
     platform::MeshFilter* filter = mfilter.get();
-    const auto& mesh = filter ? filter->sharedMesh() : nullptr;
+    platform::Mesh* mesh = filter ? filter->sharedMesh().get() : nullptr;
     if (mesh && mesh->vertexCount() == 4) mesh->colors.assign(currentColors.begin(), currentColors.end());
 }
 

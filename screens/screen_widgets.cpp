@@ -37,7 +37,9 @@ void FillBar::SetFills(float inner, float outer) {
 }
 
 void FillBar::Update(float deltaTime) {
-    QuibixMath::SmoothMove(amount, smoothAmount, velocity, lerpSpeed, kMaxSpeed, deltaTime);
+    if (!QuibixMath::AtRest(amount, smoothAmount, velocity, lerpSpeed)) {
+        QuibixMath::SmoothMove(amount, smoothAmount, velocity, lerpSpeed, kMaxSpeed, deltaTime);
+    }
     SetFills(std::max(amount, smoothAmount), std::min(amount, smoothAmount));
     if (easeDirection == 0) return;
     appearTimer = std::clamp(appearTimer + static_cast<float>(easeDirection) * deltaTime, 0.0f, kAppearTime);

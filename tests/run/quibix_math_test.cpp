@@ -1,7 +1,9 @@
 // QuibixMath: the fill bars' bounded-acceleration mover and the exact spring.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/testing/test_engine.h"
 #include "run/quibix_math.h"
@@ -121,6 +123,41 @@ TEST(QuibixMathSmoothMove, EndsWithinItsPassCapOnBadInput) {
     QuibixMath::SmoothMove(1e30f, huge.current, huge.velocity, 4, 10, 1e6f);
     EXPECT_GT(huge.current, 0.0f);
     EXPECT_LE(huge.velocity, 10.0f);
+}
+
+TEST(QuibixMathSmoothMove, AtRestOnlyWhereAMoveWouldChangeNoBit) {
+    const float nan = std::nanf("");
+    struct Case {
+        float target, current, velocity, acceleration;
+        bool atRest;
+    };
+    const Case cases[] = {
+        {1, 1, 0, 4, true},
+        {0, 0, 0, 10, true},
+        {1, 1, -0.0f, 4, false},     // the move turns -0 into 0
+        {0.0f, -0.0f, 0, 4, false},  // and lands on the target's own zero
+        {1, 1, 0.001f, 4, false},
+        {1, 0.999f, 0, 4, false},
+        {1, 1, 0, 1e-42f, false},    // snap range below the smallest float: no snap
+        {1, 1, 0, 0, false},
+        {nan, nan, 0, 4, false},
+        {1, 1, 0, nan, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(QuibixMath::AtRest(c.target, c.current, c.velocity, c.acceleration), c.atRest)
+            << c.target << " " << c.current << " " << c.velocity << " " << c.acceleration;
+        if (!c.atRest) continue;
+        for (float dt : {kFrame, 0.5f, 10.0f}) {
+            Motion m{c.current, c.velocity};
+            QuibixMath::SmoothMove(c.target, m.current, m.velocity, c.acceleration, 10, dt);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(m.current), std::bit_cast<std::uint32_t>(c.current));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(m.velocity), std::bit_cast<std::uint32_t>(c.velocity));
+        }
+    }
+    // Where it is not at rest, a move does change a bit (the cases above are not idle).
+    Motion m{-0.0f, 0};
+    QuibixMath::SmoothMove(0, m.current, m.velocity, 4, 10, kFrame);
+    EXPECT_FALSE(std::signbit(m.current));
 }
 
 TEST(QuibixMathSmoothDamp, IsAnExactSpring) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
@@ -216,6 +217,38 @@ TEST_F(WorldFixture, ObstaclesLiveOnlyWithinTheSimulationDistance) {
     t->Step(1);
     EXPECT_FALSE(builder->pool[0].hasInstance());  // 101 away: released
     EXPECT_EQ(builder->pool[0].pos, builder->pool[0].startPos);
+}
+
+TEST_F(WorldFixture, AClimbAndFallKeepInstancesExactlyOnTheRecordsInRange) {
+    CreateBuilder();
+    builder->StartBuilding();
+    auto check = [&](float rocketY) {
+        for (std::size_t i = 0; i < builder->pool.size(); ++i) {
+            const auto& r = builder->pool[i];
+            const float d = std::fabs(r.pos.y - rocketY);
+            if (d < 100) {
+                EXPECT_TRUE(r.hasInstance()) << "record " << i << " at " << rocketY;
+            } else if (d > 100) {
+                EXPECT_FALSE(r.hasInstance()) << "record " << i << " at " << rocketY;
+            }
+        }
+    };
+    // Up far enough for dozens of records, then back down past the first ones and up again.
+    for (float y : {0.0f, 150.0f, 400.0f, 800.0f, 1200.0f, 600.0f, 30.0f, 0.0f, 500.0f}) {
+        rocket->height = {0, y};
+        t->Step(40);
+        check(y);
+    }
+    ASSERT_GT(builder->pool.size(), 40u);
+
+    // An instance destroyed from outside is built again while its record stays in range.
+    rocket->height = {0, builder->pool[0].pos.y};
+    t->Step(1);
+    ASSERT_TRUE(builder->pool[0].hasInstance());
+    SceneObject* gone = builder->pool[0].instanceObject.get();
+    t->engine().Destroy(gone);
+    t->Step(2);
+    EXPECT_TRUE(builder->pool[0].hasInstance());
 }
 
 TEST_F(WorldFixture, MovingObstaclesComeBackAtTheirStartInTheirFrame) {
