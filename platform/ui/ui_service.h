@@ -67,12 +67,12 @@ public:
     // The graphics under a screen point that take raycasts, front-most first. The answer for a
     // point is kept and given again while nothing that decides it changed: no structure,
     // activation or hit change (see platform/core/layout_changes.h), no graphic or canvas
-    // registered or left, the same raycastTarget flags, the same canvas and canvas group fields,
-    // and no pose change of a graphic it found under the point. A graphic it tested and missed
-    // that moved is tested again. A rect's shape change moves the rects it resizes (see
-    // RectTransform), so layout changes matter only to an answer that asked a Mask (whose rect
-    // may sit above objects without one). Answers that read a camera (world-space canvases) or a
-    // RectMask2D are not kept.
+    // registered or left, the same canvas and canvas group fields, and no pose change of a
+    // graphic it found under the point. A graphic it tested and missed that moved is tested
+    // again, and so is every graphic it missed through a camera (world-space canvases), each time.
+    // A rect's shape change moves the rects it resizes (see RectTransform), so layout changes
+    // matter only to an answer that asked a Mask (whose rect may sit above objects without one).
+    // Answers with a hit through a camera, or that read a RectMask2D, are not kept.
     void Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& results);
     // A number for the answer a raycast at `screenPoint` would give now when that is the kept
     // one, else 0. Two equal numbers stand for the same answer.
@@ -145,13 +145,13 @@ private:
         bool askedMask = false;
         std::uint64_t graphicsVersion = 0, canvasesVersion = 0;
         std::vector<RaycastResult> results;
-        // raycastTarget of every registered graphic, in registration order.
-        std::vector<bool> targets;
-        // The graphics tested against the point and whether each was hit; the watcher of the
-        // same index is on its object and marked by any pose change since.
+        // The graphics tested against the point, whether each was hit and whether it was seen
+        // through a camera; the watcher of the same index is on its object and marked by any pose
+        // change since.
         struct Tested {
             const Graphic* graphic;
             bool hit;
+            bool throughCamera;
         };
         std::vector<Tested> tested;
         std::vector<std::unique_ptr<PoseWatcher>> watchers;
