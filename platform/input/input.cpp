@@ -269,6 +269,8 @@ void InputService::OnInputStage() {
     for (auto& state : axes_) {
         const InputAxis& a = state.axis;
         if (a.source != InputAxis::Source::Keys) continue;
+        // At rest with no key held: it would move towards 0 by a step that leaves it there.
+        if (state.smoothed == 0 && held_.empty() && a.gravity * dt >= 0) continue;
         float target = KeyTarget(a);
         if (target != 0) {
             if (a.snap && state.smoothed * target < 0) state.smoothed = 0;
@@ -356,6 +358,7 @@ bool InputService::GetMouseButtonDown(int button) const { return GetKeyDown(Mous
 bool InputService::GetMouseButtonUp(int button) const { return GetKeyUp(MouseKey(button)); }
 
 float InputService::KeyTarget(const InputAxis& a) const {
+    if (held_.empty()) return a.invert ? -0.0f : 0.0f;
     float v = 0;
     if (GetKey(a.positive) || GetKey(a.altPositive)) v += 1;
     if (GetKey(a.negative) || GetKey(a.altNegative)) v -= 1;

@@ -260,7 +260,8 @@ void UIService::BuildMeshes() {
     builtActivation_ = activation;
     Roster<Graphic>::Walk graphics(graphics_);
     for (std::size_t i = 0; i < graphics.size(); ++i) {
-        if (Graphic* g = graphics[i]; g && g->isActiveAndEnabled() && g->verticesDirty()) g->Rebuild();
+        // The mark first: it is a field, where the activity walks the parents.
+        if (Graphic* g = graphics[i]; g && g->verticesDirty() && g->isActiveAndEnabled()) g->Rebuild();
     }
 }
 
