@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/core/log.h"
+#include "platform/math/same_bits.h"
 
 namespace platform {
 
@@ -239,13 +240,17 @@ int InputService::FindAxisGroup(std::string_view name) const {
 
 void InputService::OnInputStage() {
     frame_++;
-    stateVersion_++;
+    // Whether anything a query answers may differ from the last stage's answers.
+    const std::size_t touchesBefore = touches_.size();
     touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
                                   [](const Touch& t) {
                                       return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
                                   }),
                    touches_.end());
+    bool changed = touches_.size() != touchesBefore || !down_.empty() || !up_.empty() || scroll_.x != 0 ||
+                   scroll_.y != 0;
     for (auto& t : touches_) {
+        if (t.phase != TouchPhase::Stationary || t.deltaPosition.x != 0 || t.deltaPosition.y != 0) changed = true;
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = Vector2();
     }
@@ -253,6 +258,7 @@ void InputService::OnInputStage() {
     up_.clear();
     scroll_ = Vector2();
     previousMouse_ = mouse_;
+    const Vector2 lastMouseDelta = mouseDelta_;
 
     // The due events leave the queue in one piece before any is applied (events fed meanwhile are
     // due in a later frame).
@@ -262,8 +268,10 @@ void InputService::OnInputStage() {
     for (std::size_t i = 0; i < due; ++i) due_.push_back(std::move(queue_[i].second));
     queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(due));
     for (const InputEvent& event : due_) Apply(event);
+    if (!due_.empty()) changed = true;
     due_.clear();
     mouseDelta_ = Vector2(mouse_.x - previousMouse_.x, mouse_.y - previousMouse_.y);
+    if (!SameBits(mouseDelta_.x, lastMouseDelta.x) || !SameBits(mouseDelta_.y, lastMouseDelta.y)) changed = true;
 
     const float dt = static_cast<float>(engine_.time().unscaledDeltaTime);
     for (auto& state : axes_) {
@@ -271,6 +279,7 @@ void InputService::OnInputStage() {
         if (a.source != InputAxis::Source::Keys) continue;
         // At rest with no key held: it would move towards 0 by a step that leaves it there.
         if (state.smoothed == 0 && held_.empty() && a.gravity * dt >= 0) continue;
+        const float before = state.smoothed;
         float target = KeyTarget(a);
         if (target != 0) {
             if (a.snap && state.smoothed * target < 0) state.smoothed = 0;
@@ -278,7 +287,9 @@ void InputService::OnInputStage() {
         } else {
             state.smoothed = MoveTowards(state.smoothed, 0, a.gravity * dt);
         }
+        if (!SameBits(state.smoothed, before)) changed = true;
     }
+    if (changed) stateVersion_++;
 }
 
 Touch* InputService::FindTouch(int fingerId) {
