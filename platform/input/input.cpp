@@ -202,6 +202,7 @@ void InputService::Reset() {
     previousMouse_ = mouse_;
     for (auto& [name, value] : rawAxes_) value = 0;
     for (auto& a : axes_) a.smoothed = 0;
+    keysAtRest_ = true;
     joysticks_.clear();
 }
 
@@ -227,6 +228,9 @@ void InputService::RebuildGroups() {
         }
         it->entries.push_back(i);
     }
+    steadyGravities_ = std::all_of(axes_.begin(), axes_.end(), [](const AxisState& s) {
+        return s.axis.source != InputAxis::Source::Keys || (s.axis.gravity >= 0 && std::isfinite(s.axis.gravity));
+    });
     tableVersion_ = NextTableVersion();
     stateVersion_++;
 }
@@ -274,6 +278,12 @@ void InputService::OnInputStage() {
     if (!SameBits(mouseDelta_.x, lastMouseDelta.x) || !SameBits(mouseDelta_.y, lastMouseDelta.y)) changed = true;
 
     const float dt = static_cast<float>(engine_.time().unscaledDeltaTime);
+    // Every key axis at rest with no key held: each would be passed by below.
+    if (keysAtRest_ && held_.empty() && steadyGravities_ && dt >= 0 && std::isfinite(dt)) {
+        if (changed) stateVersion_++;
+        return;
+    }
+    bool atRest = true;
     for (auto& state : axes_) {
         const InputAxis& a = state.axis;
         if (a.source != InputAxis::Source::Keys) continue;
@@ -288,7 +298,9 @@ void InputService::OnInputStage() {
             state.smoothed = MoveTowards(state.smoothed, 0, a.gravity * dt);
         }
         if (!SameBits(state.smoothed, before)) changed = true;
+        if (state.smoothed != 0) atRest = false;
     }
+    keysAtRest_ = atRest;
     if (changed) stateVersion_++;
 }
 

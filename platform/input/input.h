@@ -194,6 +194,10 @@ private:
     std::vector<AxisGroup> groups_;
     std::uint64_t tableVersion_ = 0;
     std::uint64_t stateVersion_ = 1;
+    // Every key axis's smoothed value is 0; every key axis returns to 0 by a finite, non-negative
+    // gravity.
+    bool keysAtRest_ = true;
+    bool steadyGravities_ = true;
     std::vector<std::string> joysticks_;
     bool mousePresent_ = true;
     bool touchSupported_ = true;
