@@ -68,8 +68,9 @@ template <typename T>
 const std::vector<T*>& UIService::Roster<T>::InOrder() {
     const std::uint64_t structure = StructureChanges();
     if (liveVersion_ != version_ || liveStructure_ != structure) {
-        // Every destruction moves the structure count, so the references are read again (and
-        // the dead ones dropped) before a pointer to a destroyed component could be used.
+        // Every destruction of a UI part, or of an object holding one, moves the structure count
+        // (the entries are all UI parts), so the references are read again (and the dead ones
+        // dropped) before a pointer to a destroyed component could be used.
         live_.clear();
         std::size_t kept = 0;
         for (std::size_t i = 0; i < refs_.size(); ++i) {

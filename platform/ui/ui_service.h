@@ -177,6 +177,8 @@ private:
     Engine& engine_;
     Engine::HookId hook_ = 0;
     int passes_ = 0;
+    // Each roster's type, and every type the kept raycast answer points at, is a UI part (see
+    // IsUIPart in ui_service.cpp): their destruction moves the structure count.
     Roster<RectTransform> rects_;
     Roster<Canvas> canvases_;
     Roster<CanvasScaler> scalers_;
