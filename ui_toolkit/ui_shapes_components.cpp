@@ -70,7 +70,8 @@ void BaseLoader(const char* name, platform::Component& c, TemplateContext& f) {
 void ReadGraphicBasics(platform::ui::Graphic& g, TemplateContext& f) {
     Color c = g.color();
     if (f.ReadColor("color", c)) g.SetColor(c);
-    f.Read("raycastTarget", g.raycastTarget);
+    bool raycastTarget = g.raycastTarget;
+    if (f.Read("raycastTarget", raycastTarget)) g.raycastTarget = raycastTarget;
     f.Read("maskable", g.maskable);
 }
 

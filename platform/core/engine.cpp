@@ -425,7 +425,7 @@ void Engine::Destroy(SceneObject* object) {
 }
 
 void Engine::MarkDestroy(SceneObject* object) {
-    NoteLayoutChange();
+    NoteDestroyChange(*object);
     object->destroyPending_ = true;
     for (auto& c : object->components_) c->destroyPending_ = true;
     for (auto* child : object->children_) MarkDestroy(child);
@@ -433,7 +433,11 @@ void Engine::MarkDestroy(SceneObject* object) {
 
 void Engine::Destroy(Component* component) {
     if (!component || component->destroyPending_) return;
-    NoteLayoutChange();
+    if (component->object_) {
+        NoteComponentChange(*component->object_);
+    } else {
+        NoteLayoutChange();
+    }
     component->destroyPending_ = true;
     destroyComponents_.emplace_back(component);
     if (!inFrame_ && hookDepth_ == 0) FlushDestroyed();
@@ -493,7 +497,7 @@ void Engine::DestroyNow(SceneObject* object) {
     }
     while (!object->components_.empty()) {
         Component* c = object->components_.back().get();
-        NoteLayoutChange();
+        NoteComponentChange(*object);
         c->destroyPending_ = true;
         DestroyComponentNow(c);
     }

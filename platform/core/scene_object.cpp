@@ -82,7 +82,7 @@ void SceneObject::RefreshActiveInHierarchy() {
     bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
-    NoteActivationChange();
+    NoteActivationChange(*this);
     if (now) {
         for (auto& c : components_) {
             if (c->dormant_) engine_->Rejoin(c.get());
@@ -105,7 +105,7 @@ SceneObject* SceneObject::GetChild(std::size_t index) const {
 
 void SceneObject::DetachFromParent() {
     if (!parent_) return;
-    NoteLayoutChange();
+    NoteParentChange(*this, parent_);
     if (watchedBelow_ != 0) AddWatchedAbove(-static_cast<std::int64_t>(watchedBelow_));
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -147,7 +147,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
                        div(worldScale.z, parentScale.z)};
     }
     MarkChanged();
-    NoteLayoutChange();
+    NoteParentChange(*this, parent_);
     RefreshActiveInHierarchy();
     bool nowActive = activeInHierarchy();
     if (wasActive != nowActive && !destroyPending_) engine_->ActivationChanged(this, nowActive);
@@ -313,7 +313,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     raw->object_ = this;
     raw->castTable_ = detail::CastTable::Of(typeid(*raw));
     components_.push_back(std::move(component));
-    NoteLayoutChange();
+    NoteComponentChange(*this);
     engine_->Register(raw);
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/core/log.h"
+#include "platform/math/same_bits.h"
 
 namespace platform {
 
@@ -201,6 +202,7 @@ void InputService::Reset() {
     previousMouse_ = mouse_;
     for (auto& [name, value] : rawAxes_) value = 0;
     for (auto& a : axes_) a.smoothed = 0;
+    keysAtRest_ = true;
     joysticks_.clear();
 }
 
@@ -226,6 +228,9 @@ void InputService::RebuildGroups() {
         }
         it->entries.push_back(i);
     }
+    steadyGravities_ = std::all_of(axes_.begin(), axes_.end(), [](const AxisState& s) {
+        return s.axis.source != InputAxis::Source::Keys || (s.axis.gravity >= 0 && std::isfinite(s.axis.gravity));
+    });
     tableVersion_ = NextTableVersion();
     stateVersion_++;
 }
@@ -239,13 +244,17 @@ int InputService::FindAxisGroup(std::string_view name) const {
 
 void InputService::OnInputStage() {
     frame_++;
-    stateVersion_++;
+    // Whether anything a query answers may differ from the last stage's answers.
+    const std::size_t touchesBefore = touches_.size();
     touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
                                   [](const Touch& t) {
                                       return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
                                   }),
                    touches_.end());
+    bool changed = touches_.size() != touchesBefore || !down_.empty() || !up_.empty() || scroll_.x != 0 ||
+                   scroll_.y != 0;
     for (auto& t : touches_) {
+        if (t.phase != TouchPhase::Stationary || t.deltaPosition.x != 0 || t.deltaPosition.y != 0) changed = true;
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = Vector2();
     }
@@ -253,6 +262,7 @@ void InputService::OnInputStage() {
     up_.clear();
     scroll_ = Vector2();
     previousMouse_ = mouse_;
+    const Vector2 lastMouseDelta = mouseDelta_;
 
     // The due events leave the queue in one piece before any is applied (events fed meanwhile are
     // due in a later frame).
@@ -262,13 +272,24 @@ void InputService::OnInputStage() {
     for (std::size_t i = 0; i < due; ++i) due_.push_back(std::move(queue_[i].second));
     queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(due));
     for (const InputEvent& event : due_) Apply(event);
+    if (!due_.empty()) changed = true;
     due_.clear();
     mouseDelta_ = Vector2(mouse_.x - previousMouse_.x, mouse_.y - previousMouse_.y);
+    if (!SameBits(mouseDelta_.x, lastMouseDelta.x) || !SameBits(mouseDelta_.y, lastMouseDelta.y)) changed = true;
 
     const float dt = static_cast<float>(engine_.time().unscaledDeltaTime);
+    // Every key axis at rest with no key held: each would be passed by below.
+    if (keysAtRest_ && held_.empty() && steadyGravities_ && dt >= 0 && std::isfinite(dt)) {
+        if (changed) stateVersion_++;
+        return;
+    }
+    bool atRest = true;
     for (auto& state : axes_) {
         const InputAxis& a = state.axis;
         if (a.source != InputAxis::Source::Keys) continue;
+        // At rest with no key held: it would move towards 0 by a step that leaves it there.
+        if (state.smoothed == 0 && held_.empty() && a.gravity * dt >= 0) continue;
+        const float before = state.smoothed;
         float target = KeyTarget(a);
         if (target != 0) {
             if (a.snap && state.smoothed * target < 0) state.smoothed = 0;
@@ -276,7 +297,11 @@ void InputService::OnInputStage() {
         } else {
             state.smoothed = MoveTowards(state.smoothed, 0, a.gravity * dt);
         }
+        if (!SameBits(state.smoothed, before)) changed = true;
+        if (state.smoothed != 0) atRest = false;
     }
+    keysAtRest_ = atRest;
+    if (changed) stateVersion_++;
 }
 
 Touch* InputService::FindTouch(int fingerId) {
@@ -356,6 +381,7 @@ bool InputService::GetMouseButtonDown(int button) const { return GetKeyDown(Mous
 bool InputService::GetMouseButtonUp(int button) const { return GetKeyUp(MouseKey(button)); }
 
 float InputService::KeyTarget(const InputAxis& a) const {
+    if (held_.empty()) return a.invert ? -0.0f : 0.0f;
     float v = 0;
     if (GetKey(a.positive) || GetKey(a.altPositive)) v += 1;
     if (GetKey(a.negative) || GetKey(a.altNegative)) v -= 1;

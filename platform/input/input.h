@@ -140,8 +140,8 @@ public:
     // ---- The axis table by index (see AxisLookup)
     // Changes whenever an axis is defined or removed; never the same for two tables.
     std::uint64_t axisTableVersion() const { return tableVersion_; }
-    // Moves whenever what the queries answer may have changed (each input stage, a reset, an
-    // axis defined or removed).
+    // Moves whenever what the queries answer may have changed (an input stage that changed any
+    // key, touch, mouse or axis state, a reset, an axis defined or removed).
     std::uint64_t stateVersion() const { return stateVersion_; }
     // The entries named `name` as one index, or -1 when no entry has that name.
     int FindAxisGroup(std::string_view name) const;
@@ -194,6 +194,10 @@ private:
     std::vector<AxisGroup> groups_;
     std::uint64_t tableVersion_ = 0;
     std::uint64_t stateVersion_ = 1;
+    // Every key axis's smoothed value is 0; every key axis returns to 0 by a finite, non-negative
+    // gravity.
+    bool keysAtRest_ = true;
+    bool steadyGravities_ = true;
     std::vector<std::string> joysticks_;
     bool mousePresent_ = true;
     bool touchSupported_ = true;

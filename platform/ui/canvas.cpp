@@ -25,8 +25,12 @@ void Canvas::SetScaleFactor(float scale) {
 }
 
 bool Canvas::isRootCanvas() const {
-    SceneObject* p = sceneObject().parent();
-    return !p || !p->GetComponentInParent<Canvas>();
+    if (const std::uint64_t structure = StructureChanges(); rootStructure_ != structure) {
+        SceneObject* p = sceneObject().parent();
+        root_ = !p || !p->GetComponentInParent<Canvas>();
+        rootStructure_ = structure;
+    }
+    return root_;
 }
 
 Canvas* Canvas::rootCanvas() {
@@ -48,7 +52,13 @@ Camera* Canvas::eventCamera() const {
     return Camera::main();
 }
 
-RectTransform* Canvas::rectTransform() const { return sceneObject().GetComponent<RectTransform>(); }
+RectTransform* Canvas::rectTransform() const {
+    if (const std::uint64_t structure = StructureChanges(); rectStructure_ != structure) {
+        rect_ = sceneObject().GetComponent<RectTransform>();
+        rectStructure_ = structure;
+    }
+    return rect_;
+}
 
 void Canvas::ForceUpdateCanvases() {
     if (Engine* e = Engine::CurrentOrNull()) e->Service<UIService>().Update();

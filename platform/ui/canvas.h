@@ -10,6 +10,7 @@
 // Depends on: core, app (screen), render (camera), ui (rect transform).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/core/component.h"
@@ -41,6 +42,8 @@ public:
     // Values that are not positive are refused.
     void SetScaleFactor(float scale);
 
+    // Looked up again only after a structure change (see platform/core/layout_changes.h), as is
+    // rectTransform().
     bool isRootCanvas() const;
     Canvas* rootCanvas();
     // The sorting order that counts for this canvas (its own for a root or an overriding
@@ -65,6 +68,9 @@ private:
 
     float scaleFactor_ = 1;
     float appliedScale_ = 0;
+    mutable RectTransform* rect_ = nullptr;
+    mutable bool root_ = false;
+    mutable std::uint64_t rectStructure_ = 0, rootStructure_ = 0;
 };
 
 class CanvasScaler : public Component {

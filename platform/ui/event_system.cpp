@@ -68,11 +68,27 @@ void EventSystem::SetSelectedGameObject(SceneObject* object, BaseEventData& data
 bool EventSystem::isFocused() const { return engine().Service<AppInfo>().isFocused(); }
 
 void EventSystem::UpdateModules() {
-    modules_.clear();
+    // The list is made again only when it differs from the one kept (mostly it does not).
+    std::size_t kept = 0;
+    bool same = true;
     for (const auto& c : sceneObject().components()) {
         if (c->isBeingDestroyed()) continue;
         BaseInputModule* m = ComponentCast<BaseInputModule>(c.get());
-        if (m && m->isActiveAndEnabled()) modules_.emplace_back(m);
+        if (!m || !m->isActiveAndEnabled()) continue;
+        if (kept < modules_.size() && modules_[kept].get() == m) {
+            ++kept;
+            continue;
+        }
+        same = false;
+        break;
+    }
+    if (!same || kept != modules_.size()) {
+        modules_.clear();
+        for (const auto& c : sceneObject().components()) {
+            if (c->isBeingDestroyed()) continue;
+            BaseInputModule* m = ComponentCast<BaseInputModule>(c.get());
+            if (m && m->isActiveAndEnabled()) modules_.emplace_back(m);
+        }
     }
     if (currentModule_ && !currentModule_->isActiveAndEnabled()) currentModule_.reset();
 }

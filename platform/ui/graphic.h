@@ -28,11 +28,30 @@ namespace platform::ui {
 class Canvas;
 class RectTransform;
 
+// A flag whose turns count as hit changes (see platform/core/layout_changes.h).
+class HitFlag {
+public:
+    HitFlag(bool on) : on_(on) {}
+    HitFlag(const HitFlag&) = default;
+    HitFlag& operator=(bool on) {
+        if (on != on_) {
+            on_ = on;
+            NoteHitChange();
+        }
+        return *this;
+    }
+    HitFlag& operator=(const HitFlag& other) { return *this = other.on_; }
+    operator bool() const { return on_; }
+
+private:
+    bool on_;
+};
+
 class Graphic : public Component {
 public:
     const Color& color() const { return color_; }
     void SetColor(const Color& c);
-    bool raycastTarget = true;
+    HitFlag raycastTarget = true;
     bool maskable = true;
     // The material the front end draws with (null: the default UI material).
     const std::shared_ptr<Material>& material() const { return material_; }

@@ -26,7 +26,8 @@ namespace {
 void ReadGraphic(Graphic& g, TemplateContext& f) {
     Color c = g.color();
     if (f.ReadColor("color", c)) g.SetColor(c);
-    f.Read("raycastTarget", g.raycastTarget);
+    bool raycastTarget = g.raycastTarget;
+    if (f.Read("raycastTarget", raycastTarget)) g.raycastTarget = raycastTarget;
     f.Read("maskable", g.maskable);
 }
 

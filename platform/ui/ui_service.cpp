@@ -37,6 +37,16 @@ void DrawKey(const SceneObject& o, std::vector<int>& key) {
     std::reverse(key.begin(), key.end());
 }
 
+// The components the UI keeps or finds: an object holding one is part of the UI (see
+// platform/core/layout_changes.h).
+bool IsUIPart(const Component& c) {
+    Component* p = const_cast<Component*>(&c);
+    return ComponentCast<RectTransform>(p) || ComponentCast<Graphic>(p) || ComponentCast<Canvas>(p) ||
+           ComponentCast<CanvasGroup>(p) || ComponentCast<Selectable>(p) || ComponentCast<LayoutGroup>(p) ||
+           ComponentCast<ContentSizeFitter>(p) || ComponentCast<CanvasScaler>(p) || ComponentCast<Mask>(p) ||
+           ComponentCast<RectMask2D>(p);
+}
+
 }  // namespace
 
 // ============================================================================ Roster
@@ -60,8 +70,9 @@ template <typename T>
 const std::vector<T*>& UIService::Roster<T>::InOrder() {
     const std::uint64_t structure = StructureChanges();
     if (liveVersion_ != version_ || liveStructure_ != structure) {
-        // Every destruction moves the structure count, so the references are read again (and
-        // the dead ones dropped) before a pointer to a destroyed component could be used.
+        // Every destruction of a UI part, or of an object holding one, moves the structure count
+        // (the entries are all UI parts), so the references are read again (and the dead ones
+        // dropped) before a pointer to a destroyed component could be used.
         live_.clear();
         std::size_t kept = 0;
         for (std::size_t i = 0; i < refs_.size(); ++i) {
@@ -144,6 +155,7 @@ T* UIService::Roster<T>::Walk::operator[](std::size_t i) const {
 // ============================================================================ UIService
 
 UIService::UIService(Engine& engine) : engine_(engine) {
+    SetUIPartTest(&IsUIPart);
     hook_ = engine_.AddStageHook(Stage::UI, [this] { Update(); });
 }
 
@@ -256,7 +268,8 @@ void UIService::BuildMeshes() {
     builtActivation_ = activation;
     Roster<Graphic>::Walk graphics(graphics_);
     for (std::size_t i = 0; i < graphics.size(); ++i) {
-        if (Graphic* g = graphics[i]; g && g->isActiveAndEnabled() && g->verticesDirty()) g->Rebuild();
+        // The mark first: it is a field, where the activity walks the parents.
+        if (Graphic* g = graphics[i]; g && g->verticesDirty() && g->isActiveAndEnabled()) g->Rebuild();
     }
 }
 
@@ -268,11 +281,6 @@ bool UIService::KeptRayHolds(const Vector2& point) {
         kept.activation != ActivationChanges() || kept.hits != HitChanges() ||
         kept.graphicsVersion != graphics_.version() || kept.canvasesVersion != canvases_.version()) {
         return false;
-    }
-    const std::vector<Graphic*>& graphics = graphics_.InOrder();
-    if (graphics.size() != kept.targets.size()) return false;
-    for (std::size_t i = 0; i < graphics.size(); ++i) {
-        if (graphics[i]->raycastTarget != kept.targets[i]) return false;
     }
     for (const auto& c : kept.canvases) {
         if (c.on != c.canvas->isActiveAndEnabled() || c.renderMode != c.canvas->renderMode ||
@@ -289,12 +297,15 @@ bool UIService::KeptRayHolds(const Vector2& point) {
     for (std::size_t i = 0; i < kept.tested.size(); ++i) {
         const KeptRay::Tested& t = kept.tested[i];
         PoseWatcher& watcher = *kept.watchers[i];
-        if (watcher.changes() == 0) continue;
+        // A graphic seen through a camera may be missed differently whenever the camera moved or
+        // changed: asked again every time (only misses are kept).
+        if (watcher.changes() == 0 && !t.throughCamera) continue;
         if (t.hit) return false;
         // Missed before and moved since: still missed, it changes nothing (asked as the ray asks
         // it, with everything else as it was).
         const std::uint64_t masks = Mask::queries(), rectMasks = RectMask2D::queries();
-        if (t.graphic->Raycast(point, nullptr) || Mask::queries() != masks || RectMask2D::queries() != rectMasks) {
+        Camera* camera = t.throughCamera ? t.graphic->canvas()->eventCamera() : nullptr;
+        if (t.graphic->Raycast(point, camera) || Mask::queries() != masks || RectMask2D::queries() != rectMasks) {
             return false;
         }
         watcher.ClearChanges(0xff);
@@ -321,7 +332,6 @@ void UIService::Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& 
     kept.graphicsVersion = graphics_.version();
     kept.canvasesVersion = canvases_.version();
     kept.results.clear();
-    kept.targets.clear();
     kept.tested.clear();
     kept.canvases.clear();
     kept.groups.clear();
@@ -353,7 +363,6 @@ void UIService::Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& 
     const std::vector<Graphic*>& graphics = graphics_.InOrder();
     for (std::size_t i = 0; i < graphics.size(); ++i) {
         Graphic* g = graphics[i];
-        kept.targets.push_back(g->raycastTarget);
         if (!g->raycastTarget || !g->isActiveAndEnabled()) continue;
         Canvas* canvas = g->canvas();
         if (!canvas) continue;
@@ -364,18 +373,20 @@ void UIService::Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& 
         if (!lastCanvasOn) continue;
         if (!g->groups_.AllowsRaycasts(g->sceneObject(), readGroup)) continue;
         Camera* camera = nullptr;
-        if (canvas->renderMode == RenderMode::WorldSpace) {
+        const bool worldSpace = canvas->renderMode == RenderMode::WorldSpace;
+        if (worldSpace) {
             camera = canvas->worldCamera.get();
             if (!camera) {
                 if (!mainKnown) mainCamera = Camera::main();
                 mainKnown = true;
                 camera = mainCamera;
             }
-            keepable = false;
         }
         const bool hit = g->Raycast(screenPoint, camera);
-        kept.tested.push_back({g, hit});
+        kept.tested.push_back({g, hit, worldSpace});
         if (!hit) continue;
+        // A hit through a camera holds only while the camera stays as it is.
+        if (worldSpace) keepable = false;
         if (count == hits.size()) hits.emplace_back();
         Hit& h = hits[count++];
         h.sorting = canvas->effectiveSortingOrder();

@@ -68,12 +68,12 @@ public:
     // The graphics under a screen point that take raycasts, front-most first. The answer for a
     // point is kept and given again while nothing that decides it changed: no structure,
     // activation or hit change (see platform/core/layout_changes.h), no graphic or canvas
-    // registered or left, the same raycastTarget flags, the same canvas and canvas group fields,
-    // and no pose change of a graphic it found under the point. A graphic it tested and missed
-    // that moved is tested again. A rect's shape change moves the rects it resizes (see
-    // RectTransform), so layout changes matter only to an answer that asked a Mask (whose rect
-    // may sit above objects without one). Answers that read a camera (world-space canvases) or a
-    // RectMask2D are not kept.
+    // registered or left, the same canvas and canvas group fields, and no pose change of a
+    // graphic it found under the point. A graphic it tested and missed that moved is tested
+    // again, and so is every graphic it missed through a camera (world-space canvases), each time.
+    // A rect's shape change moves the rects it resizes (see RectTransform), so layout changes
+    // matter only to an answer that asked a Mask (whose rect may sit above objects without one).
+    // Answers with a hit through a camera, or that read a RectMask2D, are not kept.
     void Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& results);
     // A number for the answer a raycast at `screenPoint` would give now when that is the kept
     // one, else 0. Two equal numbers stand for the same answer.
@@ -152,13 +152,13 @@ private:
         bool askedMask = false;
         std::uint64_t graphicsVersion = 0, canvasesVersion = 0;
         Kept<RaycastResult> results;
-        // raycastTarget of every registered graphic, in registration order.
-        Kept<bool> targets;
-        // The graphics tested against the point and whether each was hit; the watcher of the
-        // same index is on its object and marked by any pose change since.
+        // The graphics tested against the point, whether each was hit and whether it was seen
+        // through a camera; the watcher of the same index is on its object and marked by any pose
+        // change since.
         struct Tested {
             const Graphic* graphic;
             bool hit;
+            bool throughCamera;
         };
         Kept<Tested> tested;
         Kept<std::unique_ptr<PoseWatcher, WatcherDelete>> watchers;
@@ -184,6 +184,8 @@ private:
     Engine& engine_;
     Engine::HookId hook_ = 0;
     int passes_ = 0;
+    // Each roster's type, and every type the kept raycast answer points at, is a UI part (see
+    // IsUIPart in ui_service.cpp): their destruction moves the structure count.
     Roster<RectTransform> rects_;
     Roster<Canvas> canvases_;
     Roster<CanvasScaler> scalers_;

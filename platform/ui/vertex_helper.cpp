@@ -1,5 +1,7 @@
 #include "platform/ui/vertex_helper.h"
 
+#include <iterator>
+
 #include "platform/core/log.h"
 #include "platform/render/mesh.h"
 
@@ -59,7 +61,12 @@ void VertexHelper::AddUIVertexQuad(const UIVertex (&quad)[4]) {
 }
 
 void VertexHelper::AddQuad(const Rect& r, const Color32& color, const Vector4& uv) {
-    UIVertex q[4];
+    // Made in place: the same four vertices and two triangles AddUIVertexQuad adds (its indices
+    // always name vertices that exist).
+    const int start = currentVertCount();
+    const std::size_t at = vertices_.size();
+    vertices_.resize(at + 4);
+    UIVertex* q = &vertices_[at];
     q[0].position = {r.xMin(), r.yMin(), 0};
     q[0].uv0 = {uv.x, uv.y, 0, 0};
     q[1].position = {r.xMin(), r.yMax(), 0};
@@ -68,8 +75,9 @@ void VertexHelper::AddQuad(const Rect& r, const Color32& color, const Vector4& u
     q[2].uv0 = {uv.z, uv.w, 0, 0};
     q[3].position = {r.xMax(), r.yMin(), 0};
     q[3].uv0 = {uv.z, uv.y, 0, 0};
-    for (auto& v : q) v.color = color;
-    AddUIVertexQuad(q);
+    for (int i = 0; i < 4; ++i) q[i].color = color;
+    const int quad[6] = {start, start + 1, start + 2, start + 2, start + 3, start};
+    indices_.insert(indices_.end(), std::begin(quad), std::end(quad));
 }
 
 void VertexHelper::AddUIVertexTriangleStream(const std::vector<UIVertex>& stream) {

@@ -251,3 +251,30 @@ TEST_F(InputTest, AxisLookupOfAnUnknownNameReadsZeroAndLogsOnce) {
     }
     EXPECT_EQ(log.lines().size(), 1u);
 }
+
+// Lookups kept across frames answer as the by-name queries, frame after frame, through quiet
+// frames and every kind of change after them.
+TEST_F(InputTest, AxisLookupsFollowEachChangeAfterQuietFrames) {
+    const char* names[] = {"Horizontal", "Vertical", "Submit", "Fire1", "Mouse X", "Mouse ScrollWheel"};
+    platform::AxisLookup lookups[std::size(names)];
+    in.Feed(InputEvent::KeyDown(KeyCode::RightArrow), 2);
+    in.Feed(InputEvent::KeyUp(KeyCode::RightArrow), 5);
+    in.Feed(InputEvent::MouseMove({10, 0}), 7);
+    in.Feed(InputEvent::MouseMove({25, 0}), 8);
+    in.Feed(InputEvent::MouseScroll({0, 1}), 11);
+    in.Feed(InputEvent::Axis("Y axis", 0.8f), 13);
+    in.Feed(InputEvent::Axis("Y axis", 0), 15);
+    in.Feed(InputEvent::KeyDown(KeyCode::Mouse0), 17);
+    in.Feed(InputEvent::KeyDown(KeyCode::Return), 19);
+    in.Tap(0, {5, 5}, 2, 21);
+    for (int frame = 0; frame < 26; ++frame) {
+        t.Step();
+        for (std::size_t i = 0; i < std::size(names); ++i) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame << " " << names[i]);
+            for (int twice = 0; twice < 2; ++twice) {
+                EXPECT_EQ(lookups[i].Raw(in, names[i]), in.GetAxisRaw(names[i]));
+                EXPECT_EQ(lookups[i].ButtonDown(in, names[i]), in.GetButtonDown(names[i]));
+            }
+        }
+    }
+}

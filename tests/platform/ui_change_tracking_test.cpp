@@ -9,7 +9,9 @@
 
 #include "platform/app/application.h"
 #include "platform/core/engine.h"
+#include "platform/core/layout_changes.h"
 #include "platform/math/quaternion.h"
+#include "platform/render/camera.h"
 #include "platform/testing/test_engine.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_group.h"
@@ -468,6 +470,149 @@ TEST_F(TrackingFixture, ARaycastAtOnePointFollowsEveryShapeChange) {
             t.Step();
             EXPECT_EQ(!Hits(point).empty(), c.hit);
         }
+    }
+}
+
+// A component of no UI kind, as world objects carry.
+class Plain : public Component {};
+
+struct Counts {
+    std::uint64_t layout, structure, activation;
+    static Counts Now() {
+        return {platform::LayoutChanges(), platform::StructureChanges(), platform::ActivationChanges()};
+    }
+    bool operator==(const Counts&) const = default;
+};
+
+TEST_F(TrackingFixture, WorldChangesLeaveTheUiCountsAndAKeptAnswerAlone) {
+    Fixed("Item", canvasObject, {100, 100})->sceneObject().AddComponent<Image>();
+    SceneObject* world = t->CreateObject("World");
+    world->AddComponent<Plain>();
+    SceneObject* piece = t->CreateObject("Piece", world);
+    piece->AddComponent<Plain>();
+    SceneObject* elsewhere = t->CreateObject("Elsewhere");
+    t.Step();
+    const Vector2 centre{400, 300};
+    ASSERT_EQ(HitNames(centre), std::vector<std::string>{"Item"});
+    const std::uint64_t answer = t->Service<UIService>().KeptAnswer(centre);
+    ASSERT_NE(answer, 0u);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"an object spawned under the world", [&] { t->CreateObject("Spawned", world)->AddComponent<Plain>(); }},
+        {"a component attached", [&] { piece->AddComponent<Plain>(); }},
+        {"a component destroyed", [&] { t->Destroy(piece->GetComponent<Plain>()); }},
+        {"deactivated", [&] { piece->SetActive(false); }},
+        {"activated", [&] { piece->SetActive(true); }},
+        {"moved to another parent", [&] { piece->SetParent(elsewhere, false); }},
+        {"made a root", [&] { piece->SetParent(nullptr, false); }},
+        {"destroyed", [&] { t->Destroy(piece); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Counts before = Counts::Now();
+        c.change();
+        t.Step();
+        EXPECT_TRUE(Counts::Now() == before);
+        EXPECT_EQ(t->Service<UIService>().KeptAnswer(centre), answer);
+        EXPECT_EQ(HitNames(centre), std::vector<std::string>{"Item"});
+    }
+}
+
+TEST_F(TrackingFixture, ChangesThatReachTheUiStillDropAKeptAnswer) {
+    // A world object holding a canvas below it, and a rect with a plain child on the main canvas.
+    SceneObject* world = t->CreateObject("World");
+    SceneObject* worldHeld = t->CreateObject("Held", world);
+    worldHeld->AddComponent<Canvas>()->sortingOrder = 1;
+    Fixed("Marker", worldHeld, {100, 100})->sceneObject().AddComponent<Image>();
+    RectTransform* item = Fixed("Item", canvasObject, {100, 100});
+    item->sceneObject().AddComponent<Image>();
+    SceneObject* other = t->CreateObject("Other");
+    t.Step();
+    const Vector2 centre{400, 300};
+    using Names = std::vector<std::string>;
+    ASSERT_EQ(HitNames(centre), (Names{"Marker", "Item"}));
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool structure, activation;
+        Names hits;
+    };
+    const Case cases[] = {
+        {"a plain child added to a rect", [&] { t->CreateObject("Child", &item->sceneObject()); }, true, false,
+         {"Marker", "Item"}},
+        {"a plain component on a rect", [&] { item->sceneObject().AddComponent<Plain>(); }, true, false,
+         {"Marker", "Item"}},
+        {"the world above a canvas deactivated", [&] { world->SetActive(false); }, false, true, {"Item"}},
+        {"activated", [&] { world->SetActive(true); }, false, true, {"Marker", "Item"}},
+        {"the canvas's world parent moved", [&] { world->SetParent(other, false); }, true, false,
+         {"Marker", "Item"}},
+        {"the canvas moved out of the world", [&] { worldHeld->SetParent(nullptr, false); }, true, false,
+         {"Marker", "Item"}},
+        {"the canvas moved back in", [&] { worldHeld->SetParent(world, false); }, true, false, {"Marker", "Item"}},
+        {"the world destroyed with the canvas", [&] { t->Destroy(world); }, true, false, {"Item"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(HitNames(centre).empty());  // an answer kept before the change
+        const Counts before = Counts::Now();
+        c.change();
+        t.Step();
+        EXPECT_EQ(Counts::Now().structure != before.structure, c.structure);
+        EXPECT_EQ(Counts::Now().activation != before.activation, c.activation);
+        for (int twice = 0; twice < 2; ++twice) EXPECT_EQ(HitNames(centre), c.hits);
+    }
+}
+
+TEST_F(TrackingFixture, AnAnswerMissingAWorldCanvasIsKeptAndFollowsItsCamera) {
+    SceneObject* cameraObject = t->CreateObject("Camera");
+    cameraObject->SetTag("MainCamera");
+    platform::Camera* camera = cameraObject->AddComponent<platform::Camera>();
+    cameraObject->SetPosition({0, 0, -10});
+    SceneObject* worldObject = t->CreateObject("WorldCanvas");
+    worldObject->AddComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+    RectTransform* marker = Fixed("Marker", worldObject, {2, 2});
+    marker->sceneObject().AddComponent<Image>();
+    marker->sceneObject().SetPosition({5.77f, 0, 0});
+    t.Step();
+
+    // Off the centre to the right: the narrower the view, the nearer the centre the point looks.
+    const Vector2 point{700, 300};
+    auto seen = [&] { return RectTransformUtility::RectangleContainsScreenPoint(*marker, point, camera); };
+    using Names = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"as made", [] {}, true},
+        {"the view narrowed", [&] { camera->fieldOfView = 30; }, false},
+        {"the camera moved", [&] { cameraObject->SetPosition({3.1f, 0, -10}); }, true},
+        {"the camera moved off", [&] { cameraObject->SetPosition({0, 0, -10}); }, false},
+        {"the marker moved under the point", [&] { marker->sceneObject().SetPosition({2.68f, 0, 0}); }, true},
+        {"the camera turned away", [&] { cameraObject->SetRotation(Quaternion::Euler(0, -30, 0)); }, false},
+        {"turned back", [&] { cameraObject->SetRotation(Quaternion::identity()); }, true},
+        {"the camera untagged", [&] { cameraObject->SetTag("Untagged"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        for (int frame = 0; frame < 2; ++frame) {
+            t.Step();
+            if (cameraObject->tag() == "MainCamera") ASSERT_EQ(seen(), c.hit);
+            EXPECT_EQ(HitNames(point), c.hit ? Names{"Marker"} : Names{});
+            EXPECT_EQ(HitNames(point), c.hit ? Names{"Marker"} : Names{});
+        }
+        // A miss through the camera is kept from frame to frame; a hit through it is not.
+        const std::uint64_t answer = t->Service<UIService>().KeptAnswer(point);
+        EXPECT_EQ(answer != 0, !c.hit);
+        t.Step();
+        EXPECT_EQ(t->Service<UIService>().KeptAnswer(point), answer);
     }
 }
 
