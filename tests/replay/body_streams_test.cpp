@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "replay/base_replay.h"
@@ -79,11 +84,12 @@ TEST_F(BodyStreamTest, RigidBodyRoundTripsWithVelocities) {
 }
 
 // A read builds its frames run by run; over several runs and a partial last one, every frame
-// holds exactly what the series decoders give for the block, with and without velocities.
+// holds exactly what the series decoders give for the block, with and without velocities. The
+// frame counts end the last run with two frames after its groups of four, and with a group
+// whose blocks end the bytes.
 TEST_F(BodyStreamTest, RigidBodyReadOverSeveralRunsMatchesTheSeriesDecoders) {
-    for (const bool withVelocity : {true, false}) {
-        SCOPED_TRACE(withVelocity ? "with velocities" : "pose only");
-        constexpr int kFrames = 150;
+    for (const auto& [withVelocity, kFrames] : {std::pair{true, 150}, {true, 152}, {false, 150}}) {
+        SCOPED_TRACE(std::string(withVelocity ? "with velocities, " : "pose only, ") + std::to_string(kFrames));
         auto body = std::make_shared<FakeBody>();
         auto stream = std::make_shared<RigidBodyRecordingStream>(kFrames);
         stream->SetTargets(body);
@@ -129,6 +135,51 @@ TEST_F(BodyStreamTest, RigidBodyReadOverSeveralRunsMatchesTheSeriesDecoders) {
                 << i;
         }
     }
+}
+
+// Blocks of arbitrary bytes (fields at both ends of their range, rotations whose w is rebuilt
+// from a negative square) read into exactly what the block decoder gives for each, wherever a
+// frame falls in its run.
+TEST_F(BodyStreamTest, RigidBodyReadDecodesArbitraryBlocksAsTheBlockDecoder) {
+    constexpr int kFrames = 139;
+    for (int i = 0; i < kFrames; ++i) replay.frameTimestamps.push_back(0.1f * i);
+    std::mt19937 random(7);
+    std::vector<std::uint8_t> blocks(kFrames * ReplayFunctions::ROT_AND_ANG_VEL_BYTES);
+    for (auto& b : blocks) b = static_cast<std::uint8_t>(random());
+    std::fill_n(blocks.begin(), 9, 0x00);
+    std::fill_n(blocks.begin() + 9, 9, 0xFF);
+    const Vector3 lo{-3, 0.5f, -100}, hi{2, 7.25f, 1e4f};
+    ByteWriter w;
+    w.WriteUInt16(RigidBodyRecordingStream::SAVE_FILE_VERSION);
+    w.WriteUInt16(2);
+    w.WriteUInt16(0);
+    w.WriteUInt16(kFrames);
+    for (float f : {0.f, 1.f, 2.f, 5.f, 4.f, 3.f, 1.f, 1.f, 1.f}) w.WriteFloat(f);  // line start, end, range
+    for (int i = 0; i < 3 * kFrames; ++i) w.WriteUInt16(static_cast<std::uint16_t>(random()));
+    for (float f : {-1.f, -2.f, -3.f, 1.f, 2.f, 3.f}) w.WriteFloat(f);  // velocity range
+    for (int i = 0; i < 3 * kFrames; ++i) w.WriteUInt16(static_cast<std::uint16_t>(random()));
+    ReplayFunctions::WriteVector3(lo, w, false);
+    ReplayFunctions::WriteVector3(hi, w, false);
+    w.WriteBytes(blocks);
+
+    auto loaded = std::make_shared<RigidBodyRecordingStream>();
+    replay.AddRecorder(loaded);
+    ByteReader r(w.bytes());
+    loaded->Read(r);
+    EXPECT_EQ(r.remaining(), 0u);
+    ASSERT_EQ(loaded->frames.size(), static_cast<std::size_t>(kFrames));
+    ByteReader blockReader(blocks);
+    for (int i = 0; i < kFrames; ++i) {
+        Quaternion q;
+        Vector3 angVel;
+        ReplayFunctions::DecodeRotAndAngVel(blockReader, q, angVel, lo, hi);
+        const auto& f = loaded->frameAt(i);
+        EXPECT_TRUE(f.rotation.x == q.x && f.rotation.y == q.y && f.rotation.z == q.z && f.rotation.w == q.w) << i;
+        EXPECT_TRUE(f.angularVelocity.x == angVel.x && f.angularVelocity.y == angVel.y &&
+                    f.angularVelocity.z == angVel.z)
+            << i;
+    }
+    EXPECT_EQ(loaded->frameAt(1).rotation.w, 0.0f);  // x, y and z of 1 leave a negative square
 }
 
 TEST_F(BodyStreamTest, RigidBodyWithoutVelocitiesStoresPoseOnly) {
