@@ -193,7 +193,8 @@ enum class Summary { Mean, Minimum };
 // pair runs measurably faster. The benchmark's time is the container's; the floor's time and
 // the ratio, both summed up alike, are counters. Its CPU column is the process's over the whole
 // iteration: both sides and the set-up between them, all on this one thread, so about the sum of
-// the two times (neither side starts a thread).
+// the two times, twice the time column for sides of like length (neither side starts a thread:
+// libzstd compresses with no workers unless asked for them).
 template <typename Container, typename Floor>
 void Paired(benchmark::State& state, Summary summary, Container container, Floor floor) {
     double containerSeconds = 0, floorSeconds = 0;
@@ -223,6 +224,10 @@ void Paired(benchmark::State& state, Summary summary, Container container, Floor
     } else {
         state.counters["floor_ms"] = floorSeconds / n * 1e3;
         state.counters["ratio"] = floorSeconds > 0 ? containerSeconds / floorSeconds : 0;
+        // The fastest of each side beside the means: on a busy machine a side that lost the CPU
+        // for a while moves a mean but not a minimum.
+        state.counters["container_min_ms"] = containerMin * 1e3;
+        state.counters["floor_min_ms"] = floorMin * 1e3;
     }
 }
 
