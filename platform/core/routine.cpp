@@ -236,11 +236,19 @@ void RoutineScheduler::Run(Stage stage) {
     if (only != WaitKind::None && *WaitingFor(only) == 0) return;
     depth_++;
     passRealRead_ = false;
+    const auto& t = engine_.time();
     const std::size_t count = all_.size();
     for (std::size_t i = 0; i < count; ++i) {
         const Wait& w = waits_[i];
         if (w.finished || w.running) continue;
-        if (only != WaitKind::None ? w.kind != only : !Due(w, i, stage)) continue;
+        if (only != WaitKind::None) {
+            if (w.kind != only) continue;
+        } else if (w.kind == WaitKind::Seconds) {
+            // The most common wait, answered here as Due would.
+            if (t.frameCount <= w.frame || !(t.time + kTimeTolerance >= w.until)) continue;
+        } else if (!Due(w, i, stage)) {
+            continue;
+        }
         std::shared_ptr<RoutineState> keep = all_[i];  // the list may grow while it runs
         Resume(keep);
     }
