@@ -81,7 +81,9 @@ public:
     bool enabled() const { return Has(kEnabled); }
     void SetEnabled(bool enabled);
     // Enabled, on an object active in the hierarchy, and not being destroyed.
-    bool isActiveAndEnabled() const { return (state_ & (kEnabled | kObjectActive | kDestroyPending)) == (kEnabled | kObjectActive); }
+    bool isActiveAndEnabled() const {
+        return (state_ & (kEnabled | kObjectActive | kDestroyPending)) == (kEnabled | kObjectActive);
+    }
     bool isBeingDestroyed() const { return Has(kDestroyPending); }
 
     // Lower values run first in every walk; equal values run in creation order.

@@ -172,10 +172,7 @@ void Engine::Walk() {
     constexpr std::uint8_t ready =
         Component::kEnabled | Component::kCreated | Component::kStarted | Component::kObjectActive;
     constexpr std::uint8_t readyMask = ready | Component::kDestroyPending;
-    auto live = [](const Component* c) {
-        return (c->state_ & (Component::kEnabled | Component::kDestroyPending | Component::kObjectActive)) ==
-               (Component::kEnabled | Component::kObjectActive);
-    };
+    auto live = [](const Component* c) { return c->isActiveAndEnabled(); };
     constexpr std::uint8_t dormantBit = static_cast<std::uint8_t>(1u << static_cast<int>(hook));
     auto drop = [&list](std::size_t i) {
         list.items[i].component = nullptr;
@@ -332,8 +329,8 @@ void Engine::Awaken(Component* component) {
         component->OnCreate();
         if (!ref.get()) return;
     }
-    if (component->Has(Component::kEnabled) && !component->enabledCalled_ && !component->Has(Component::kDestroyPending) &&
-        component->object_->activeInHierarchy()) {
+    if (component->Has(Component::kEnabled) && !component->enabledCalled_ &&
+        !component->Has(Component::kDestroyPending) && component->object_->activeInHierarchy()) {
         component->enabledCalled_ = true;
         component->OnEnabled();
     }
@@ -542,7 +539,9 @@ void Engine::SetAppPaused(bool paused) {
     appPaused_ = paused;
     std::vector<Ref<Component>> snapshot(ordered_.begin(), ordered_.end());
     for (auto& ref : snapshot) {
-        if (Component* c = ref.get(); c && c->Has(Component::kCreated) && c->isActiveAndEnabled()) c->OnAppPause(paused);
+        if (Component* c = ref.get(); c && c->Has(Component::kCreated) && c->isActiveAndEnabled()) {
+            c->OnAppPause(paused);
+        }
     }
 }
 
