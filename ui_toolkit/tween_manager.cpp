@@ -101,7 +101,7 @@ void TweenManager::DoUpdate(BaseTween::UpdateType updateType, float deltaTime, f
     TweenManager* driver = _instance.get();
     if (!driver) return;
     auto it = driver->startNodes.find(static_cast<int>(updateType));
-    if (it == driver->startNodes.end()) return;
+    if (it == driver->startNodes.end() || !it->second) return;
     WalkScope walk;
     std::shared_ptr<TweenNode> node = it->second;
     while (node) {

@@ -35,9 +35,10 @@ Component::~Component() { MarkDead(); }
 Engine& Component::engine() const { return object_->engine(); }
 
 void Component::SetEnabled(bool enabled) {
-    if (enabled_ == enabled) return;
-    enabled_ = enabled;
-    if (!object_ || !created_ || destroyPending_ || !object_->activeInHierarchy()) return;
+    if (Has(kEnabled) == enabled) return;
+    Mark(kEnabled, enabled);
+    if (enabled && dormant_ && object_) object_->engine().Rejoin(this);
+    if (!object_ || !Has(kCreated) || Has(kDestroyPending) || !object_->activeInHierarchy()) return;
     Engine& e = object_->engine();
     Engine::HookScope scope(e);
     if (enabled) {
@@ -45,10 +46,6 @@ void Component::SetEnabled(bool enabled) {
     } else {
         e.DeliverDisable(this);
     }
-}
-
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && !destroyPending_ && object_ && object_->activeInHierarchy();
 }
 
 RoutineSet& Component::routines() {

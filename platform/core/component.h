@@ -78,11 +78,13 @@ public:
     SceneObject* owner() const { return object_; }
     Engine& engine() const;
 
-    bool enabled() const { return enabled_; }
+    bool enabled() const { return Has(kEnabled); }
     void SetEnabled(bool enabled);
     // Enabled, on an object active in the hierarchy, and not being destroyed.
-    bool isActiveAndEnabled() const;
-    bool isBeingDestroyed() const { return destroyPending_; }
+    bool isActiveAndEnabled() const {
+        return (state_ & (kEnabled | kObjectActive | kDestroyPending)) == (kEnabled | kObjectActive);
+    }
+    bool isBeingDestroyed() const { return Has(kDestroyPending); }
 
     // Lower values run first in every walk; equal values run in creation order.
     virtual int ExecutionOrder() const { return 0; }
@@ -120,14 +122,23 @@ private:
 
     static constexpr std::uint8_t kNoPhysicsStep = 1, kNoFrame = 2, kNoLateFrame = 4;
 
+    // Bits of state_, kept in one byte so that a walk tells a component it can call at once
+    // with one compare, without reading the object.
+    static constexpr std::uint8_t kEnabled = 1;
+    static constexpr std::uint8_t kCreated = 2;         // OnCreate has run
+    static constexpr std::uint8_t kStarted = 4;         // OnFirstFrame has run
+    static constexpr std::uint8_t kDestroyPending = 8;
+    static constexpr std::uint8_t kObjectActive = 16;   // the object's activeInHierarchy, kept by the object
+    bool Has(std::uint8_t bit) const { return (state_ & bit) != 0; }
+    void Mark(std::uint8_t bit, bool on) {
+        state_ = static_cast<std::uint8_t>(on ? state_ | bit : state_ & ~bit);
+    }
+
     SceneObject* object_ = nullptr;
     std::uint8_t absentHooks_ = 0;
-    std::uint8_t dormant_ = 0;  // per hook: left out of its walk while the object is inactive
-    bool enabled_ = true;
-    bool created_ = false;      // OnCreate has run
-    bool started_ = false;      // OnFirstFrame has run
+    std::uint8_t dormant_ = 0;  // per hook: left out of its walk while disabled or its object inactive
+    std::uint8_t state_ = kEnabled;
     bool enabledCalled_ = false;  // OnEnabled delivered and not yet matched by OnDisabled
-    bool destroyPending_ = false;
     int order_ = 0;
     std::uint64_t creationIndex_ = 0;
     std::unique_ptr<RoutineSet> routines_;

@@ -168,9 +168,11 @@ void Engine::Walk() {
     constexpr std::uint8_t absent = hook == Hook::PhysicsStep ? Component::kNoPhysicsStep
                                     : hook == Hook::Frame     ? Component::kNoFrame
                                                               : Component::kNoLateFrame;
-    auto live = [](const Component* c) {
-        return c->enabled_ && !c->destroyPending_ && c->object_->activeInHierarchy();
-    };
+    // Enabled, created, started, on an active object and not being destroyed: called at once.
+    constexpr std::uint8_t ready =
+        Component::kEnabled | Component::kCreated | Component::kStarted | Component::kObjectActive;
+    constexpr std::uint8_t readyMask = ready | Component::kDestroyPending;
+    auto live = [](const Component* c) { return c->isActiveAndEnabled(); };
     constexpr std::uint8_t dormantBit = static_cast<std::uint8_t>(1u << static_cast<int>(hook));
     auto drop = [&list](std::size_t i) {
         list.items[i].component = nullptr;
@@ -179,27 +181,25 @@ void Engine::Walk() {
     list.walking = true;
     list.end = list.items.size();
     for (list.cursor = 0; list.cursor < list.end; ++list.cursor) {
-        // The walk mostly waits on memory: ask early for the components a few entries on, and
-        // for the object of one nearer (its component fetched by now).
+        // The walk mostly waits on memory: ask early for the component a few entries on.
         // (A prefetch of a removed entry's null never faults.)
-        if (list.cursor + 4 < list.end) {
-            __builtin_prefetch(list.items[list.cursor + 4].component);
-            if (const Component* near = list.items[list.cursor + 2].component) __builtin_prefetch(&near->object_->activeInHierarchy_);
-        }
+        if (list.cursor + 3 < list.end) __builtin_prefetch(list.items[list.cursor + 3].component);
         Component* c = list.items[list.cursor].component;
         if (!c) continue;
-        if (!c->object_->activeInHierarchy()) {
-            // Out of this walk until its object is active again (see SceneObject).
-            c->dormant_ |= dormantBit;
-            drop(list.cursor);
-            continue;
-        }
-        if (!c->created_ || !live(c)) continue;
-        if (!c->started_) {
-            if constexpr (hook == Hook::LateFrame) continue;
-            c->started_ = true;
-            c->OnFirstFrame();
-            if (list.items[list.cursor].component != c || !live(c)) continue;
+        if ((c->state_ & readyMask) != ready) [[unlikely]] {
+            if (!c->Has(Component::kObjectActive) || !c->Has(Component::kEnabled)) {
+                // Out of this walk until it is enabled and its object active again.
+                c->dormant_ |= dormantBit;
+                drop(list.cursor);
+                continue;
+            }
+            if (!c->Has(Component::kCreated) || !live(c)) continue;
+            if (!c->Has(Component::kStarted)) {
+                if constexpr (hook == Hook::LateFrame) continue;
+                c->Mark(Component::kStarted, true);
+                c->OnFirstFrame();
+                if (list.items[list.cursor].component != c || !live(c)) continue;
+            }
         }
         if constexpr (hook == Hook::PhysicsStep) {
             c->OnPhysicsStep();
@@ -322,15 +322,15 @@ Engine::HookScope::~HookScope() {
 // Creation hooks of a component whose object is active: OnCreate, then OnEnabled.
 void Engine::Awaken(Component* component) {
     HookScope scope(*this);
-    if (component->destroyPending_ || !component->object_->activeInHierarchy()) return;
+    if (component->Has(Component::kDestroyPending) || !component->object_->activeInHierarchy()) return;
     Ref<Component> ref(component);
-    if (!component->created_) {
-        component->created_ = true;
+    if (!component->Has(Component::kCreated)) {
+        component->Mark(Component::kCreated, true);
         component->OnCreate();
         if (!ref.get()) return;
     }
-    if (component->enabled_ && !component->enabledCalled_ && !component->destroyPending_ &&
-        component->object_->activeInHierarchy()) {
+    if (component->Has(Component::kEnabled) && !component->enabledCalled_ &&
+        !component->Has(Component::kDestroyPending) && component->object_->activeInHierarchy()) {
         component->enabledCalled_ = true;
         component->OnEnabled();
     }
@@ -402,7 +402,7 @@ void Engine::ActivationChanged(SceneObject* object, bool nowActive) {
         Component* c = ref.get();
         if (!c) continue;
         if (nowActive) {
-            if (batchDepth_ > 0 && !c->created_) continue;  // the batch awakens it
+            if (batchDepth_ > 0 && !c->Has(Component::kCreated)) continue;  // the batch awakens it
             Awaken(c);
         } else {
             if (c->routines_) c->routines_->StopAll();
@@ -427,18 +427,18 @@ void Engine::Destroy(SceneObject* object) {
 void Engine::MarkDestroy(SceneObject* object) {
     NoteDestroyChange(*object);
     object->destroyPending_ = true;
-    for (auto& c : object->components_) c->destroyPending_ = true;
+    for (auto& c : object->components_) c->Mark(Component::kDestroyPending, true);
     for (auto* child : object->children_) MarkDestroy(child);
 }
 
 void Engine::Destroy(Component* component) {
-    if (!component || component->destroyPending_) return;
+    if (!component || component->Has(Component::kDestroyPending)) return;
     if (component->object_) {
         NoteComponentChange(*component->object_);
     } else {
         NoteLayoutChange();
     }
-    component->destroyPending_ = true;
+    component->Mark(Component::kDestroyPending, true);
     destroyComponents_.emplace_back(component);
     if (!inFrame_ && hookDepth_ == 0) FlushDestroyed();
 }
@@ -476,7 +476,7 @@ void Engine::DestroyComponentNow(Component* component) {
     SceneObject* object = component->object_;
     if (component->routines_) component->routines_->StopAll();
     DeliverDisable(component);
-    if (component->created_) component->OnDestroyed();
+    if (component->Has(Component::kCreated)) component->OnDestroyed();
     Unregister(component);
     auto& list = object->components_;
     auto it = std::find_if(list.begin(), list.end(), [component](const auto& p) { return p.get() == component; });
@@ -498,7 +498,7 @@ void Engine::DestroyNow(SceneObject* object) {
     while (!object->components_.empty()) {
         Component* c = object->components_.back().get();
         NoteComponentChange(*object);
-        c->destroyPending_ = true;
+        c->Mark(Component::kDestroyPending, true);
         DestroyComponentNow(c);
     }
     object->DetachFromParent();
@@ -543,7 +543,9 @@ void Engine::SetAppPaused(bool paused) {
     appPaused_ = paused;
     std::vector<Ref<Component>> snapshot(ordered_.begin(), ordered_.end());
     for (auto& ref : snapshot) {
-        if (Component* c = ref.get(); c && c->created_ && c->isActiveAndEnabled()) c->OnAppPause(paused);
+        if (Component* c = ref.get(); c && c->Has(Component::kCreated) && c->isActiveAndEnabled()) {
+            c->OnAppPause(paused);
+        }
     }
 }
 
@@ -554,7 +556,7 @@ void Engine::Quit() {
     HookScope scope(*this);
     std::vector<Ref<Component>> snapshot(ordered_.begin(), ordered_.end());
     for (auto& ref : snapshot) {
-        if (Component* c = ref.get(); c && c->created_ && c->isActiveAndEnabled()) c->OnAppQuit();
+        if (Component* c = ref.get(); c && c->Has(Component::kCreated) && c->isActiveAndEnabled()) c->OnAppQuit();
     }
 }
 

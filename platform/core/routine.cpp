@@ -19,18 +19,45 @@ public:
         hooks_[2] = engine.AddStageHook(Stage::EndOfFrame, [this] { Run(Stage::EndOfFrame); });
     }
 
-    void Add(const std::shared_ptr<RoutineState>& state) { all_.push_back(state); }
+    ~RoutineScheduler() override {
+        for (auto& s : all_) s->scheduler = nullptr;
+    }
+
+    void Add(const std::shared_ptr<RoutineState>& state) {
+        state->scheduler = this;
+        state->slot = static_cast<std::uint32_t>(all_.size());
+        all_.push_back(state);
+        waits_.emplace_back();
+        Copy(*state);
+    }
 
     static void Resume(const std::shared_ptr<RoutineState>& state);
+    // Brings the scheduler's copy of the routine's wait up to date.
+    static void Copy(const RoutineState& s) {
+        if (!s.scheduler) return;
+        s.scheduler->waits_[s.slot] = {s.until, s.frame, s.wait, s.finished, s.running};
+    }
 
 private:
-    bool Due(const RoutineState& s, Stage stage);
+    // What a pass reads of a routine, kept side by side for all of them so that a pass over
+    // routines still waiting never reads their states.
+    struct Wait {
+        double until = 0;
+        std::int64_t frame = 0;
+        WaitKind kind = WaitKind::None;
+        bool finished = false;
+        bool running = false;
+    };
+
+    bool Due(const Wait& w, std::size_t index, Stage stage);
+    void Sweep();
     void Run(Stage stage);
 
     Engine& engine_;
     Engine::HookId hooks_[3]{};
     // Started routines in start order; a finished one is dropped at the start of the next pass.
     std::vector<std::shared_ptr<RoutineState>> all_;
+    std::vector<Wait> waits_;  // beside all_, index for index
     int depth_ = 0;
     std::uint64_t sweptAt_ = 0;  // the count of ended routines at the last sweep
     // The real clock, read once per pass and only when a routine waits on it.
@@ -62,6 +89,7 @@ void SetWaitKind(RoutineState& state, WaitKind kind) {
     if (std::size_t* count = WaitingFor(state.wait)) --*count;
     state.wait = kind;
     if (std::size_t* count = WaitingFor(kind)) ++*count;
+    RoutineScheduler::Copy(state);
 }
 
 void Finish(const std::shared_ptr<RoutineState>& state) {
@@ -121,14 +149,16 @@ void detail::SetWait(RoutineState& state, WaitKind kind, double seconds) {
     state.child.reset();
     if (kind == WaitKind::Seconds) state.until = engine.time().time + seconds;
     if (kind == WaitKind::RealSeconds) state.until = engine.realtimeSinceStartup() + seconds;
+    RoutineScheduler::Copy(state);
 }
 
 void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& state) {
     if (state->finished || state->running || !state->handle) return;
-    SetWaitKind(*state, WaitKind::None);
     state->running = true;
+    SetWaitKind(*state, WaitKind::None);
     state->handle.resume();
     state->running = false;
+    Copy(*state);
     if (state->handle.done() || state->stopRequested) {
         RoutineSet* owner = state->owner;
         Finish(state);
@@ -143,33 +173,60 @@ void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& state) {
     }
 }
 
-bool RoutineScheduler::Due(const RoutineState& s, Stage stage) {
+bool RoutineScheduler::Due(const Wait& w, std::size_t index, Stage stage) {
     const auto& t = engine_.time();
-    bool laterFrame = t.frameCount > s.frame;
-    switch (s.wait) {
+    bool laterFrame = t.frameCount > w.frame;
+    switch (w.kind) {
         case WaitKind::PhysicsStep: return stage == Stage::AfterPhysicsStep;
         case WaitKind::EndOfFrame: return stage == Stage::EndOfFrame;
         case WaitKind::NextFrame: return stage == Stage::AfterFrame && laterFrame;
-        case WaitKind::Seconds: return stage == Stage::AfterFrame && laterFrame && t.time + kTimeTolerance >= s.until;
+        case WaitKind::Seconds: return stage == Stage::AfterFrame && laterFrame && t.time + kTimeTolerance >= w.until;
         case WaitKind::RealSeconds:
             if (stage != Stage::AfterFrame || !laterFrame) return false;
             if (!passRealRead_) {
                 passRealSeconds_ = engine_.realtimeSinceStartup();
                 passRealRead_ = true;
             }
-            return passRealSeconds_ + kTimeTolerance >= s.until;
-        case WaitKind::Predicate: return stage == Stage::AfterFrame && laterFrame && (!s.predicate || s.predicate());
-        case WaitKind::Routine:
-            return stage == Stage::AfterFrame && (!s.child || s.child->finished);
+            return passRealSeconds_ + kTimeTolerance >= w.until;
+        case WaitKind::Predicate: {
+            if (stage != Stage::AfterFrame || !laterFrame) return false;
+            const RoutineState& s = *all_[index];
+            return !s.predicate || s.predicate();
+        }
+        case WaitKind::Routine: {
+            if (stage != Stage::AfterFrame) return false;
+            const RoutineState& s = *all_[index];
+            return !s.child || s.child->finished;
+        }
         case WaitKind::None: return false;
     }
     return false;
 }
 
+// Drops the finished routines, moving the rest up with their waits.
+void RoutineScheduler::Sweep() {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < all_.size(); ++i) {
+        RoutineState& s = *all_[i];
+        if (s.finished) {
+            s.scheduler = nullptr;
+            continue;
+        }
+        if (kept != i) {
+            all_[kept] = std::move(all_[i]);
+            waits_[kept] = waits_[i];
+            s.slot = static_cast<std::uint32_t>(kept);
+        }
+        kept++;
+    }
+    all_.resize(kept);
+    waits_.resize(kept);
+}
+
 void RoutineScheduler::Run(Stage stage) {
     if (depth_ == 0 && sweptAt_ != g_finishedCount) {
         sweptAt_ = g_finishedCount;
-        std::erase_if(all_, [](const auto& s) { return s->finished; });
+        Sweep();
     }
     // Routines started during the pass wait for the next one.
     // Physics and end-of-frame passes answer by the wait alone; the frame pass asks Due.
@@ -179,11 +236,19 @@ void RoutineScheduler::Run(Stage stage) {
     if (only != WaitKind::None && *WaitingFor(only) == 0) return;
     depth_++;
     passRealRead_ = false;
+    const auto& t = engine_.time();
     const std::size_t count = all_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        RoutineState* s = all_[i].get();
-        if (s->finished || s->running) continue;
-        if (only != WaitKind::None ? s->wait != only : !Due(*s, stage)) continue;
+        const Wait& w = waits_[i];
+        if (w.finished || w.running) continue;
+        if (only != WaitKind::None) {
+            if (w.kind != only) continue;
+        } else if (w.kind == WaitKind::Seconds) {
+            // The most common wait, answered here as Due would.
+            if (t.frameCount <= w.frame || !(t.time + kTimeTolerance >= w.until)) continue;
+        } else if (!Due(w, i, stage)) {
+            continue;
+        }
         std::shared_ptr<RoutineState> keep = all_[i];  // the list may grow while it runs
         Resume(keep);
     }
@@ -197,6 +262,7 @@ RoutineSet::~RoutineSet() {
     for (auto& s : routines) {
         s->owner = nullptr;
         s->finished = true;
+        RoutineScheduler::Copy(*s);
         g_finishedCount++;
         if (s->handle) {
             auto h = s->handle;

@@ -56,9 +56,14 @@ private:
 
 enum class WaitKind { None, Seconds, RealSeconds, NextFrame, EndOfFrame, PhysicsStep, Predicate, Routine };
 
+class RoutineScheduler;
+
 struct RoutineState {
     Routine::Handle handle{};
     RoutineSet* owner = nullptr;
+    // The scheduler whose list holds a copy of this routine's wait, and its place there.
+    RoutineScheduler* scheduler = nullptr;
+    std::uint32_t slot = 0;
     std::uint64_t sequence = 0;
     bool running = false;   // inside a resume
     bool finished = false;

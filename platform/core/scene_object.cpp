@@ -83,10 +83,9 @@ void SceneObject::RefreshActiveInHierarchy() {
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
     NoteActivationChange(*this);
-    if (now) {
-        for (auto& c : components_) {
-            if (c->dormant_) engine_->Rejoin(c.get());
-        }
+    for (auto& c : components_) {
+        c->Mark(Component::kObjectActive, now);
+        if (now && c->dormant_) engine_->Rejoin(c.get());
     }
     for (auto* child : children_) child->RefreshActiveInHierarchy();
 }
@@ -311,6 +310,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     }
     Component* raw = component.get();
     raw->object_ = this;
+    raw->Mark(Component::kObjectActive, activeInHierarchy_);
     raw->castTable_ = detail::CastTable::Of(typeid(*raw));
     components_.push_back(std::move(component));
     NoteComponentChange(*this);

@@ -519,3 +519,81 @@ TEST(SceneTree, ComponentsInChildrenIntoAListReuseIt) {
     root->GetComponentsInChildren(out, true);
     EXPECT_EQ(out, root->GetComponentsInChildren<Plain>(true));
 }
+
+// Disabled components wait outside the walks like those on inactive objects: enabled again
+// during a walk, one that runs later in order is reached in that walk, one that ran already
+// from the next; nothing is called while the object stays inactive.
+TEST_F(HookOrder, ComponentsEnabledDuringAWalkKeepTheirPlaceInOrder) {
+    t->time().fixedDeltaTime = 1.0;
+    auto* a = t->CreateObject("a")->AddComponent<Probe>("a");
+    auto* later = t->CreateObject("later")->AddComponent<Probe>("b", 1);
+    auto* earlier = t->CreateObject("earlier")->AddComponent<Probe>("c", -1);
+    t.Step(1);
+    later->SetEnabled(false);
+    earlier->SetEnabled(false);
+    t.Step(2);
+    g_log.clear();
+    a->onFrame = [&] {
+        later->SetEnabled(true);
+        earlier->SetEnabled(true);
+        a->onFrame = nullptr;
+    };
+    t.Step();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a.frame", "b.enable", "c.enable", "b.frame", "c.late", "a.late",
+                                               "b.late"}));
+    g_log.clear();
+    t.Step();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"c.frame", "a.frame", "b.frame",
+                                               "c.late", "a.late", "b.late"}));
+
+    // Disabled on an inactive object, then enabled while it stays inactive: left out; back
+    // with its object in its place.
+    later->SetEnabled(false);
+    later->sceneObject().SetActive(false);
+    t.Step();
+    later->SetEnabled(true);
+    EXPECT_FALSE(later->isActiveAndEnabled());
+    g_log.clear();
+    t.Step();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"c.frame", "a.frame", "c.late", "a.late"}));
+    later->sceneObject().SetActive(true);
+    EXPECT_TRUE(later->isActiveAndEnabled());
+    g_log.clear();
+    t.Step();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"c.frame", "a.frame", "b.frame",
+                                               "c.late", "a.late", "b.late"}));
+
+    // Disabled, destroyed while waiting: nothing of it is left in the walks.
+    earlier->SetEnabled(false);
+    t.Step();
+    t->Destroy(earlier);
+    g_log.clear();
+    t.Step();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a.frame", "b.frame", "a.late", "b.late"}));
+}
+
+// isActiveAndEnabled follows the object through activation of an ancestor and moves under an
+// inactive parent, and reads false before the component is on an object.
+TEST(SceneTree, ActiveAndEnabledFollowsTheHierarchy) {
+    TestEngine t;
+    SceneObject* parent = t->CreateObject("parent");
+    SceneObject* child = t->CreateObject("child", parent);
+    SceneObject* other = t->CreateObject("other");
+    Probe loose("loose");
+    EXPECT_FALSE(loose.isActiveAndEnabled());
+    auto* p = child->AddComponent<Probe>("p");
+    EXPECT_TRUE(p->isActiveAndEnabled());
+    parent->SetActive(false);
+    EXPECT_FALSE(p->isActiveAndEnabled());
+    child->SetParent(other);
+    EXPECT_TRUE(p->isActiveAndEnabled());
+    other->SetActive(false);
+    child->SetParent(parent);
+    EXPECT_FALSE(p->isActiveAndEnabled());
+    parent->SetActive(true);
+    EXPECT_TRUE(p->isActiveAndEnabled());
+    p->SetEnabled(false);
+    EXPECT_FALSE(p->isActiveAndEnabled());
+    p->SetEnabled(true);
+    EXPECT_TRUE(p->isActiveAndEnabled());
+}

@@ -235,3 +235,23 @@ TEST_F(Fixture, PhysicsAndEndOfFrameWaitsResumeAfterOthersOfTheirKindEnded) {
         host->routines().StopAll();
     }
 }
+
+// Routines that end leave the list between passes; those still waiting keep their waits and
+// their start order, and one started later follows them.
+TEST_F(Fixture, RoutinesKeepStartOrderAsOthersEnd) {
+    auto frames = [](int count, const char* name, std::vector<std::string>& log, Fixture& f) -> Routine {
+        for (int i = 0; i < count; ++i) {
+            co_await NextFrame{};
+            log.push_back(std::string(name) + "@" + std::to_string(f.frame()));
+        }
+    };
+    t.Step();  // frame 1
+    StartRoutine(*host, frames(3, "a", log, *this));
+    StartRoutine(*host, frames(1, "b", log, *this));
+    StartRoutine(*host, frames(4, "c", log, *this));
+    t.Step(2);
+    StartRoutine(*host, frames(2, "d", log, *this));
+    t.Step(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"a@2", "b@2", "c@2", "a@3", "c@3", "a@4", "c@4", "d@4", "c@5", "d@5"}));
+    EXPECT_EQ(host->routines().runningCount(), 0u);
+}
