@@ -340,8 +340,13 @@ struct PhysicsWorldImpl {
     // ---- Sync: take in every change since the last step or query
 
     void Sync(bool stepping, float dt) {
-        if (!stepping && !allDirty && !dirtyPending && checkedBodiesVersion == bodiesVersion) {
-            QuerySync();
+        if (!allDirty && !dirtyPending && checkedBodiesVersion == bodiesVersion) {
+            if (!stepping) {
+                QuerySync();
+                return;
+            }
+            // A. What changed, of the marked records (the others are as the last look left them).
+            FinishSync(TakeMarks(), true, dt);
             return;
         }
         marks.Take([](PoseWatcher&) {});  // everything is looked at below
@@ -369,15 +374,12 @@ struct PhysicsWorldImpl {
         retired.clear();
     }
 
-    // A query's sync that looks only at the records marked since the last sync and at the
-    // triggers of dynamic bodies: the other records hold what the last sync left them, and
-    // between steps a kinematic body stays where the step left it, with the colliders placed
-    // from it then. When something must be rebuilt, the poses are taken in as a whole sync does.
-    void QuerySync() {
+    // Takes the marked records with a change still to take in (the poses written back after a
+    // step are taken in already) and looks at their layers and shapes; answers whether any
+    // record is dirty.
+    bool TakeMarks() {
         markedBodies.clear();
         markedColliders.clear();
-        // Of the marked, those with a change still to take in (the poses written back after a
-        // step are taken in already).
         marks.Take([this](PoseWatcher& w) {
             auto& r = static_cast<Record&>(w);
             if (r.kind == Record::Kind::Body) {
@@ -390,7 +392,15 @@ struct PhysicsWorldImpl {
         bool anyDirty = false;
         for (BodyRecord* b : markedBodies) anyDirty |= CheckLayer(*b);
         for (ColliderRecord* c : markedColliders) anyDirty |= CheckCollider(*c);
-        if (anyDirty) {
+        return anyDirty;
+    }
+
+    // A query's sync that looks only at the records marked since the last sync and at the
+    // triggers of dynamic bodies: the other records hold what the last sync left them, and
+    // between steps a kinematic body stays where the step left it, with the colliders placed
+    // from it then. When something must be rebuilt, the poses are taken in as a whole sync does.
+    void QuerySync() {
+        if (TakeMarks()) {
             FinishSync(true, false, 0);
             return;
         }
