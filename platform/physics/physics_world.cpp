@@ -166,10 +166,10 @@ struct PhysicsWorldImpl {
     std::vector<BodyRecord*> writeOrder;  // WriteBack's list, kept to reuse its storage
     std::vector<const btBroadphaseProxy*> triggerProxies;  // of the triggers in the Bullet world, for the sweeps
     bool triggerObjectsStale = true;
-    // A query's sync between steps looks only at what was marked since the last sync, and at
-    // the triggers of dynamic bodies (the step moved them); it looks at every record when a
-    // dirty flag was set outside a sync, or the set of bodies changed, since the last look at
-    // them all.
+    // A sync looks at the layers and shapes of the records marked since the last sync only, and
+    // a query's sync between steps places only those and the triggers of dynamic bodies (the
+    // step moved them); every record is looked at when a dirty flag was set outside a sync, or
+    // the set of bodies changed, since the last look at them all.
     bool dirtyPending = true;
     std::uint64_t checkedBodiesVersion = ~std::uint64_t{0};
     std::vector<BodyRecord*> markedBodies;
@@ -630,7 +630,9 @@ struct PhysicsWorldImpl {
                 }
             }
         }
-        for (auto& c : colliders) PlaceCollider(*c, stepping);
+        for (auto& c : colliders) {
+            if (c->object && c->inWorld) PlaceCollider(*c, stepping);
+        }
     }
 
     // A body's pose as its object now holds it; a difference from the pose last taken in or
