@@ -176,6 +176,7 @@ struct PhysicsWorldImpl {
     std::vector<ColliderRecord*> markedColliders;
     std::vector<ColliderRecord*> placedColliders;  // the query's colliders to place, flagged listed
     std::vector<BodyRecord*> triggerCarriers;      // dynamic bodies with triggers, in creation order
+    std::vector<BodyRecord*> stepBodies;           // those the step in progress moves, in creation order
     int dynamicInBullet = 0;                       // dynamic bodies in the Bullet world
 
     PhysicsWorldImpl() {
@@ -190,6 +191,7 @@ struct PhysicsWorldImpl {
         writeOrder.reserve(kReservedBodies);
         markedBodies.reserve(kReservedBodies);
         triggerCarriers.reserve(kReservedBodies);
+        stepBodies.reserve(kReservedBodies);
         colliders.reserve(kReservedColliders);
         markedColliders.reserve(kReservedColliders);
         placedColliders.reserve(kReservedColliders);
@@ -411,11 +413,6 @@ struct PhysicsWorldImpl {
         // its broadphase tree).
         SortBySeq(markedBodies);
         placedColliders.clear();
-        auto place = [this](ColliderRecord* c) {
-            if (c->listed) return;
-            c->listed = true;
-            placedColliders.push_back(c);
-        };
         for (BodyRecord* bp : markedBodies) {
             BodyRecord& b = *bp;
             const bool moved = !b.written || (b.changes() & kPoseChange);
@@ -423,21 +420,32 @@ struct PhysicsWorldImpl {
             if (b.skipped && (b.hasMoveTarget || b.hasRotateTarget)) b.skipped = false;
             if (!moved) continue;
             TakePose(b, false);
-            for (ColliderRecord* t : b.triggers) place(t);
+            for (ColliderRecord* t : b.triggers) ListToPlace(*t);
         }
         for (BodyRecord* b : triggerCarriers) {
             b->skipped = false;
-            for (ColliderRecord* t : b->triggers) place(t);
+            for (ColliderRecord* t : b->triggers) ListToPlace(*t);
         }
         for (ColliderRecord* c : markedColliders) {
-            if (c->object && !c->body) place(c);
+            if (c->object && !c->body) ListToPlace(*c);
         }
+        PlaceListed();
+        retired.clear();
+    }
+
+    void ListToPlace(ColliderRecord& c) {
+        if (c.listed) return;
+        c.listed = true;
+        placedColliders.push_back(&c);
+    }
+    // Places the listed colliders in creation order, as a whole sync visits them.
+    void PlaceListed() {
         SortBySeq(placedColliders);
         for (ColliderRecord* c : placedColliders) {
             c->listed = false;
             PlaceCollider(*c, false);
         }
-        retired.clear();
+        placedColliders.clear();
     }
 
     // Into creation order; the lists come mostly in order already.
@@ -571,6 +579,7 @@ struct PhysicsWorldImpl {
     // last step left where it was, with nothing moved since, is skipped: the step would leave
     // it the same again.
     void SyncPoses(bool stepping, float dt) {
+        if (stepping) stepBodies.clear();
         for (auto& bp : bodies) {
             BodyRecord& b = *bp;
             // A pose is read again only where the transforms changed since it was taken in.
@@ -586,6 +595,7 @@ struct PhysicsWorldImpl {
                 if (b.skipped) b.hasMoveTarget = b.hasRotateTarget = false;
             }
             if (b.skipped) continue;
+            if (stepping && b.inWorld) stepBodies.push_back(&b);
             if (moved) TakePose(b, stepping);
             if (!stepping) continue;
             const Vector3& p = b.writtenPos;
@@ -869,15 +879,14 @@ struct PhysicsWorldImpl {
         simulationSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         WriteBack();
         Collect();
+        stepBodies.clear();
     }
 
     void WriteBack() {
         // A body skipped at the sync did not move in the step.
         std::vector<BodyRecord*>& order = writeOrder;
         order.clear();
-        for (auto& bp : bodies) {
-            BodyRecord* b = bp.get();
-            if (!b->inWorld || b->skipped) continue;
+        for (BodyRecord* b : stepBodies) {
             b->depth = Depth(&b->body->sceneObject());
             order.push_back(b);
         }
@@ -1098,8 +1107,8 @@ struct PhysicsWorldImpl {
             AddPair(now, c0, c1, point, pt.m_normalWorldOnB, pt.getDistance());
         }
         // A body skipped at the sync did not move in the step: it has nothing to sweep.
-        for (auto& b : bodies) {
-            if (b->inWorld && !b->skipped && b->body->detectCollisions()) Sweep(now, *b);
+        for (BodyRecord* b : stepBodies) {
+            if (b->body->detectCollisions()) Sweep(now, *b);
         }
         Normalise(now);
         events.clear();
