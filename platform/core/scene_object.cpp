@@ -37,10 +37,20 @@ void SceneObject::MarkChanged() {
 
 PoseWatcher::~PoseWatcher() {
     if (watched_) watched_->RemovePoseWatcher(*this);
+    LeaveMarkList();
+}
+
+void PoseWatcher::SetMarkList(PoseMarkList* list) {
+    if (list == markList_) return;
+    LeaveMarkList();
+    markList_ = list;
 }
 
 void SceneObject::NotifyPoseWatchers() const {
-    for (PoseWatcher* w = poseWatchers_; w; w = w->next_) w->changes_ = 0xff;
+    for (PoseWatcher* w = poseWatchers_; w; w = w->next_) {
+        w->changes_ = 0xff;
+        w->Listed();
+    }
     if (watchedBelow_ == ownWatchers_) return;
     for (const SceneObject* child : children_) {
         if (child->watchedBelow_ != 0) child->NotifyPoseWatchers();

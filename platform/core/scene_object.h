@@ -27,6 +27,8 @@ class SceneObject;
 // ancestors changes: every bit of changes() is set, and the owner clears the bits it has taken
 // in. Held in a list on the object, so watching takes no storage of the object's own; a watcher
 // leaves its object when destroyed, and is let go when the object goes first.
+class PoseMarkList;
+
 class PoseWatcher {
 public:
     PoseWatcher() = default;
@@ -36,15 +38,73 @@ public:
 
     SceneObject* watched() const { return watched_; }
     std::uint8_t changes() const { return changes_; }
-    void MarkChanges(std::uint8_t bits) { changes_ |= bits; }
+    void MarkChanges(std::uint8_t bits) {
+        changes_ |= bits;
+        Listed();
+    }
     void ClearChanges(std::uint8_t bits) { changes_ &= static_cast<std::uint8_t>(~bits); }
+
+    // Each mark from now on also puts this watcher on `list` (once until the list is taken);
+    // nullptr: on none. The list must outlive the watcher or be let go first.
+    void SetMarkList(PoseMarkList* list);
 
 private:
     friend class SceneObject;
+    friend class PoseMarkList;
+    void Listed() {
+        if (markList_ && !markLink_) JoinMarkList();
+    }
+    inline void JoinMarkList();
+    inline void LeaveMarkList();
+
     SceneObject* watched_ = nullptr;
     PoseWatcher* next_ = nullptr;
+    PoseMarkList* markList_ = nullptr;
+    PoseWatcher* nextMarked_ = nullptr;
+    PoseWatcher** markLink_ = nullptr;  // what points at this watcher while it is listed
     std::uint8_t changes_ = 0xff;
 };
+
+// The watchers marked since the list was last taken, each once, without storage of its own.
+class PoseMarkList {
+public:
+    PoseMarkList() = default;
+    PoseMarkList(const PoseMarkList&) = delete;
+    PoseMarkList& operator=(const PoseMarkList&) = delete;
+    ~PoseMarkList() {
+        while (head_) head_->LeaveMarkList();
+    }
+
+    bool empty() const { return head_ == nullptr; }
+    // Calls `fn(PoseWatcher&)` on every listed watcher (newest mark first), emptying the list.
+    template <typename F>
+    void Take(F&& fn) {
+        while (PoseWatcher* w = head_) {
+            w->LeaveMarkList();
+            fn(*w);
+        }
+    }
+
+private:
+    friend class PoseWatcher;
+    PoseWatcher* head_ = nullptr;
+};
+
+inline void PoseWatcher::JoinMarkList() {
+    PoseWatcher*& head = markList_->head_;
+    nextMarked_ = head;
+    if (head) head->markLink_ = &nextMarked_;
+    head = this;
+    markLink_ = &head;
+}
+
+inline void PoseWatcher::LeaveMarkList() {
+    if (!markLink_) return;
+    *markLink_ = nextMarked_;
+    if (nextMarked_) nextMarked_->markLink_ = markLink_;
+    nextMarked_ = nullptr;
+    markLink_ = nullptr;
+}
 
 class SceneObject : public EngineObject {
 public:

@@ -191,6 +191,7 @@ struct ColliderRecord : Record {
     int layer = 0;
     bool dirty = true;
     bool inWorld = false;
+    bool listed = false;  // on the world's list of colliders a query's sync places
     Vector3 writtenPos;
     Quaternion writtenRot;
     bool written = false;

@@ -145,6 +145,9 @@ struct PhysicsWorldImpl {
     static constexpr std::size_t kReservedColliders = 512;
     static constexpr std::size_t kReservedRetired = 64;
 
+    // The records marked through their objects since the last sync (before the records, which
+    // leave it as they go).
+    PoseMarkList marks;
     std::vector<std::unique_ptr<BodyRecord>> bodies;        // creation order
     std::vector<std::unique_ptr<ColliderRecord>> colliders;  // creation order
     std::vector<std::unique_ptr<JointRecord>> joints;        // creation order
@@ -161,8 +164,20 @@ struct PhysicsWorldImpl {
     std::uint64_t bodiesVersion = 0;  // counts changes to the bodies in the world
     double simulationSeconds = 0;  // spent inside Bullet's stepSimulation
     std::vector<BodyRecord*> writeOrder;  // WriteBack's list, kept to reuse its storage
-    std::vector<const ColliderRecord*> triggerObjects;  // triggers in the Bullet world, for the sweeps
+    std::vector<const btBroadphaseProxy*> triggerProxies;  // of the triggers in the Bullet world, for the sweeps
     bool triggerObjectsStale = true;
+    // A sync looks at the layers and shapes of the records marked since the last sync only, and
+    // a query's sync between steps places only those and the triggers of dynamic bodies (the
+    // step moved them); every record is looked at when a dirty flag was set outside a sync, or
+    // the set of bodies changed, since the last look at them all.
+    bool dirtyPending = true;
+    std::uint64_t checkedBodiesVersion = ~std::uint64_t{0};
+    std::vector<BodyRecord*> markedBodies;
+    std::vector<ColliderRecord*> markedColliders;
+    std::vector<ColliderRecord*> placedColliders;  // the query's colliders to place, flagged listed
+    std::vector<BodyRecord*> triggerCarriers;      // dynamic bodies with triggers, in creation order
+    std::vector<BodyRecord*> stepBodies;           // those the step in progress moves, in creation order
+    int dynamicInBullet = 0;                       // dynamic bodies in the Bullet world
 
     PhysicsWorldImpl() {
         filter.impl = this;
@@ -174,7 +189,12 @@ struct PhysicsWorldImpl {
         bodies.reserve(kReservedBodies);
         bodyByObject.reserve(kReservedBodies);
         writeOrder.reserve(kReservedBodies);
+        markedBodies.reserve(kReservedBodies);
+        triggerCarriers.reserve(kReservedBodies);
+        stepBodies.reserve(kReservedBodies);
         colliders.reserve(kReservedColliders);
+        markedColliders.reserve(kReservedColliders);
+        placedColliders.reserve(kReservedColliders);
         retired.reserve(kReservedRetired);
     }
 
@@ -281,7 +301,10 @@ struct PhysicsWorldImpl {
         for (auto& j : joints) {
             if (j->a == &b || j->b == &b) RemoveJointConstraint(*j);
         }
-        if (b.inBullet) world.removeRigidBody(b.rb.get());
+        if (b.inBullet) {
+            if (!b.rb->isStaticOrKinematicObject()) --dynamicInBullet;
+            world.removeRigidBody(b.rb.get());
+        }
         b.inBullet = false;
         b.inWorld = false;
     }
@@ -302,9 +325,10 @@ struct PhysicsWorldImpl {
     }
 
     void GatherTriggerObjects() {
-        triggerObjects.clear();
+        triggerProxies.clear();
         for (auto& c : colliders) {
-            if (c->trigger && c->object && c->inWorld) triggerObjects.push_back(c.get());
+            if (!c->trigger || !c->object || !c->inWorld) continue;
+            if (const btBroadphaseProxy* proxy = c->object->getBroadphaseHandle()) triggerProxies.push_back(proxy);
         }
         triggerObjectsStale = false;
     }
@@ -318,6 +342,16 @@ struct PhysicsWorldImpl {
     // ---- Sync: take in every change since the last step or query
 
     void Sync(bool stepping, float dt) {
+        if (!allDirty && !dirtyPending && checkedBodiesVersion == bodiesVersion) {
+            if (!stepping) {
+                QuerySync();
+                return;
+            }
+            // A. What changed, of the marked records (the others are as the last look left them).
+            FinishSync(TakeMarks(), true, dt);
+            return;
+        }
+        marks.Take([](PoseWatcher&) {});  // everything is looked at below
         // A. What changed: a record's object marks it when its transform, parent or layer (or an
         // ancestor's) changes, and a collider marks itself when its shape or trigger flag does.
         if (allDirty) {
@@ -326,46 +360,140 @@ struct PhysicsWorldImpl {
             allDirty = false;
         }
         bool anyDirty = false;
-        for (auto& b : bodies) {
-            if (b->changes() & kLayerChange) {
-                b->ClearChanges(kLayerChange);
-                if (b->body->sceneObject().layer() != b->layer) b->dirty = true;
-            }
-            anyDirty |= b->dirty;
-        }
-        for (auto& cp : colliders) {
-            ColliderRecord& c = *cp;
-            anyDirty |= c.dirty;
-            const bool sameBodies = c.checked && c.checkedBodies == bodiesVersion;
-            if (sameBodies && !(c.changes() & kShapeChange)) continue;
-            c.ClearChanges(kShapeChange);
-            c.checked = true;
-            c.checkedBodies = bodiesVersion;
-            const SceneObject& o = c.collider->sceneObject();
-            // With the same bodies, a collider on its body's own object still belongs to it.
-            BodyRecord* b = sameBodies && c.body && &c.body->body->sceneObject() == &o ? c.body : BodyAbove(o);
-            bool trigger = c.collider->isTrigger();
-            ColliderShape desc = c.collider->shape();
-            Vector3 scale = o.lossyScale();
-            int layer = o.layer();
-            bool changed = b != c.body || trigger != c.trigger || !(desc == c.desc) || !Same(scale, c.builtScale);
-            if (changed) {
-                c.dirty = true;
-                if (c.body) c.body->dirty = true;
-                if (b) b->dirty = true;
-            }
-            if (layer != c.layer) {
-                if (c.object) c.dirty = true;  // a static collider or trigger filters by its own layer
-                c.layer = layer;
-            }
-            anyDirty |= c.dirty || (b && b->dirty) || (c.body && c.body->dirty);
-        }
+        for (auto& b : bodies) anyDirty |= CheckLayer(*b);
+        for (auto& c : colliders) anyDirty |= CheckCollider(*c);
+        dirtyPending = false;
+        checkedBodiesVersion = bodiesVersion;
+        FinishSync(anyDirty, stepping, dt);
+    }
+
+    void FinishSync(bool anyDirty, bool stepping, float dt) {
         if (anyDirty) Rebuild();
         for (auto& j : joints) {
             if (j->dirty || !j->constraint) BuildJoint(*j);
         }
         SyncPoses(stepping, dt);
         retired.clear();
+    }
+
+    // Takes the marked records with a change still to take in (the poses written back after a
+    // step are taken in already) and looks at their layers and shapes; answers whether any
+    // record is dirty.
+    bool TakeMarks() {
+        markedBodies.clear();
+        markedColliders.clear();
+        marks.Take([this](PoseWatcher& w) {
+            auto& r = static_cast<Record&>(w);
+            if (r.kind == Record::Kind::Body) {
+                if (r.changes() & (kPoseChange | kLayerChange)) markedBodies.push_back(static_cast<BodyRecord*>(&r));
+            } else {
+                auto& c = static_cast<ColliderRecord&>(r);
+                if ((c.changes() & kShapeChange) || (c.object && !c.body)) markedColliders.push_back(&c);
+            }
+        });
+        bool anyDirty = false;
+        for (BodyRecord* b : markedBodies) anyDirty |= CheckLayer(*b);
+        for (ColliderRecord* c : markedColliders) anyDirty |= CheckCollider(*c);
+        return anyDirty;
+    }
+
+    // A query's sync that looks only at the records marked since the last sync and at the
+    // triggers of dynamic bodies: the other records hold what the last sync left them, and
+    // between steps a kinematic body stays where the step left it, with the colliders placed
+    // from it then. When something must be rebuilt, the poses are taken in as a whole sync does.
+    void QuerySync() {
+        if (TakeMarks()) {
+            FinishSync(true, false, 0);
+            return;
+        }
+        for (auto& j : joints) {
+            if (j->dirty || !j->constraint) BuildJoint(*j);
+        }
+        // In creation order, as a whole sync visits them (the order of Bullet's calls decides
+        // its broadphase tree).
+        SortBySeq(markedBodies);
+        placedColliders.clear();
+        for (BodyRecord* bp : markedBodies) {
+            BodyRecord& b = *bp;
+            const bool moved = !b.written || (b.changes() & kPoseChange);
+            b.skipped = b.settled && !moved;
+            if (b.skipped && (b.hasMoveTarget || b.hasRotateTarget)) b.skipped = false;
+            if (!moved) continue;
+            TakePose(b, false);
+            for (ColliderRecord* t : b.triggers) ListToPlace(*t);
+        }
+        for (BodyRecord* b : triggerCarriers) {
+            b->skipped = false;
+            for (ColliderRecord* t : b->triggers) ListToPlace(*t);
+        }
+        for (ColliderRecord* c : markedColliders) {
+            if (c->object && !c->body) ListToPlace(*c);
+        }
+        PlaceListed();
+        retired.clear();
+    }
+
+    void ListToPlace(ColliderRecord& c) {
+        if (c.listed) return;
+        c.listed = true;
+        placedColliders.push_back(&c);
+    }
+    // Places the listed colliders in creation order, as a whole sync visits them.
+    void PlaceListed() {
+        SortBySeq(placedColliders);
+        for (ColliderRecord* c : placedColliders) {
+            c->listed = false;
+            PlaceCollider(*c, false);
+        }
+        placedColliders.clear();
+    }
+
+    // Into creation order; the lists come mostly in order already.
+    template <typename T>
+    static void SortBySeq(std::vector<T*>& list) {
+        for (std::size_t i = 1; i < list.size(); ++i) {
+            T* r = list[i];
+            std::size_t j = i;
+            for (; j > 0 && list[j - 1]->seq > r->seq; --j) list[j] = list[j - 1];
+            list[j] = r;
+        }
+    }
+
+    // Takes in a body's new layer; answers whether the body is dirty.
+    bool CheckLayer(BodyRecord& b) {
+        if (b.changes() & kLayerChange) {
+            b.ClearChanges(kLayerChange);
+            if (b.body->sceneObject().layer() != b.layer) b.dirty = true;
+        }
+        return b.dirty;
+    }
+
+    // Takes in a collider's new shape, trigger flag, body, scale and layer; answers whether it
+    // or a body it leaves or joins is dirty.
+    bool CheckCollider(ColliderRecord& c) {
+        const bool sameBodies = c.checked && c.checkedBodies == bodiesVersion;
+        if (sameBodies && !(c.changes() & kShapeChange)) return c.dirty;
+        c.ClearChanges(kShapeChange);
+        c.checked = true;
+        c.checkedBodies = bodiesVersion;
+        const SceneObject& o = c.collider->sceneObject();
+        // With the same bodies, a collider on its body's own object still belongs to it.
+        BodyRecord* b = sameBodies && c.body && &c.body->body->sceneObject() == &o ? c.body : BodyAbove(o);
+        bool trigger = c.collider->isTrigger();
+        ColliderShape desc = c.collider->shape();
+        Vector3 scale = o.lossyScale();
+        int layer = o.layer();
+        bool changed = b != c.body || trigger != c.trigger || !(desc == c.desc) || !Same(scale, c.builtScale);
+        if (changed) {
+            c.dirty = true;
+            if (c.body) c.body->dirty = true;
+            if (b) b->dirty = true;
+        }
+        if (layer != c.layer) {
+            if (c.object) c.dirty = true;  // a static collider or trigger filters by its own layer
+            c.layer = layer;
+        }
+        return c.dirty || (b && b->dirty) || (c.body && c.body->dirty);
     }
 
     // B-D: takes out and builds again every dirty collider and body.
@@ -441,12 +569,17 @@ struct PhysicsWorldImpl {
                 AddColliderObject(*c);
             }
         }
+        triggerCarriers.clear();
+        for (auto& b : bodies) {
+            if (b->inWorld && b->dynamic() && !b->triggers.empty()) triggerCarriers.push_back(b.get());
+        }
     }
 
     // E. Poses: transforms moved by game code, kinematic targets. A kinematic body that the
     // last step left where it was, with nothing moved since, is skipped: the step would leave
     // it the same again.
     void SyncPoses(bool stepping, float dt) {
+        if (stepping) stepBodies.clear();
         for (auto& bp : bodies) {
             BodyRecord& b = *bp;
             // A pose is read again only where the transforms changed since it was taken in.
@@ -462,25 +595,11 @@ struct PhysicsWorldImpl {
                 if (b.skipped) b.hasMoveTarget = b.hasRotateTarget = false;
             }
             if (b.skipped) continue;
-            const SceneObject& o = b.body->sceneObject();
-            Vector3 p = moved ? o.position() : b.writtenPos;
-            Quaternion q = moved ? o.rotation() : b.writtenRot;
-            if (moved) {
-                b.ClearChanges(kPoseChange);
-                const bool teleported = !b.written || !Same(p, b.writtenPos) || !Same(q, b.writtenRot);
-                b.writtenPos = p;
-                b.writtenRot = q;
-                b.written = true;
-                if (teleported) {
-                    btTransform t = b.BodyPose(q, p);
-                    b.rb->setWorldTransform(t);
-                    b.rb->setInterpolationWorldTransform(t);
-                    if (b.dynamic()) b.rb->activate(true);
-                    if (!stepping && b.inBullet) world.updateSingleAabb(b.rb.get());
-                    b.settled = false;  // the next step starts from here
-                }
-            }
+            if (stepping && b.inWorld) stepBodies.push_back(&b);
+            if (moved) TakePose(b, stepping);
             if (!stepping) continue;
+            const Vector3& p = b.writtenPos;
+            const Quaternion& q = b.writtenRot;
             b.start = b.rb->getWorldTransform();
             const bool moveTarget = b.hasMoveTarget, rotateTarget = b.hasRotateTarget;
             if (targeted) {
@@ -521,40 +640,65 @@ struct PhysicsWorldImpl {
                 }
             }
         }
-        for (auto& cp : colliders) {
-            ColliderRecord& c = *cp;
-            if (!c.object || !c.inWorld) continue;
-            if (c.body) {
-                // A skipped body is where its colliders were placed from.
-                if (c.placed && c.body->skipped) continue;
-                // Placed again from the same body pose, it would land where it is.
-                const btTransform& from = stepping ? c.body->end : c.body->rb->getWorldTransform();
-                if (c.placed && SameTransform(from, c.placedFrom)) continue;
-                // Under an unchanged body basis, only the origin moves.
-                btTransform w = c.placed && SameBits(from.getBasis(), c.placedFrom.getBasis())
-                                    ? btTransform(c.object->getWorldTransform().getBasis(), from(c.local.getOrigin()))
-                                    : from * c.local;
-                c.object->setWorldTransform(w);
-                c.object->setInterpolationWorldTransform(w);
-                if (!stepping) world.updateSingleAabb(c.object.get());
-                c.placed = true;
-                c.placedFrom = from;
-                continue;
-            }
-            const SceneObject& o = c.collider->sceneObject();
-            if (c.written && !(c.changes() & kPoseChange)) continue;
-            c.ClearChanges(kPoseChange);
-            Vector3 p = o.position();
-            Quaternion q = o.rotation();
-            if (!c.written || !Same(p, c.writtenPos) || !Same(q, c.writtenRot)) {
-                btTransform w = ColliderWorldFrame(*c.collider);
-                c.object->setWorldTransform(w);
-                c.object->setInterpolationWorldTransform(w);
-                world.updateSingleAabb(c.object.get());
-                c.writtenPos = p;
-                c.writtenRot = q;
-                c.written = true;
-            }
+        for (auto& c : colliders) {
+            if (c->object && c->inWorld) PlaceCollider(*c, stepping);
+        }
+    }
+
+    // A body's pose as its object now holds it; a difference from the pose last taken in or
+    // written teleports the body.
+    void TakePose(BodyRecord& b, bool stepping) {
+        const SceneObject& o = b.body->sceneObject();
+        const Vector3 p = o.position();
+        const Quaternion q = o.rotation();
+        b.ClearChanges(kPoseChange);
+        const bool teleported = !b.written || !Same(p, b.writtenPos) || !Same(q, b.writtenRot);
+        b.writtenPos = p;
+        b.writtenRot = q;
+        b.written = true;
+        if (teleported) {
+            btTransform t = b.BodyPose(q, p);
+            b.rb->setWorldTransform(t);
+            b.rb->setInterpolationWorldTransform(t);
+            if (b.dynamic()) b.rb->activate(true);
+            if (!stepping && b.inBullet) world.updateSingleAabb(b.rb.get());
+            b.settled = false;  // the next step starts from here
+        }
+    }
+
+    // A static collider or trigger where its object, or the body it follows, now is.
+    void PlaceCollider(ColliderRecord& c, bool stepping) {
+        if (!c.object || !c.inWorld) return;
+        if (c.body) {
+            // A skipped body is where its colliders were placed from.
+            if (c.placed && c.body->skipped) return;
+            // Placed again from the same body pose, it would land where it is.
+            const btTransform& from = stepping ? c.body->end : c.body->rb->getWorldTransform();
+            if (c.placed && SameTransform(from, c.placedFrom)) return;
+            // Under an unchanged body basis, only the origin moves.
+            btTransform w = c.placed && SameBits(from.getBasis(), c.placedFrom.getBasis())
+                                ? btTransform(c.object->getWorldTransform().getBasis(), from(c.local.getOrigin()))
+                                : from * c.local;
+            c.object->setWorldTransform(w);
+            c.object->setInterpolationWorldTransform(w);
+            if (!stepping) world.updateSingleAabb(c.object.get());
+            c.placed = true;
+            c.placedFrom = from;
+            return;
+        }
+        const SceneObject& o = c.collider->sceneObject();
+        if (c.written && !(c.changes() & kPoseChange)) return;
+        c.ClearChanges(kPoseChange);
+        Vector3 p = o.position();
+        Quaternion q = o.rotation();
+        if (!c.written || !Same(p, c.writtenPos) || !Same(q, c.writtenRot)) {
+            btTransform w = ColliderWorldFrame(*c.collider);
+            c.object->setWorldTransform(w);
+            c.object->setInterpolationWorldTransform(w);
+            world.updateSingleAabb(c.object.get());
+            c.writtenPos = p;
+            c.writtenRot = q;
+            c.written = true;
         }
     }
 
@@ -663,7 +807,10 @@ struct PhysicsWorldImpl {
         b.settled = false;
         // A kinematic body without solids only carries triggers: the world places them itself.
         b.inBullet = !(body.kinematic_ && b.solids.empty());
-        if (b.inBullet) world.addRigidBody(b.rb.get(), 1, -1);
+        if (b.inBullet) {
+            world.addRigidBody(b.rb.get(), 1, -1);
+            if (!b.rb->isStaticOrKinematicObject()) ++dynamicInBullet;
+        }
         b.inWorld = true;
         b.dirty = false;
         for (auto& j : joints) {
@@ -732,15 +879,14 @@ struct PhysicsWorldImpl {
         simulationSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         WriteBack();
         Collect();
+        stepBodies.clear();
     }
 
     void WriteBack() {
         // A body skipped at the sync did not move in the step.
         std::vector<BodyRecord*>& order = writeOrder;
         order.clear();
-        for (auto& bp : bodies) {
-            BodyRecord* b = bp.get();
-            if (!b->inWorld || b->skipped) continue;
+        for (BodyRecord* b : stepBodies) {
             b->depth = Depth(&b->body->sceneObject());
             order.push_back(b);
         }
@@ -883,12 +1029,13 @@ struct PhysicsWorldImpl {
         lo -= reach;
         hi += reach;
         if (triggersOnly) {
-            for (const ColliderRecord* t : triggerObjects) {
-                const btBroadphaseProxy* proxy = t->object->getBroadphaseHandle();
-                if (proxy && TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) return true;
+            for (const btBroadphaseProxy* proxy : triggerProxies) {
+                if (TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) return true;
             }
             return false;
         }
+        // Some dynamic body besides this one: near at once.
+        if (dynamicInBullet > (self->isStaticOrKinematicObject() ? 0 : 1)) return true;
         const btCollisionObjectArray& objects = world.getCollisionObjectArray();
         for (int i = 0; i < objects.size(); ++i) {
             const btCollisionObject* o = objects[i];
@@ -960,8 +1107,8 @@ struct PhysicsWorldImpl {
             AddPair(now, c0, c1, point, pt.m_normalWorldOnB, pt.getDistance());
         }
         // A body skipped at the sync did not move in the step: it has nothing to sweep.
-        for (auto& b : bodies) {
-            if (b->inWorld && !b->skipped && b->body->detectCollisions()) Sweep(now, *b);
+        for (BodyRecord* b : stepBodies) {
+            if (b->body->detectCollisions()) Sweep(now, *b);
         }
         Normalise(now);
         events.clear();
@@ -1142,6 +1289,7 @@ void PhysicsWorld::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
     set(layer1, layer2);
     set(layer2, layer1);
     impl_->allDirty = true;  // every pair is filtered anew
+    impl_->dirtyPending = true;
 }
 
 bool PhysicsWorld::GetIgnoreLayerCollision(int layer1, int layer2) const {
@@ -1155,6 +1303,7 @@ void PhysicsWorld::SetGravity(const Vector3& g) {
     impl_->gravity = ToBt(g);
     impl_->world.setGravity(impl_->gravity);
     for (auto& b : impl_->bodies) b->dirty = true;
+    impl_->dirtyPending = true;
 }
 
 std::uint64_t PhysicsWorld::StateHash() const {
@@ -1197,6 +1346,8 @@ void PhysicsWorld::AddCollider(Collider& collider) {
     rec->layer = collider.sceneObject().layer();
     collider.record_ = rec.get();
     collider.sceneObject().AddPoseWatcher(*rec);
+    rec->SetMarkList(&impl_->marks);
+    impl_->dirtyPending = true;
     auto& list = impl_->colliders;
     auto at = std::upper_bound(list.begin(), list.end(), rec->seq, [](std::uint64_t s, const auto& r) { return s < r->seq; });
     list.insert(at, std::move(rec));
@@ -1207,6 +1358,7 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
     if (!rec) return;
     collider.record_ = nullptr;
     impl_->TakeColliderOut(*rec);
+    impl_->dirtyPending = true;
     if (rec->body) {
         rec->body->dirty = true;
         auto& s = rec->body->solids;
@@ -1238,6 +1390,8 @@ void PhysicsWorld::AddBody(PhysicsBody& body) {
         byObject.insert(slot, {object, rec.get()});
     }
     body.sceneObject().AddPoseWatcher(*rec);
+    rec->SetMarkList(&impl_->marks);
+    impl_->dirtyPending = true;
     impl_->bodiesVersion++;
     auto& list = impl_->bodies;
     auto at = std::upper_bound(list.begin(), list.end(), rec->seq, [](std::uint64_t s, const auto& r) { return s < r->seq; });
@@ -1255,6 +1409,9 @@ void PhysicsWorld::RemoveBody(PhysicsBody& body) {
     }
 
     impl_->TakeBodyOut(*rec);
+    impl_->dirtyPending = true;
+    auto& carriers = impl_->triggerCarriers;
+    carriers.erase(std::remove(carriers.begin(), carriers.end(), rec), carriers.end());
     if (rec->rb) {
         body.velocity_ = FromBt(rec->rb->getLinearVelocity());
         body.angularVelocity_ = FromBt(rec->rb->getAngularVelocity());
@@ -1273,7 +1430,10 @@ void PhysicsWorld::RemoveBody(PhysicsBody& body) {
 }
 
 void PhysicsWorld::BodyChanged(PhysicsBody& body) {
-    if (body.record_) body.record_->dirty = true;
+    if (body.record_) {
+        body.record_->dirty = true;
+        impl_->dirtyPending = true;
+    }
 }
 
 void PhysicsWorld::AddJoint(CharacterJoint& joint) {

@@ -776,3 +776,45 @@ TEST_F(PhysicsWorldTest, TemplatesCarryBodiesAndColliders) {
 }
 
 }  // namespace
+
+// Between steps, rays see a trigger riding on a falling body where the last step left the body,
+// and records that go right after their objects moved leave nothing behind.
+TEST_F(PhysicsWorldTest, RaysSeeTriggersOnMovingBodiesAndRecordsMayGoAfterAMove) {
+    SceneObject* faller = engine->CreateObject("faller");
+    faller->SetPosition({0, 10, 0});
+    Sphere(faller, 0.5f);
+    Body(faller);
+    SceneObject* sensor = engine->CreateObject("sensor", faller);
+    sensor->SetLocalPosition({3, 0, 0});
+    Sphere(sensor, 0.5f, {}, true);
+    SceneObject* post = Box("post", {-3, 0, 0}, {1, 1, 1});
+    SceneObject* mover = Box("mover", {6, 0, 0}, {1, 1, 1});
+    PhysicsBody* moverBody = Body(mover, true);
+    engine.Step(10);
+    for (int i = 0; i < 3; ++i) {
+        const float y = faller->position().y;
+        ASSERT_LT(y, 10.0f);
+        auto hit = Physics::Raycast({3, 20, 0}, Vector3::down(), 100, ~0, QueryTriggerInteraction::Collide);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->collider->owner(), sensor);
+        EXPECT_NEAR(hit->distance, 20 - y - 0.5f, 1e-3);
+        engine.Step(1);
+    }
+    // Moved, then gone before any sync takes the move in.
+    post->SetPosition({-3, 2, 0});
+    post->GetComponent<BoxCollider>()->SetEnabled(false);
+    mover->SetPosition({6, 2, 0});
+    moverBody->MovePosition({6, 3, 0});
+    moverBody->SetEnabled(false);
+    engine.Step(2);
+    EXPECT_FALSE(Physics::Raycast({-3, 20, 0}, Vector3::down(), 100));
+    EXPECT_EQ(mover->position(), Vector3(6, 2, 0));
+    // Back in the world, each takes up where its object now is.
+    post->GetComponent<BoxCollider>()->SetEnabled(true);
+    moverBody->SetEnabled(true);
+    engine.Step(1);
+    auto post2 = Physics::Raycast({-3, 20, 0}, Vector3::down(), 100);
+    ASSERT_TRUE(post2);
+    EXPECT_NEAR(post2->distance, 17.5f, 1e-3);
+    EXPECT_EQ(mover->position(), Vector3(6, 2, 0));
+}

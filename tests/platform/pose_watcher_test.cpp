@@ -2,7 +2,9 @@
 // ancestor's, and by nothing else; the counts below each object follow the hierarchy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/core/scene_object.h"
@@ -159,6 +161,62 @@ TEST_F(PoseWatcherTest, AWatcherOutlivingItsObjectIsLetGo) {
     EXPECT_EQ(w.watched(), nullptr);
     root->SetPosition({1, 0, 0});
     EXPECT_FALSE(w.marked());
+}
+
+// The watchers a list holds, as Take hands them over.
+std::vector<PoseWatcher*> Taken(PoseMarkList& list) {
+    std::vector<PoseWatcher*> out;
+    list.Take([&](PoseWatcher& w) { out.push_back(&w); });
+    return out;
+}
+
+TEST_F(PoseWatcherTest, MarkedWatchersJoinTheirListOnceUntilTaken) {
+    PoseMarkList list;
+    Watcher onLeaf, onChild, onOther, unlisted;
+    leaf->AddPoseWatcher(onLeaf);
+    child->AddPoseWatcher(onChild);
+    other->AddPoseWatcher(onOther);
+    leaf->AddPoseWatcher(unlisted);
+    for (Watcher* w : {&onLeaf, &onChild, &onOther}) w->SetMarkList(&list);
+    EXPECT_TRUE(list.empty());
+
+    // An ancestor's change lists both below it, each once however often they are marked.
+    root->SetPosition({1, 0, 0});
+    child->SetLayer(2);
+    leaf->SetLocalScale({2, 2, 2});
+    std::vector<PoseWatcher*> taken = Taken(list);
+    std::sort(taken.begin(), taken.end());
+    std::vector<PoseWatcher*> expected{&onLeaf, &onChild};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(taken, expected);
+    EXPECT_TRUE(list.empty());
+    EXPECT_TRUE(Taken(list).empty());
+
+    // Taken, a watcher joins again at its next mark, also one made by hand.
+    onOther.MarkChanges(1);
+    other->SetPosition({0, 1, 0});
+    EXPECT_EQ(Taken(list), std::vector<PoseWatcher*>{&onOther});
+    // The marks themselves stay for the owner to clear.
+    EXPECT_NE(onLeaf.changes(), 0);
+}
+
+TEST_F(PoseWatcherTest, WatchersLeaveTheirListWhenDestroyedOrLetGo) {
+    PoseMarkList list;
+    Watcher kept, dropped;
+    for (Watcher* w : {&kept, &dropped}) {
+        leaf->AddPoseWatcher(*w);
+        w->SetMarkList(&list);
+    }
+    {
+        Watcher gone;
+        leaf->AddPoseWatcher(gone);
+        gone.SetMarkList(&list);
+        leaf->SetPosition({1, 0, 0});  // all three listed
+    }
+    dropped.SetMarkList(nullptr);
+    EXPECT_EQ(Taken(list), std::vector<PoseWatcher*>{&kept});
+    leaf->SetPosition({2, 0, 0});
+    EXPECT_EQ(Taken(list), std::vector<PoseWatcher*>{&kept});
 }
 
 }  // namespace
