@@ -50,7 +50,8 @@ public:
     static std::shared_ptr<ParticleBurst> FromJson(const platform::Json& json, std::string_view source);
 };
 
-class ParticleBurstLayer {
+// Layers made scene after scene reuse the same memory.
+class ParticleBurstLayer : public platform::InRecycledStorage {
 public:
     // The particle buffer never grows past this, whatever the template asks for.
     static constexpr int kMaxBufferParticles = 100000;
@@ -68,13 +69,6 @@ public:
     ParticleBurstLayer(platform::Engine& engine, std::shared_ptr<const platform::Template> layerTemplate);
     // Leaves its particle buffer to the next layer made.
     ~ParticleBurstLayer();
-
-#if !defined(__SANITIZE_ADDRESS__)
-    // Layers made scene after scene reuse the same memory (under AddressSanitizer they take
-    // the plain heap, which keeps its checks).
-    static void* operator new(std::size_t size) { return platform::ObjectStorage::Allocate(size); }
-    static void operator delete(void* p, std::size_t size) noexcept { platform::ObjectStorage::Release(p, size); }
-#endif
 
     void ConfigureParticleSystem(const ParticleBurst& burst, const platform::Vector3& position,
                                  const platform::Quaternion& rotation, const platform::Vector3& scale);

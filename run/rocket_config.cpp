@@ -6,43 +6,9 @@
 #include <vector>
 
 #include "platform/core/log.h"
-#include "platform/math/same_bits.h"
-
-bool RocketConfig::ConfigEntry::MemoHolds(float t) const {
-    const auto& keys = progressionCurve.keys();
-    if (!memo_.valid || !platform::SameBits(t, memo_.t) || !platform::SameBits(lowestRankValue, memo_.lowest) ||
-        !platform::SameBits(highestRankValue, memo_.highest) || progressionCurve.preWrapMode != memo_.pre ||
-        progressionCurve.postWrapMode != memo_.post || keys.size() != memo_.keyCount) {
-        return false;
-    }
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        const platform::Keyframe& a = keys[i];
-        const platform::Keyframe& b = memo_.keys[i];
-        if (!platform::SameBits(a.time, b.time) || !platform::SameBits(a.value, b.value) ||
-            !platform::SameBits(a.inTangent, b.inTangent) || !platform::SameBits(a.outTangent, b.outTangent)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 float RocketConfig::ConfigEntry::GetValue(float t) const {
-    if (MemoHolds(t)) return memo_.value;
-    const float value =
-        lowestRankValue + (highestRankValue - lowestRankValue) * std::clamp(progressionCurve.Evaluate(t), 0.0f, 1.0f);
-    const auto& keys = progressionCurve.keys();
-    memo_.valid = keys.size() <= memo_.keys.size();
-    if (memo_.valid) {
-        memo_.t = t;
-        memo_.lowest = lowestRankValue;
-        memo_.highest = highestRankValue;
-        memo_.pre = progressionCurve.preWrapMode;
-        memo_.post = progressionCurve.postWrapMode;
-        memo_.keyCount = keys.size();
-        std::copy(keys.begin(), keys.end(), memo_.keys.begin());
-        memo_.value = value;
-    }
-    return value;
+    return lowestRankValue + (highestRankValue - lowestRankValue) * std::clamp(progressionCurve.Evaluate(t), 0.0f, 1.0f);
 }
 
 namespace {

@@ -6,11 +6,8 @@
 //        "progressionCurve": [[0, 0, 1, 1], [1, 1, 1, 1]]}, ...}  (keys: time, value, in, out)
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <optional>
 #include <string_view>
-#include <utility>
 
 #include "platform/math/curve.h"
 #include "platform/math/vector.h"
@@ -23,26 +20,8 @@ public:
         float highestRankValue = 100;
         platform::AnimationCurve progressionCurve;
 
-        ConfigEntry() = default;
-        ConfigEntry(float lowest, float highest, platform::AnimationCurve curve)
-            : lowestRankValue(lowest), highestRankValue(highest), progressionCurve(std::move(curve)) {}
-
         // lowest + (highest - lowest) * clamp(curve(t), 0, 1).
         float GetValue(float t) const;
-
-    private:
-        // The last answer and everything it was worked out from, bit for bit (a short curve's
-        // keys included): asked again with nothing changed, it is answered without the curve.
-        struct Memo {
-            bool valid = false;
-            float t = 0, lowest = 0, highest = 0;
-            platform::WrapMode pre = platform::WrapMode::Clamp, post = platform::WrapMode::Clamp;
-            std::size_t keyCount = 0;
-            std::array<platform::Keyframe, 4> keys{};
-            float value = 0;
-        };
-        bool MemoHolds(float t) const;
-        mutable Memo memo_;
     };
 
     ConfigEntry fuelCapacity;

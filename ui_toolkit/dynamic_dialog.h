@@ -35,15 +35,11 @@ class DynamicDialog {
 public:
     using ResultCallback = std::function<void(int)>;
 
-    class ImageField {
+    // Fields of dialogs built again and again reuse their memory.
+    class ImageField : public platform::InRecycledStorage {
     public:
         // `root` may be null: the field then ignores every request.
         explicit ImageField(platform::SceneObject* root);
-        // Fields of dialogs built again and again reuse their memory.
-        static void* operator new(std::size_t size) { return platform::ObjectStorageAllocator<unsigned char>().allocate(size); }
-        static void operator delete(void* p, std::size_t size) noexcept {
-            platform::ObjectStorageAllocator<unsigned char>().deallocate(static_cast<unsigned char*>(p), size);
-        }
         void Set(std::shared_ptr<platform::Sprite> sprite, float scale, bool isSdf);
         void Clear();
 

@@ -425,7 +425,7 @@ void Engine::Destroy(SceneObject* object) {
 }
 
 void Engine::MarkDestroy(SceneObject* object) {
-    NoteDestroyChange(*object);
+    NoteComponentChange(*object);
     object->destroyPending_ = true;
     for (auto& c : object->components_) c->Mark(Component::kDestroyPending, true);
     for (auto* child : object->children_) MarkDestroy(child);

@@ -57,10 +57,6 @@ void NoteComponentChange(const SceneObject& object) {
     if (HoldsUIPart(object)) NoteLayoutChange();
 }
 
-void NoteDestroyChange(const SceneObject& object) {
-    if (HoldsUIPart(object)) NoteLayoutChange();
-}
-
 void NoteParentChange(const SceneObject& object, const SceneObject* parent) {
     // A parent holding a UI part sees its children change (layouts, sibling indices).
     if ((parent && HoldsUIPart(*parent)) || HoldsUIPartBelow(object)) NoteLayoutChange();

@@ -48,10 +48,9 @@ bool HoldsUIPart(const SceneObject& object);
 // `object` or an object below it holds a UI part.
 bool HoldsUIPartBelow(const SceneObject& object);
 
-// A component attached to `object` or destroyed on it (either way while it is still listed there).
+// A component attached to `object` or destroyed on it (either way while it is still listed
+// there), or `object` alone about to be destroyed (its children are noted each by themselves).
 void NoteComponentChange(const SceneObject& object);
-// `object` alone is about to be destroyed (its children are noted each by themselves).
-void NoteDestroyChange(const SceneObject& object);
 // `object` moves away from `parent` (null for none) or to it.
 void NoteParentChange(const SceneObject& object, const SceneObject* parent);
 // `object`'s active-in-hierarchy flag turned.

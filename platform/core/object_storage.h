@@ -67,22 +67,27 @@ struct ObjectStorageAllocator {
     bool operator==(const ObjectStorageAllocator<U>&) const { return true; }
 };
 
+// A base for objects made and destroyed again and again: made with `new`, they take recycled
+// storage (under AddressSanitizer the plain heap, which keeps its checks).
+struct InRecycledStorage {
+#if !defined(__SANITIZE_ADDRESS__)
+    static void* operator new(std::size_t size) { return ObjectStorage::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { ObjectStorage::Release(p, size); }
+#endif
+};
+
 // A function object whose copies made with `new` take recycled storage: a std::function holding a
 // capture too large (or not trivially copyable) for its inline buffer then reuses the same block
 // run after run instead of asking the heap.
 template <typename F>
-struct RecycledCall : F {
+struct RecycledCall : F, InRecycledStorage {
     static_assert(alignof(F) <= ObjectStorage::kAlignment, "ObjectStorage aligns to 16 bytes");
     using F::operator();
-    static void* operator new(std::size_t size) { return ObjectStorageAllocator<unsigned char>().allocate(size); }
-    static void operator delete(void* p, std::size_t size) noexcept {
-        ObjectStorageAllocator<unsigned char>().deallocate(static_cast<unsigned char*>(p), size);
-    }
 };
 
 template <typename F>
 RecycledCall<std::decay_t<F>> Recycled(F&& f) {
-    return RecycledCall<std::decay_t<F>>{std::forward<F>(f)};
+    return RecycledCall<std::decay_t<F>>{std::forward<F>(f), {}};
 }
 
 }  // namespace platform

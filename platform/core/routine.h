@@ -78,14 +78,9 @@ struct RoutineState {
     ~RoutineState();
 };
 
-struct Routine::promise_type {
-#if !defined(__SANITIZE_ADDRESS__)
-    // Frames live in ObjectStorage, so routines started again and again reuse the memory of
-    // those that ended (under AddressSanitizer they take the plain heap).
-    static void* operator new(std::size_t size) { return ObjectStorage::Allocate(size); }
-    static void operator delete(void* frame, std::size_t size) noexcept { ObjectStorage::Release(frame, size); }
-#endif
-
+// Frames take recycled storage, so routines started again and again reuse the memory of those
+// that ended.
+struct Routine::promise_type : InRecycledStorage {
     RoutineState* state = nullptr;  // the state owns the coroutine frame, so it outlives it
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
@@ -108,16 +103,12 @@ private:
     std::weak_ptr<RoutineState> state_;
 };
 
-// The routines of one component.
-class RoutineSet {
+// The routines of one component. Sets come and go with their components; the set and its list
+// take recycled storage.
+class RoutineSet : public InRecycledStorage {
 public:
     explicit RoutineSet(Component& owner) : owner_(owner) {}
     ~RoutineSet();
-    // Sets come and go with their components; the set and its list take recycled storage.
-#if !defined(__SANITIZE_ADDRESS__)
-    static void* operator new(std::size_t size) { return ObjectStorage::Allocate(size); }
-    static void operator delete(void* set, std::size_t size) noexcept { ObjectStorage::Release(set, size); }
-#endif
     RoutineHandle Start(Routine routine);
     void StopAll();
     void Stop(const RoutineHandle& handle);

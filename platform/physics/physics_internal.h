@@ -66,16 +66,9 @@ constexpr std::uint8_t kLayerChange = 1;  // a body's layer
 constexpr std::uint8_t kShapeChange = 2;  // a collider's shape, trigger flag, body, scale and layer
 constexpr std::uint8_t kPoseChange = 4;   // the object's pose
 
-// Records come and go with every ragdoll; their memory is recycled rather than asked of the heap.
-struct RecycledRecord {
-#if !defined(__SANITIZE_ADDRESS__)
-    static void* operator new(std::size_t size) { return ObjectStorage::Allocate(size); }
-    static void operator delete(void* p, std::size_t size) noexcept { ObjectStorage::Release(p, size); }
-#endif
-};
-
 // A record watches its component's object.
-struct Record : PoseWatcher, RecycledRecord {
+// Records come and go with every ragdoll; their memory is recycled rather than asked of the heap.
+struct Record : PoseWatcher, InRecycledStorage {
     enum class Kind { Body, Collider };
     explicit Record(Kind k) : kind(k) {}
     Kind kind;
@@ -205,7 +198,7 @@ struct ColliderRecord : Record {
     btTransform placedFrom = btTransform::getIdentity();
 };
 
-struct JointRecord : RecycledRecord {
+struct JointRecord : InRecycledStorage {
     CharacterJoint* joint = nullptr;
     std::uint64_t seq = 0;
     std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;

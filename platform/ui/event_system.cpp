@@ -1,5 +1,6 @@
 #include "platform/ui/event_system.h"
 
+#include <cstddef>
 #include <sstream>
 #include <vector>
 
@@ -68,28 +69,22 @@ void EventSystem::SetSelectedGameObject(SceneObject* object, BaseEventData& data
 bool EventSystem::isFocused() const { return engine().Service<AppInfo>().isFocused(); }
 
 void EventSystem::UpdateModules() {
-    // The list is made again only when it differs from the one kept (mostly it does not).
+    // The kept list stays as far as it matches (mostly all the way); the rest is made again.
     std::size_t kept = 0;
-    bool same = true;
+    bool matching = true;
     for (const auto& c : sceneObject().components()) {
         if (c->isBeingDestroyed()) continue;
         BaseInputModule* m = ComponentCast<BaseInputModule>(c.get());
         if (!m || !m->isActiveAndEnabled()) continue;
-        if (kept < modules_.size() && modules_[kept].get() == m) {
+        if (matching && kept < modules_.size() && modules_[kept].get() == m) {
             ++kept;
             continue;
         }
-        same = false;
-        break;
+        if (matching) modules_.erase(modules_.begin() + static_cast<std::ptrdiff_t>(kept), modules_.end());
+        matching = false;
+        modules_.emplace_back(m);
     }
-    if (!same || kept != modules_.size()) {
-        modules_.clear();
-        for (const auto& c : sceneObject().components()) {
-            if (c->isBeingDestroyed()) continue;
-            BaseInputModule* m = ComponentCast<BaseInputModule>(c.get());
-            if (m && m->isActiveAndEnabled()) modules_.emplace_back(m);
-        }
-    }
+    if (matching) modules_.erase(modules_.begin() + static_cast<std::ptrdiff_t>(kept), modules_.end());
     if (currentModule_ && !currentModule_->isActiveAndEnabled()) currentModule_.reset();
 }
 

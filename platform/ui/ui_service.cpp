@@ -268,7 +268,7 @@ void UIService::BuildMeshes() {
     builtActivation_ = activation;
     Roster<Graphic>::Walk graphics(graphics_);
     for (std::size_t i = 0; i < graphics.size(); ++i) {
-        // The mark first: it is a field, where the activity walks the parents.
+        // The mark first: most graphics are clean.
         if (Graphic* g = graphics[i]; g && g->verticesDirty() && g->isActiveAndEnabled()) g->Rebuild();
     }
 }

@@ -604,7 +604,9 @@ TEST_F(TrackingFixture, AnAnswerMissingAWorldCanvasIsKeptAndFollowsItsCamera) {
         c.change();
         for (int frame = 0; frame < 2; ++frame) {
             t.Step();
-            if (cameraObject->tag() == "MainCamera") ASSERT_EQ(seen(), c.hit);
+            if (cameraObject->tag() == "MainCamera") {
+                ASSERT_EQ(seen(), c.hit);
+            }
             EXPECT_EQ(HitNames(point), c.hit ? Names{"Marker"} : Names{});
             EXPECT_EQ(HitNames(point), c.hit ? Names{"Marker"} : Names{});
         }
