@@ -163,6 +163,10 @@ std::string PrefStore::Text() const {
 
 bool PrefStore::Save() {
     WaitForWrite();  // that older snapshot must not land after this one
+    if (written_ && !dirty_) {
+        std::lock_guard lock(writer_->mutex);
+        if (!writer_->failed) return true;  // the file already holds these values
+    }
     const std::string reason = WriteFile(path_, Text());
     std::lock_guard lock(writer_->mutex);
     writer_->failed = !reason.empty();
@@ -172,6 +176,7 @@ bool PrefStore::Save() {
         return false;
     }
     dirty_ = false;
+    written_ = true;
     return true;
 }
 
@@ -183,6 +188,7 @@ void PrefStore::SaveInBackground(WorkerPool& pool) {
         writer_->inFlight = true;
     }
     dirty_ = false;
+    written_ = true;  // a failure is kept in writer_->failed
     auto work = [writer = writer_, path = path_, text = Text()] {
         const std::string reason = WriteFile(path, text);
         {

@@ -43,6 +43,7 @@ public:
 
     // Writes the file (creating its folder), after a background write in flight. False, with one
     // log line, when it cannot be written; the values in memory and the old file stay as they were.
+    // When the last write of this store succeeded and nothing changed since, it writes nothing.
     bool Save();
     // Main thread. When there are changes since the last write and no background write is in
     // flight, writes a snapshot of them on `pool`; changes made meanwhile wait for a later call.
@@ -70,6 +71,7 @@ private:
     using Value = std::variant<int, std::string>;
     std::map<std::string, Value> values_;
     bool dirty_ = false;  // changed since the last write started
+    bool written_ = false;  // some write of this store has started (its outcome: writer_->failed)
     std::shared_ptr<Writer> writer_ = std::make_shared<Writer>();
 };
 

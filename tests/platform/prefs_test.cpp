@@ -191,3 +191,47 @@ TEST(PrefStore, SettingTheValueItHoldsSchedulesNoWrite) {
     prefs.SetString("sessions", "3");  // same text, other type: a change
     EXPECT_TRUE(prefs.dirty());
 }
+
+TEST(PrefStore, SavingWithNothingNewSinceASuccessfulWriteLeavesTheFileAlone) {
+    TempFolder dir;
+    const std::string path = dir.File("prefs.json");
+    std::ofstream(path) << R"({"sessions": 1, "f": 1.5})";
+    PrefStore prefs(path);
+    ASSERT_TRUE(prefs.Save());  // a store's first save writes even without a change
+    EXPECT_EQ(ReadAll(path).find("\"f\""), std::string::npos);
+
+    std::ofstream(path) << "marker";
+    EXPECT_TRUE(prefs.Save());
+    EXPECT_EQ(ReadAll(path), "marker");
+
+    platform::WorkerPool pool(1);
+    prefs.SetInt("sessions", 2);
+    prefs.SaveInBackground(pool);
+    prefs.WaitForWrite();
+    std::ofstream(path) << "marker";
+    EXPECT_TRUE(prefs.Save()) << "the background write already holds the change";
+    EXPECT_EQ(ReadAll(path), "marker");
+
+    prefs.SetInt("sessions", 3);
+    ASSERT_TRUE(prefs.Save());
+    EXPECT_EQ(PrefStore(path).GetInt("sessions"), 3);
+}
+
+TEST(PrefStore, ASaveAfterAFailedWriteTriesAgain) {
+    TempFolder dir;
+    std::ofstream(dir.File("blocker")) << "a file where a folder should be";
+    const std::string path = dir.File("blocker/prefs.json");
+    PrefStore prefs(path);
+    prefs.SetInt("rounds", 2);
+    platform::WorkerPool pool(1);
+    LogCapture log;
+    prefs.SaveInBackground(pool);
+    prefs.WaitForWrite();
+    EXPECT_FALSE(prefs.Save());
+    EXPECT_EQ(log.lines().size(), 2u);
+
+    std::filesystem::remove(dir.File("blocker"));
+    EXPECT_TRUE(prefs.Save());
+    EXPECT_FALSE(prefs.dirty());
+    EXPECT_EQ(PrefStore(path).GetInt("rounds"), 2);
+}
