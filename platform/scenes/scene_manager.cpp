@@ -105,27 +105,45 @@ std::shared_ptr<SceneLoadOperation> SceneManager::Queue(std::string name, int bu
     return op;
 }
 
-// Reads and checks the scene file; on failure logs one line.
-bool SceneManager::Read(Pending& pending) {
-    const std::string& name = pending.op->sceneName();
-    const std::string path = kSceneFolder + name;
-    pending.read = true;
+namespace {
+
+using SceneRoots = std::vector<std::shared_ptr<const Template>>;
+
+// The root templates of the scene file at `path`, or null after one log line.
+std::shared_ptr<const SceneRoots> ReadRoots(const std::string& name, const std::string& path) {
     if (!Resources::Exists(path)) {
         Log("SceneManager: scene '" + name + "' has no file '" + path + "'; not loaded.");
-        return false;
+        return nullptr;
     }
     auto json = Resources::LoadJson(path);  // logs its own line when it fails
-    if (!json) return false;
+    if (!json) return nullptr;
     auto roots = json->is_object() ? json->find("roots") : json->end();
     if (!json->is_object() || roots == json->end() || !roots->is_array()) {
         Log("SceneManager: scene '" + name + "' needs a \"roots\" array of objects; not loaded.");
-        return false;
+        return nullptr;
     }
+    auto out = std::make_shared<SceneRoots>();
+    out->reserve(roots->size());
     for (const auto& root : *roots) {
         auto tmpl = Template::FromJson(root, path, "Object");
-        if (!tmpl) return false;  // the template reader has logged what is wrong
-        pending.roots.push_back(std::move(tmpl));
+        if (!tmpl) return nullptr;  // the template reader has logged what is wrong
+        out->push_back(std::move(tmpl));
     }
+    return out;
+}
+
+}  // namespace
+
+// Reads and checks the scene file; on failure logs one line. A scene read once is kept, like
+// the templates, until the resource caches are dropped.
+bool SceneManager::Read(Pending& pending) {
+    static AssetCache<const SceneRoots> scenes;  // main thread only
+    const std::string& name = pending.op->sceneName();
+    const std::string path = kSceneFolder + name;
+    pending.read = true;
+    auto roots = scenes.Get(path, [&](std::string_view) { return ReadRoots(name, path); });
+    if (!roots) return false;
+    pending.roots = *roots;
     pending.op->SetProgress(0.9f);
     return true;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "platform/core/log.h"
 #include "platform/core/routine.h"
 #include "platform/scenes/scene_manager.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/testing/test_engine.h"
 #include "resources_test_support.h"
 
@@ -195,4 +198,39 @@ TEST_F(SceneTest, UnknownOrUnreadableScenesLogOneLineAndKeepTheOldScene) {
     EXPECT_EQ(log.lines()[0], "SceneManager: scene 'Missing' has no file 'Scenes/Missing'; not loaded.");
     EXPECT_TRUE(old);
     EXPECT_TRUE(loaded.empty());
+}
+
+// A scene read once is kept until the resource caches go; a scene that failed to read is not.
+TEST(SceneCache, AReadSceneIsKeptUntilTheCachesAreDroppedAndAFailedOneIsReadAgain) {
+    platform::testing::TempFolder dir;
+    std::filesystem::create_directories(dir.File("Scenes"));
+    auto write = [&](const std::string& text) { std::ofstream(dir.File("Scenes/Room.json")) << text; };
+    std::ofstream(dir.File("Scenes/BuildList.json")) << R"({"scenes": ["Room"]})";
+    restest::TestAssets assets;
+    platform::Resources::SetRoot(dir.path());
+    TestEngine t;
+    auto& scenes = t->Service<SceneManager>();
+    auto load = [&] {
+        const bool ok = scenes.LoadScene("Room");
+        t.Step();
+        return ok;
+    };
+
+    LogCapture log;
+    write(R"({"roots": [{"name": "A"}], trailing)");
+    EXPECT_FALSE(load());
+    EXPECT_EQ(log.lines().size(), 1u);
+    write(R"({"roots": [{"name": "A"}]})");
+    ASSERT_TRUE(load());
+    EXPECT_NE(t->FindObject("A"), nullptr);
+
+    write(R"({"roots": [{"name": "B"}]})");
+    ASSERT_TRUE(load());
+    EXPECT_NE(t->FindObject("A"), nullptr) << "the scene as first read";
+    EXPECT_EQ(t->FindObject("B"), nullptr);
+
+    platform::Resources::ClearCache();
+    ASSERT_TRUE(load());
+    EXPECT_EQ(t->FindObject("A"), nullptr);
+    EXPECT_NE(t->FindObject("B"), nullptr);
 }
