@@ -18,6 +18,9 @@
 // activates at the end of the first frame in which it is allowed. Loads activate one per frame
 // in the order they were asked for: a held load keeps the ones behind it waiting.
 //
+// A scene file read successfully is kept, like the templates, until the resource caches are
+// dropped (Resources::SetRoot, Resources::ClearCache); a file that failed is read again.
+//
 // Depends on: core, resources (templates).
 #pragma once
 
