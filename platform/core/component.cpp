@@ -15,7 +15,7 @@ namespace detail {
 CastTable* CastTable::Of(const std::type_info& type) {
     // Tables are never removed, so each thread keeps the ones it found by the type_info's
     // address (two addresses of one type lead to the same table through the map).
-    constexpr std::size_t kCached = 64;
+    constexpr std::size_t kCached = 512;
     struct Cached {
         const std::type_info* type = nullptr;
         CastTable* table = nullptr;
