@@ -13,6 +13,21 @@ namespace platform {
 namespace detail {
 
 CastTable* CastTable::Of(const std::type_info& type) {
+    // Tables are never removed, so each thread keeps the ones it found by the type_info's
+    // address (two addresses of one type lead to the same table through the map).
+    constexpr std::size_t kCached = 512;
+    struct Cached {
+        const std::type_info* type = nullptr;
+        CastTable* table = nullptr;
+    };
+    thread_local Cached cache[kCached];
+    Cached& entry = cache[(reinterpret_cast<std::uintptr_t>(&type) >> 4) % kCached];
+    if (entry.type == &type) return entry.table;
+    entry = {&type, Find(type)};
+    return entry.table;
+}
+
+CastTable* CastTable::Find(const std::type_info& type) {
     static std::mutex mutex;
     static auto* tables = new std::unordered_map<std::type_index, std::unique_ptr<CastTable>>();
     std::lock_guard lock(mutex);

@@ -54,6 +54,7 @@ public:
     static std::size_t NextSlot();
 
 private:
+    static CastTable* Find(const std::type_info& type);
     std::atomic<std::int32_t> deltas_[kSlots];
 };
 

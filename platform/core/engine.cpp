@@ -121,8 +121,18 @@ bool Engine::RunsBefore(const Component* a, const Component* b) {
     return a->creationIndex_ < b->creationIndex_;
 }
 
-void Engine::InsertOrdered(std::vector<Component*>& list, Component* component) {
-    list.insert(std::upper_bound(list.begin(), list.end(), component, RunsBefore), component);
+// Every component on an object of the tree is registered, so the tree answers them all.
+std::vector<Ref<Component>> Engine::ComponentsInOrder() const {
+    std::vector<Component*> found;
+    std::vector<const SceneObject*> stack(roots_.begin(), roots_.end());
+    while (!stack.empty()) {
+        const SceneObject* o = stack.back();
+        stack.pop_back();
+        for (const auto& c : o->components_) found.push_back(c.get());
+        stack.insert(stack.end(), o->children_.begin(), o->children_.end());
+    }
+    std::sort(found.begin(), found.end(), RunsBefore);
+    return {found.begin(), found.end()};
 }
 
 bool Engine::EntryBefore(const HookEntry& a, const HookEntry& b) {
@@ -279,7 +289,6 @@ SceneObject* Engine::CreateObject(std::string name, SceneObject* parent) {
 void Engine::Register(Component* component) {
     component->creationIndex_ = nextCreationIndex_++;
     component->order_ = component->ExecutionOrder();
-    InsertOrdered(ordered_, component);
     for (HookList& list : hookLists_) {
         if (list.walking) {
             list.pending.push_back(component);
@@ -295,9 +304,6 @@ void Engine::Register(Component* component) {
 }
 
 void Engine::Unregister(Component* component) {
-    // Sorted by (order, creation index), and creation indices are unique.
-    auto it = std::lower_bound(ordered_.begin(), ordered_.end(), component, RunsBefore);
-    if (it != ordered_.end() && *it == component) ordered_.erase(it);
     for (HookList& list : hookLists_) {
         list.pending.erase(std::remove(list.pending.begin(), list.pending.end(), component), list.pending.end());
         auto& items = list.items;
@@ -541,7 +547,7 @@ void Engine::UnloadScene(int handle) {
 void Engine::SetAppPaused(bool paused) {
     HookScope scope(*this);
     appPaused_ = paused;
-    std::vector<Ref<Component>> snapshot(ordered_.begin(), ordered_.end());
+    std::vector<Ref<Component>> snapshot = ComponentsInOrder();
     for (auto& ref : snapshot) {
         if (Component* c = ref.get(); c && c->Has(Component::kCreated) && c->isActiveAndEnabled()) {
             c->OnAppPause(paused);
@@ -554,7 +560,7 @@ void Engine::Quit() {
     if (quitDelivered_) return;
     quitDelivered_ = true;
     HookScope scope(*this);
-    std::vector<Ref<Component>> snapshot(ordered_.begin(), ordered_.end());
+    std::vector<Ref<Component>> snapshot = ComponentsInOrder();
     for (auto& ref : snapshot) {
         if (Component* c = ref.get(); c && c->Has(Component::kCreated) && c->isActiveAndEnabled()) c->OnAppQuit();
     }

@@ -218,7 +218,8 @@ private:
     template <Hook hook>
     void Walk();
     static bool RunsBefore(const Component* a, const Component* b);  // by (order, creation index)
-    static void InsertOrdered(std::vector<Component*>& list, Component* component);
+    // The registered components by (order, creation index), for the rare calls on all of them.
+    std::vector<Ref<Component>> ComponentsInOrder() const;
     static bool EntryBefore(const HookEntry& a, const HookEntry& b);
     static void InsertOrdered(HookList& list, Component* component);
     static void SettleHookList(HookList& list);
@@ -249,7 +250,6 @@ private:
     std::vector<SceneObject*> roots_;
     std::size_t objectCount_ = 0;
     std::uint64_t sceneChanges_ = 0;
-    std::vector<Component*> ordered_;  // sorted by (order, creation index)
     HookList hookLists_[3];            // indexed by Hook
     std::uint64_t nextCreationIndex_ = 1;
     std::vector<Ref<SceneObject>> destroyObjects_;

@@ -38,18 +38,37 @@ void StoreVelocityAge(Particle& p, const F4& v) {
     std::memcpy(reinterpret_cast<char*>(&p) + offsetof(Particle, velocity), &v, sizeof v);
 }
 
-// Applies `advance` (which answers whether the particle expired) to every particle in order;
-// answers the first that expired, or `last`. Past the first death no further answer is needed.
+// The fields of a particle past its velocity and age, which the step leaves as they are.
+constexpr std::size_t kKeptFrom = offsetof(Particle, age) + sizeof(float);
+static_assert(offsetof(Particle, startLifetime) == kKeptFrom && sizeof(Particle) > kKeptFrom,
+              "the step moves the fields after the age as one block");
+
+// Ages and moves every particle in one pass: `advance(p, position, velocityAge)` works out the
+// particle's new values. Up to the first that expired they are written in place; past it the
+// survivors are written down over the expired ones (so the rest keep their order). Answers the
+// end of the survivors.
 template <typename Advance>
-Particle* AdvanceAll(Particle* q, Particle* const last, Advance&& advance) {
+Particle* AdvanceAndKeep(Particle* q, Particle* const last, Advance&& advance) {
+    F4 position, velocityAge;
     for (; q != last; ++q) {
-        if (advance(*q)) {
-            Particle* const firstDead = q;
-            for (++q; q != last; ++q) advance(*q);
-            return firstDead;
-        }
+        advance(*q, position, velocityAge);
+        if (velocityAge[3] >= q->startLifetime) break;
+        // The position's store spills into velocity.x, which the velocity's store writes back.
+        StorePosition(*q, position);
+        StoreVelocityAge(*q, velocityAge);
     }
-    return last;
+    if (q == last) return last;
+    Particle* out = q;
+    for (++q; q != last; ++q) {
+        advance(*q, position, velocityAge);
+        if (velocityAge[3] >= q->startLifetime) continue;
+        std::memcpy(reinterpret_cast<char*>(out) + kKeptFrom, reinterpret_cast<const char*>(q) + kKeptFrom,
+                    sizeof(Particle) - kKeptFrom);
+        StorePosition(*out, position);
+        StoreVelocityAge(*out, velocityAge);
+        ++out;
+    }
+    return out;
 }
 
 }  // namespace
@@ -312,54 +331,34 @@ void ParticleSystem::Step(float dt) {
     const float fall = main.gravityModifier.Evaluate(0) * 9.81f * dt;
     const MinMaxCurve& speed = velocityOverLifetime.speedModifier;
     const bool constantSpeed = speed.mode == ParticleSystemCurveMode::Constant;
-    // First every particle ages and moves in place, then those past their lifetime are dropped
-    // (the rest keep their order). Velocity and age lie side by side, so one four-wide
-    // subtraction lowers velocity.y by the fall and adds the step to the age (a - (-dt) is
-    // a + dt exactly); the same lanes times dt then move the position. The position's store
-    // spills into velocity.x, which the velocity's store after it writes back.
+    // Velocity and age lie side by side, so one four-wide subtraction lowers velocity.y by the
+    // fall and adds the step to the age (a - (-dt) is a + dt exactly); the same lanes times dt
+    // then move the position. Those past their lifetime are dropped in the same pass.
     const F4 change{0, fall, 0, -dt};
     const F4 step{dt, dt, dt, dt};
     const F4 extra4{extra.x, extra.y, extra.z, 0};
     Particle* const first = particles_.data();
     Particle* const last = first + particles_.size();
-    Particle* firstDead = last;
+    Particle* kept = last;
     if (!worldExtra) {
-        firstDead = AdvanceAll(first, last, [&](Particle& q) {
-            const F4 velocityAge = LoadVelocityAge(q) - change;
-            StorePosition(q, LoadPosition(q) + velocityAge * step);
-            StoreVelocityAge(q, velocityAge);
-            return velocityAge[3] >= q.startLifetime;
+        kept = AdvanceAndKeep(first, last, [&](const Particle& q, F4& position, F4& velocityAge) {
+            velocityAge = LoadVelocityAge(q) - change;
+            position = LoadPosition(q) + velocityAge * step;
         });
     } else if (constantSpeed) {
         const F4 factor{speed.constant, speed.constant, speed.constant, speed.constant};
-        firstDead = AdvanceAll(first, last, [&](Particle& q) {
-            const F4 velocityAge = LoadVelocityAge(q) - change;
-            StorePosition(q, LoadPosition(q) + (velocityAge + extra4) * factor * step);
-            StoreVelocityAge(q, velocityAge);
-            return velocityAge[3] >= q.startLifetime;
+        kept = AdvanceAndKeep(first, last, [&](const Particle& q, F4& position, F4& velocityAge) {
+            velocityAge = LoadVelocityAge(q) - change;
+            position = LoadPosition(q) + (velocityAge + extra4) * factor * step;
         });
     } else {
-        firstDead = AdvanceAll(first, last, [&](Particle& q) {
-            const F4 velocityAge = LoadVelocityAge(q) - change;
+        kept = AdvanceAndKeep(first, last, [&](const Particle& q, F4& position, F4& velocityAge) {
+            velocityAge = LoadVelocityAge(q) - change;
             const float f = speed.Evaluate(velocityAge[3] / q.startLifetime, q.random);
-            StorePosition(q, LoadPosition(q) + (velocityAge + extra4) * F4{f, f, f, f} * step);
-            StoreVelocityAge(q, velocityAge);
-            return velocityAge[3] >= q.startLifetime;
+            position = LoadPosition(q) + (velocityAge + extra4) * F4{f, f, f, f} * step;
         });
     }
-    if (firstDead != last) {
-        // Survivors move down a run at a time (one block copy for each run between deaths).
-        auto expired = [](const Particle& p) { return p.age >= p.startLifetime; };
-        Particle* out = firstDead;
-        const Particle* p = firstDead + 1;
-        while (p != last) {
-            while (p != last && expired(*p)) ++p;
-            const Particle* run = p;
-            while (p != last && !expired(*p)) ++p;
-            out = std::copy(run, p, out);
-        }
-        particles_.resize(static_cast<std::size_t>(out - first));
-    }
+    if (kept != last) particles_.resize(static_cast<std::size_t>(kept - first));
 
     if (!playing_ || !emitting_) {
         if (!emitting_ && particles_.empty()) playing_ = false;

@@ -597,3 +597,44 @@ TEST(SceneTree, ActiveAndEnabledFollowsTheHierarchy) {
     p->SetEnabled(true);
     EXPECT_TRUE(p->isActiveAndEnabled());
 }
+
+// Pause and quit reach every created, enabled component on an active object, wherever it sits
+// in the tree, by (execution order, creation order); a component destroyed in the delivery is
+// passed over.
+TEST(AppEvents, PauseAndQuitFollowExecutionThenCreationOrderOverTheWholeTree) {
+    static std::vector<std::string> log;
+    log.clear();
+    struct Listener : Component {
+        Listener(std::string n, int o) : name(std::move(n)), order(o) {}
+        int ExecutionOrder() const override { return order; }
+        void OnAppPause(bool paused) override {
+            log.push_back(name + (paused ? ".pause" : ".resume"));
+            if (victim) engine().Destroy(victim);
+        }
+        void OnAppQuit() override { log.push_back(name + ".quit"); }
+        std::string name;
+        int order;
+        Component* victim = nullptr;
+    };
+    TestEngine t{0.1};
+    SceneObject* root = t->CreateObject("root");
+    SceneObject* child = t->CreateObject("child", root);
+    SceneObject* grandchild = t->CreateObject("grandchild", child);
+    SceneObject* other = t->CreateObject("other");
+    SceneObject* asleep = t->CreateObject("asleep");
+    grandchild->AddComponent<Listener>("g", 0);
+    root->AddComponent<Listener>("late", 5);
+    auto* early = other->AddComponent<Listener>("early", -3);
+    child->AddComponent<Listener>("c", 0);
+    asleep->AddComponent<Listener>("inactive", 0);
+    asleep->SetActive(false);
+    root->AddComponent<Listener>("off", 0)->SetEnabled(false);
+    auto* doomed = other->AddComponent<Listener>("doomed", 0);
+    early->victim = doomed;  // the first called destroys one further on
+
+    t->SetAppPaused(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"early.pause", "g.pause", "c.pause", "late.pause"}));
+    log.clear();
+    t->Quit();
+    EXPECT_EQ(log, (std::vector<std::string>{"early.quit", "g.quit", "c.quit", "late.quit"}));
+}

@@ -138,6 +138,37 @@ TEST_F(ParticleFixture, ExpiredParticlesLeaveTheRestInOrderAndEachMovedOnce) {
 
 // The step against the per-particle formula, bit for bit: the fall lowers velocity.y, then
 // the position moves by (velocity [+ extra] [* speed]) * dt; the expired ones leave.
+
+// Survivors moved down over expired ones carry every field of their own, in each motion mode.
+TEST_F(ParticleFixture, SurvivorsMovedDownKeepTheirSizeColourAndRandom) {
+    const bool overLifetime[] = {false, true};
+    for (bool extra : overLifetime) {
+        SCOPED_TRACE(extra ? "extra velocity" : "plain");
+        ps->velocityOverLifetime.enabled = extra;
+        std::vector<platform::Particle> in;
+        for (int i = 0; i < 9; ++i) {
+            platform::Particle p;
+            const float f = static_cast<float>(i);
+            p.startLifetime = i % 3 == 0 ? 0.05f : 5;  // the first, fourth and seventh expire
+            p.startSize = 1 + f;
+            p.startColor = platform::Color(0.1f * f, 0.2f, 1 - 0.1f * f, 0.5f + 0.05f * f);
+            p.random = 0.1f * f;
+            in.push_back(p);
+        }
+        ps->SetParticles(in, 9);
+        t.Step(1);
+        const int survivors[] = {1, 2, 4, 5, 7, 8};
+        ASSERT_EQ(ps->particleCount(), 6);
+        for (int k = 0; k < 6; ++k) {
+            const platform::Particle& got = ps->particles()[static_cast<std::size_t>(k)];
+            const platform::Particle& want = in[static_cast<std::size_t>(survivors[k])];
+            EXPECT_EQ(got.startLifetime, want.startLifetime) << k;
+            EXPECT_EQ(got.startSize, want.startSize) << k;
+            EXPECT_EQ(got.startColor, want.startColor) << k;
+            EXPECT_EQ(got.random, want.random) << k;
+        }
+    }
+}
 TEST_F(ParticleFixture, AStepMatchesThePlainFormulaBitForBit) {
     struct Case {
         const char* name;
