@@ -1047,9 +1047,11 @@ struct PhysicsWorldImpl {
     // Whether a sweep of `c` from `from` to `to` can meet anything: some object it may pair with
     // has a bounding box within reach of the swept volume (the segment between the two origins,
     // widened by the shape's reach from its origin). Dynamic bodies count as near at once, since
-    // their boxes still hold the pose from before the step.
+    // their boxes still hold the pose from before the step. Given the mover and the pairs found so
+    // far, a trigger already paired with it is left out: meeting it again adds nothing (of a
+    // trigger pair only that it touches is kept to use).
     bool SweepMayHit(float shapeReach, const btCollisionObject* self, bool triggersOnly, const btVector3& from,
-                     const btVector3& to) const {
+                     const btVector3& to, const ColliderRecord* mover = nullptr, const PairList* found = nullptr) const {
         constexpr btScalar kSlack = 0.05f;
         const btVector3 reach(shapeReach + kSlack, shapeReach + kSlack, shapeReach + kSlack);
         btVector3 lo = from, hi = from;
@@ -1059,7 +1061,10 @@ struct PhysicsWorldImpl {
         hi += reach;
         if (triggersOnly) {
             for (const btBroadphaseProxy* proxy : triggerProxies) {
-                if (TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) return true;
+                if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+                if (!mover || !PairedAlready(self, *mover, static_cast<const btCollisionObject*>(proxy->m_clientObject), *found)) {
+                    return true;
+                }
             }
             return false;
         }
@@ -1076,6 +1081,20 @@ struct PhysicsWorldImpl {
         return false;
     }
 
+    // Whether `mover` (on `self`) pairs with the trigger `o` already, or may not pair with it at all.
+    bool PairedAlready(const btCollisionObject* self, const ColliderRecord& mover, const btCollisionObject* o,
+                       const PairList& found) const {
+        if (!Collides(self, o)) return true;
+        const auto* r = static_cast<const Record*>(o->getUserPointer());
+        if (!r || r->kind != Record::Kind::Collider) return false;
+        const std::uint64_t other = static_cast<const ColliderRecord*>(r)->seq;
+        const PairKey key{std::min(mover.seq, other), std::max(mover.seq, other)};
+        for (const auto& p : found) {
+            if (p.first == key) return true;
+        }
+        return false;
+    }
+
     void Sweep(PairList& now, BodyRecord& b) {
         if (b.solids.empty() && b.triggers.empty()) return;
         btVector3 moved = b.end.getOrigin() - b.start.getOrigin();
@@ -1084,7 +1103,7 @@ struct PhysicsWorldImpl {
         auto sweepOne = [&](ColliderRecord* c, const btCollisionObject* self, bool triggersOnly) {
             if (!c->shape || !c->shape->isConvex()) return;
             const btVector3 fromOrigin = b.start(c->local.getOrigin()), toOrigin = b.end(c->local.getOrigin());
-            if (!SweepMayHit(c->reach, self, triggersOnly, fromOrigin, toOrigin)) return;
+            if (!SweepMayHit(c->reach, self, triggersOnly, fromOrigin, toOrigin, triggersOnly ? c : nullptr, &now)) return;
             SweepCollector collector;
             collector.impl = this;
             collector.self = self;

@@ -468,6 +468,22 @@ TEST_F(PhysicsWorldTest, FastMoversDoNotPassThroughTriggers) {
     }
 }
 
+TEST_F(PhysicsWorldTest, FastMoversInsideOneTriggerStillFindTheThinOnesTheyCross) {
+    // A mover of 0.2 m at 5 m per step, all the way inside a long trigger, crossing a thin one.
+    Box("long", {0, 0, 0}, {30, 4, 4}, true);
+    SceneObject* thin = Box("thin", {0, 0, 0}, {0.5f, 4, 4}, true);
+    SceneObject* mover = engine->CreateObject("mover");
+    mover->SetPosition({-7.5f, 0, 0});
+    Sphere(mover, 0.1f);
+    PhysicsBody* body = Body(mover, true);
+    Listen(thin);
+    Listen(mover);
+    CrossFast(body);
+    const std::vector<std::string> expected = {"mover entered long", "thin entered mover", "mover entered thin",
+                                               "thin left mover", "mover left thin"};
+    EXPECT_EQ(log, expected);
+}
+
 TEST_F(PhysicsWorldTest, FastMoversFindTriggersCrossedOnlyByAnOffsetCollider) {
     // The body's origin passes far from the gate; only its collider 3 m off the origin crosses it
     // (and a trigger beside the path stays untouched). The mover's shapes are a compound.
