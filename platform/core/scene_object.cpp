@@ -40,12 +40,6 @@ PoseWatcher::~PoseWatcher() {
     LeaveMarkList();
 }
 
-void PoseWatcher::SetMarkList(PoseMarkList* list) {
-    if (list == markList_) return;
-    LeaveMarkList();
-    markList_ = list;
-}
-
 void SceneObject::NotifyPoseWatchers() const {
     for (PoseWatcher* w = poseWatchers_; w; w = w->next_) {
         w->changes_ = 0xff;

@@ -46,7 +46,7 @@ public:
 
     // Each mark from now on also puts this watcher on `list` (once until the list is taken);
     // nullptr: on none. The list must outlive the watcher or be let go first.
-    void SetMarkList(PoseMarkList* list);
+    inline void SetMarkList(PoseMarkList* list);
 
 private:
     friend class SceneObject;
@@ -104,6 +104,12 @@ inline void PoseWatcher::LeaveMarkList() {
     if (nextMarked_) nextMarked_->markLink_ = markLink_;
     nextMarked_ = nullptr;
     markLink_ = nullptr;
+}
+
+inline void PoseWatcher::SetMarkList(PoseMarkList* list) {
+    if (list == markList_) return;
+    LeaveMarkList();
+    markList_ = list;
 }
 
 class SceneObject : public EngineObject {

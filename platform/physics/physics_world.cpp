@@ -166,6 +166,10 @@ struct PhysicsWorldImpl {
     std::vector<BodyRecord*> writeOrder;  // WriteBack's list, kept to reuse its storage
     std::vector<const btBroadphaseProxy*> triggerProxies;  // of the triggers in the Bullet world, for the sweeps
     bool triggerObjectsStale = true;
+    // The colliders with an object of their own in the Bullet world (static ones and triggers),
+    // in creation order: the ones a sync places.
+    std::vector<ColliderRecord*> placeable;
+    bool placeableStale = true;
     // A sync looks at the layers and shapes of the records marked since the last sync only, and
     // a query's sync between steps places only those and the triggers of dynamic bodies (the
     // step moved them); every record is looked at when a dirty flag was set outside a sync, or
@@ -195,6 +199,7 @@ struct PhysicsWorldImpl {
         colliders.reserve(kReservedColliders);
         markedColliders.reserve(kReservedColliders);
         placedColliders.reserve(kReservedColliders);
+        placeable.reserve(kReservedColliders);
         retired.reserve(kReservedRetired);
     }
 
@@ -315,6 +320,7 @@ struct PhysicsWorldImpl {
             world.removeCollisionObject(c.object.get());
             c.inWorld = false;
             triggerObjectsStale = true;
+            placeableStale = true;
         }
     }
 
@@ -322,6 +328,7 @@ struct PhysicsWorldImpl {
         world.addCollisionObject(c.object.get(), 1, -1);
         c.inWorld = true;
         triggerObjectsStale = true;
+        placeableStale = true;
     }
 
     void GatherTriggerObjects() {
@@ -331,6 +338,17 @@ struct PhysicsWorldImpl {
             if (const btBroadphaseProxy* proxy = c->object->getBroadphaseHandle()) triggerProxies.push_back(proxy);
         }
         triggerObjectsStale = false;
+    }
+
+    const std::vector<ColliderRecord*>& Placeable() {
+        if (placeableStale) {
+            placeable.clear();
+            for (auto& c : colliders) {
+                if (c->object && c->inWorld) placeable.push_back(c.get());
+            }
+            placeableStale = false;
+        }
+        return placeable;
     }
 
     void DropPairsOf(std::uint64_t seq) {
@@ -640,8 +658,10 @@ struct PhysicsWorldImpl {
                 }
             }
         }
-        for (auto& c : colliders) {
-            if (c->object && c->inWorld) PlaceCollider(*c, stepping);
+        for (ColliderRecord* c : Placeable()) {
+            // A skipped body is where its colliders were placed from.
+            if (c->body && c->placed && c->body->skipped) continue;
+            PlaceCollider(*c, stepping);
         }
     }
 
@@ -672,13 +692,13 @@ struct PhysicsWorldImpl {
         if (c.body) {
             // A skipped body is where its colliders were placed from.
             if (c.placed && c.body->skipped) return;
-            // Placed again from the same body pose, it would land where it is.
             const btTransform& from = stepping ? c.body->end : c.body->rb->getWorldTransform();
-            if (c.placed && SameTransform(from, c.placedFrom)) return;
+            const bool sameBasis = c.placed && SameBits(from.getBasis(), c.placedFrom.getBasis());
+            // Placed again from the same body pose, it would land where it is.
+            if (sameBasis && SameBits(from.getOrigin(), c.placedFrom.getOrigin())) return;
             // Under an unchanged body basis, only the origin moves.
-            btTransform w = c.placed && SameBits(from.getBasis(), c.placedFrom.getBasis())
-                                ? btTransform(c.object->getWorldTransform().getBasis(), from(c.local.getOrigin()))
-                                : from * c.local;
+            btTransform w = sameBasis ? btTransform(c.object->getWorldTransform().getBasis(), from(c.local.getOrigin()))
+                                      : from * c.local;
             c.object->setWorldTransform(w);
             c.object->setInterpolationWorldTransform(w);
             if (!stepping) world.updateSingleAabb(c.object.get());
@@ -909,7 +929,13 @@ struct PhysicsWorldImpl {
             if (!dynamic && Same(p, b->writtenPos) && Same(q, b->writtenRot)) continue;
             // A new pose leaves the shapes, layers and bodies of the body's colliders as they were:
             // those checked since their objects last changed need no look at the next sync.
-            auto noteCheck = [](ColliderRecord* c) { c->checkedBefore = c->checked && !(c->changes() & kShapeChange); };
+            // The body and its colliders take the new pose in here: they go on the mark list only
+            // for what is left to take in.
+            auto noteCheck = [](ColliderRecord* c) {
+                c->checkedBefore = c->checked && !(c->changes() & kShapeChange);
+                c->SetMarkList(nullptr);
+            };
+            b->SetMarkList(nullptr);
             for (auto* c : b->solids) noteCheck(c);
             for (auto* c : b->triggers) noteCheck(c);
             // A root takes the values as its local ones: one already holding them bit for bit is
@@ -928,8 +954,11 @@ struct PhysicsWorldImpl {
             b->writtenPos = o.parent() ? o.position() : p;
             b->writtenRot = o.parent() ? o.rotation() : q;
             b->ClearChanges(kLayerChange | kPoseChange);
-            auto stillChecked = [](ColliderRecord* c) {
+            b->SetMarkList(&marks);
+            auto stillChecked = [this](ColliderRecord* c) {
+                c->SetMarkList(&marks);
                 if (c->checkedBefore) c->ClearChanges(kShapeChange);
+                else if (c->changes() & kShapeChange) c->MarkChanges(0);  // still to be looked at
             };
             for (auto* c : b->solids) stillChecked(c);
             for (auto* c : b->triggers) stillChecked(c);
@@ -1018,9 +1047,11 @@ struct PhysicsWorldImpl {
     // Whether a sweep of `c` from `from` to `to` can meet anything: some object it may pair with
     // has a bounding box within reach of the swept volume (the segment between the two origins,
     // widened by the shape's reach from its origin). Dynamic bodies count as near at once, since
-    // their boxes still hold the pose from before the step.
+    // their boxes still hold the pose from before the step. Given the mover and the pairs found so
+    // far, a trigger already paired with it is left out: meeting it again adds nothing (of a
+    // trigger pair only that it touches is kept to use).
     bool SweepMayHit(float shapeReach, const btCollisionObject* self, bool triggersOnly, const btVector3& from,
-                     const btVector3& to) const {
+                     const btVector3& to, const ColliderRecord* mover = nullptr, const PairList* found = nullptr) const {
         constexpr btScalar kSlack = 0.05f;
         const btVector3 reach(shapeReach + kSlack, shapeReach + kSlack, shapeReach + kSlack);
         btVector3 lo = from, hi = from;
@@ -1030,7 +1061,10 @@ struct PhysicsWorldImpl {
         hi += reach;
         if (triggersOnly) {
             for (const btBroadphaseProxy* proxy : triggerProxies) {
-                if (TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) return true;
+                if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+                if (!mover || !PairedAlready(self, *mover, static_cast<const btCollisionObject*>(proxy->m_clientObject), *found)) {
+                    return true;
+                }
             }
             return false;
         }
@@ -1047,6 +1081,20 @@ struct PhysicsWorldImpl {
         return false;
     }
 
+    // Whether `mover` (on `self`) pairs with the trigger `o` already, or may not pair with it at all.
+    bool PairedAlready(const btCollisionObject* self, const ColliderRecord& mover, const btCollisionObject* o,
+                       const PairList& found) const {
+        if (!Collides(self, o)) return true;
+        const auto* r = static_cast<const Record*>(o->getUserPointer());
+        if (!r || r->kind != Record::Kind::Collider) return false;
+        const std::uint64_t other = static_cast<const ColliderRecord*>(r)->seq;
+        const PairKey key{std::min(mover.seq, other), std::max(mover.seq, other)};
+        for (const auto& p : found) {
+            if (p.first == key) return true;
+        }
+        return false;
+    }
+
     void Sweep(PairList& now, BodyRecord& b) {
         if (b.solids.empty() && b.triggers.empty()) return;
         btVector3 moved = b.end.getOrigin() - b.start.getOrigin();
@@ -1055,7 +1103,7 @@ struct PhysicsWorldImpl {
         auto sweepOne = [&](ColliderRecord* c, const btCollisionObject* self, bool triggersOnly) {
             if (!c->shape || !c->shape->isConvex()) return;
             const btVector3 fromOrigin = b.start(c->local.getOrigin()), toOrigin = b.end(c->local.getOrigin());
-            if (!SweepMayHit(c->reach, self, triggersOnly, fromOrigin, toOrigin)) return;
+            if (!SweepMayHit(c->reach, self, triggersOnly, fromOrigin, toOrigin, triggersOnly ? c : nullptr, &now)) return;
             SweepCollector collector;
             collector.impl = this;
             collector.self = self;
@@ -1368,6 +1416,7 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
     }
     impl_->DropPairsOf(rec->seq);
     impl_->triggerObjectsStale = true;
+    impl_->placeableStale = true;
     // The body's shape may still hold this one until the next sync rebuilds it.
     if (rec->shape) impl_->retired.push_back(std::move(rec->shape));
     auto& list = impl_->colliders;

@@ -468,6 +468,22 @@ TEST_F(PhysicsWorldTest, FastMoversDoNotPassThroughTriggers) {
     }
 }
 
+TEST_F(PhysicsWorldTest, FastMoversInsideOneTriggerStillFindTheThinOnesTheyCross) {
+    // A mover of 0.2 m at 5 m per step, all the way inside a long trigger, crossing a thin one.
+    Box("long", {0, 0, 0}, {30, 4, 4}, true);
+    SceneObject* thin = Box("thin", {0, 0, 0}, {0.5f, 4, 4}, true);
+    SceneObject* mover = engine->CreateObject("mover");
+    mover->SetPosition({-7.5f, 0, 0});
+    Sphere(mover, 0.1f);
+    PhysicsBody* body = Body(mover, true);
+    Listen(thin);
+    Listen(mover);
+    CrossFast(body);
+    const std::vector<std::string> expected = {"mover entered long", "thin entered mover", "mover entered thin",
+                                               "thin left mover", "mover left thin"};
+    EXPECT_EQ(log, expected);
+}
+
 TEST_F(PhysicsWorldTest, FastMoversFindTriggersCrossedOnlyByAnOffsetCollider) {
     // The body's origin passes far from the gate; only its collider 3 m off the origin crosses it
     // (and a trigger beside the path stays untouched). The mover's shapes are a compound.
@@ -817,4 +833,47 @@ TEST_F(PhysicsWorldTest, RaysSeeTriggersOnMovingBodiesAndRecordsMayGoAfterAMove)
     ASSERT_TRUE(post2);
     EXPECT_NEAR(post2->distance, 17.5f, 1e-3);
     EXPECT_EQ(mover->position(), Vector3(6, 2, 0));
+}
+
+TEST_F(PhysicsWorldTest, TriggersJoiningAndLeavingAMovingBodyFollowItFromThen) {
+    SceneObject* mover = engine->CreateObject("mover");
+    Sphere(mover, 0.25f, {}, true);
+    PhysicsBody* body = Body(mover, true);
+    Listen(mover);
+    Box("high", {4, 3, 0}, {1, 1, 1});
+    Box("low", {8, 0, 0}, {1, 1, 1});
+    auto moveTo = [&](float x) {
+        body->MovePosition({x, 0, 0});
+        engine.Step(1);
+    };
+    moveTo(1);
+    moveTo(2);
+    // A trigger joins above the body while it moves...
+    SceneObject* probe = engine->CreateObject("probe", mover);
+    probe->SetLocalPosition({0, 3, 0});
+    Sphere(probe, 0.25f, {}, true);
+    for (float x = 2.5f; x <= 5.5f; x += 0.5f) moveTo(x);
+    EXPECT_EQ(log, (std::vector<std::string>{"mover entered high", "mover left high"}));
+    // ...and the one on the body itself goes.
+    log.clear();
+    engine->Destroy(mover->GetComponent<SphereCollider>());
+    for (float x = 6; x <= 9; x += 0.5f) moveTo(x);
+    EXPECT_TRUE(log.empty());
+    // Hit by a ray where the body has taken it.
+    auto hit = Physics::Raycast({9, 10, 0}, Vector3::down(), 100, ~0, QueryTriggerInteraction::Collide);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider->owner(), probe);
+}
+
+TEST_F(PhysicsWorldTest, AColliderMadeInPlayIsPlacedWhereItsObjectMoves) {
+    Box("ground", {0, -0.5f, 0}, {20, 1, 20});
+    engine.Step(2);
+    SceneObject* crate = Box("crate", {0, 1, 0}, {1, 1, 1});
+    engine.Step(1);
+    crate->SetPosition({5, 1, 0});
+    engine.Step(1);
+    auto hit = Physics::Raycast({5, 10, 0}, Vector3::down(), 100);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider->owner(), crate);
+    EXPECT_NEAR(hit->distance, 8.5f, 1e-4);
 }
