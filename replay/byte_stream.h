@@ -1,6 +1,7 @@
 // Little-endian byte writer and reader of the replay formats. The reader checks every read
 // against the bytes that remain and raises ReplayError instead of reading past the end.
-// Both are inline: a replay body is read and written a few bytes at a time.
+// Both are inline: a replay body is read and written a few bytes at a time. A reader may as
+// well read bytes while they are still being written (ArrivingBytes).
 #pragma once
 
 #include <bit>
@@ -33,6 +34,18 @@ inline std::uint64_t LoadUInt64LE(const std::uint8_t* p) {
     return v;
 }
 inline float LoadFloatLE(const std::uint8_t* p) { return std::bit_cast<float>(LoadUInt32LE(p)); }
+
+// The producer of bytes that arrive in order into a buffer of known size while a reader reads
+// them: a reader over them waits for a read past the bytes that have arrived.
+class ArrivingBytes {
+public:
+    // Waits until the first `end` bytes have arrived or no more will, and answers how many have
+    // arrived. May raise the producer's failure instead.
+    virtual std::size_t Await(std::size_t end) = 0;
+
+protected:
+    ~ArrivingBytes() = default;
+};
 
 class ByteWriter {
 public:
@@ -68,7 +81,9 @@ private:
 class ByteReader {
 public:
     ByteReader() = default;
-    explicit ByteReader(std::span<const std::uint8_t> data) : data_(data) {}
+    explicit ByteReader(std::span<const std::uint8_t> data) : data_(data), arrived_(data.size()) {}
+    // A reader of `data` whose bytes arrive from `arriving` while it reads; `arriving` outlives it.
+    ByteReader(std::span<const std::uint8_t> data, ArrivingBytes& arriving) : data_(data), arriving_(&arriving) {}
 
     std::uint8_t ReadByte() {
         Require(1, "byte");
@@ -86,9 +101,10 @@ public:
     std::size_t size() const { return data_.size(); }
     std::size_t remaining() const { return data_.size() - pos_; }
     // Raises ReplayError unless `n` more bytes remain; `what` names the value in the message.
+    // While bytes are arriving it waits for them.
     void Require(std::size_t n, const char* what = "value") const {
-        if (n > remaining()) [[unlikely]]
-            FailShort(n, what);
+        if (n > arrived_ - pos_) [[unlikely]]
+            AwaitOrFail(n, what);
     }
     // The same for `count` items of `itemSize` bytes each, without overflow in the product.
     void RequireItems(std::size_t count, std::size_t itemSize, const char* what = "list") const {
@@ -104,11 +120,16 @@ private:
         pos_ += n;
         return p;
     }
+    // Require's slow path: waits for arriving bytes, or raises ReplayError.
+    void AwaitOrFail(std::size_t n, const char* what) const;
     [[noreturn]] void FailShort(std::size_t n, const char* what) const;
     [[noreturn]] void FailShortItems(std::size_t count, const char* what) const;
 
     std::span<const std::uint8_t> data_;
     std::size_t pos_ = 0;
+    // The bytes known to have arrived, at least pos_: all of data_ unless arriving_ is set.
+    mutable std::size_t arrived_ = 0;
+    ArrivingBytes* arriving_ = nullptr;
 };
 
 }  // namespace replay

@@ -1,11 +1,18 @@
 // Zstandard wrapper of the replay container.
 #include "replay/quibix_compression.h"
 
+#define ZSTD_STATIC_LINKING_ONLY  // the buffer-less streaming decompression
 #include <zstd.h>
+#include <zstd_errors.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "replay/replay_error.h"
 #include "replay/replay_hooks.h"
@@ -45,6 +52,8 @@ struct DCtxDeleter {
 struct ThreadContexts {
     std::unique_ptr<ZSTD_CCtx, CCtxDeleter> compress;
     std::unique_ptr<ZSTD_DCtx, DCtxDeleter> decompress;
+    bool decompressLent = false;  // to the helper thread, while it decompresses a body of this one
+    std::unique_ptr<ZSTD_DCtx, DCtxDeleter> spare;  // serves this thread meanwhile
     std::unique_ptr<std::uint8_t[]> body;
     std::size_t bodyCapacity = 0;
     bool bodyLent = false;
@@ -60,9 +69,10 @@ ZSTD_CCtx* CompressionContext() {
 }
 
 ZSTD_DCtx& DecompressionContext() {
-    if (!tContexts.decompress) tContexts.decompress.reset(ZSTD_createDCtx());
-    if (!tContexts.decompress) throw ReplayError("no decompression context");
-    return *tContexts.decompress;
+    auto& ctx = tContexts.decompressLent ? tContexts.spare : tContexts.decompress;
+    if (!ctx) ctx.reset(ZSTD_createDCtx());
+    if (!ctx) throw ReplayError("no decompression context");
+    return *ctx;
 }
 
 // A failed call may leave a context mid-frame; the next call starts from a clean one.
@@ -71,13 +81,173 @@ std::size_t Compressed(ZSTD_CCtx* ctx, std::size_t result) {
     return result;
 }
 
-void CheckDecompressed(ZSTD_DCtx& ctx, std::size_t result, std::size_t expected) {
-    if (ZSTD_isError(result)) {
-        ZSTD_DCtx_reset(&ctx, ZSTD_reset_session_and_parameters);
-        throw ReplayError(std::string("decompression failed: ") + ZSTD_getErrorName(result));
-    }
-    if (result != expected) throw ReplayError("decompressed size differs from the frame's content size");
+[[noreturn]] void FailDecompression(ZSTD_DCtx& ctx, std::size_t result) {
+    ZSTD_DCtx_reset(&ctx, ZSTD_reset_session_and_parameters);
+    throw ReplayError(std::string("decompression failed: ") + ZSTD_getErrorName(result));
 }
+
+[[noreturn]] void FailContentSize() { throw ReplayError("decompressed size differs from the frame's content size"); }
+
+void CheckDecompressed(ZSTD_DCtx& ctx, std::size_t result, std::size_t expected) {
+    if (ZSTD_isError(result)) FailDecompression(ctx, result);
+    if (result != expected) FailContentSize();
+}
+
+// Decompresses the next `n` bytes of a frame begun on `ctx` (ZSTD_nextSrcSizeToDecompress), at
+// `in` of `frame`, after the `out` bytes already made in `dst`; moves both on. Answers the bytes
+// made or a library error code.
+std::size_t DecompressBlock(ZSTD_DCtx& ctx, std::span<const std::uint8_t> frame, std::span<std::uint8_t> dst,
+                            std::size_t& in, std::size_t& out, std::size_t n) {
+    if (n > frame.size() - in) return static_cast<std::size_t>(-ZSTD_error_srcSize_wrong);
+    const std::size_t made = ZSTD_decompressContinue(&ctx, dst.data() + out, dst.size() - out, frame.data() + in, n);
+    if (ZSTD_isError(made)) return made;
+    in += n;
+    out += made;
+    return made;
+}
+
+// The helper thread of DecompressAndRead: goes on with one begun frame at a time, block by block,
+// into its contiguous buffer and publishes how far it has come. A loader claims it, hands it the
+// frame, reads what is out meanwhile, and waits for the end before it lets the buffers, the
+// context or the claim go.
+class StreamingDecoder final : public ArrivingBytes {
+public:
+    // Bodies whose size leaves the flag bits of the progress word free.
+    static constexpr std::uint64_t kMaxBytes = (std::uint64_t{1} << 48) - 1;
+
+    StreamingDecoder() : thread_([this] { Run(); }) {}
+    ~StreamingDecoder() {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    StreamingDecoder(const StreamingDecoder&) = delete;
+    StreamingDecoder& operator=(const StreamingDecoder&) = delete;
+
+    // The decoder, made at first use; none while another load holds it.
+    static StreamingDecoder* Claim() {
+        static StreamingDecoder decoder;
+        bool expected = false;
+        if (!decoder.claimed_.compare_exchange_strong(expected, true, std::memory_order_acquire)) return nullptr;
+        return &decoder;
+    }
+    // By the claimer, once Finish has answered.
+    void Release() { claimed_.store(false, std::memory_order_release); }
+
+    // Where the loading thread leaves a body of `size` bytes to the helper: the helper's share
+    // is what it decompressed in about the time the last load read the rest, learnt from load to
+    // load (a load that had to wait for it gives it less, one that never did gives it more).
+    std::size_t HandOverAt(std::size_t size) const { return size - size / 64 * share_; }
+    // After a load's Finish.
+    void Learn() { share_ = waited_ ? std::max(share_ - 1, kMinShare) : std::min(share_ + 1, kMaxShare); }
+
+    // Goes on with a frame begun on `ctx`: its first `in` bytes are decompressed into the first
+    // `made` bytes of `out`, which holds its whole content. The caller leaves `ctx` alone until
+    // Finish.
+    void Start(ZSTD_DCtx& ctx, std::span<const std::uint8_t> frame, std::span<std::uint8_t> out, std::size_t in,
+               std::size_t made) {
+        progress_.store(made, std::memory_order_relaxed);
+        waited_ = false;
+        {
+            std::lock_guard lock(mutex_);
+            ctx_ = &ctx;
+            frame_ = frame;
+            out_ = out;
+            in_ = in;
+            made_ = made;
+            posted_ = true;
+        }
+        wake_.notify_one();
+    }
+
+    std::size_t Await(std::size_t end) override {
+        const std::uint64_t p = WaitUntil(end);
+        if (p & kFailed) Fail();
+        return static_cast<std::size_t>(p & kCount);
+    }
+
+    // Waits for the end of the frame; a failure raises its ReplayError.
+    void Finish() {
+        if (WaitUntil(kMaxBytes + 1) & kFailed) Fail();
+    }
+    // The same, without raising: for leaving on another error.
+    void Stop() noexcept { WaitUntil(kMaxBytes + 1); }
+
+private:
+    static constexpr std::uint64_t kEnded = std::uint64_t{1} << 63;
+    static constexpr std::uint64_t kFailed = std::uint64_t{1} << 62;
+    static constexpr std::uint64_t kCount = kMaxBytes;
+    static constexpr std::size_t kMinShare = 2, kMaxShare = 16;  // in 64ths of the body
+
+    // The progress word once `end` bytes are out or the frame has ended.
+    std::uint64_t WaitUntil(std::uint64_t end) const noexcept {
+        std::uint64_t p = progress_.load(std::memory_order_acquire);
+        while (!(p & kEnded) && (p & kCount) < end) {
+            waited_ = true;
+            progress_.wait(p, std::memory_order_acquire);
+            p = progress_.load(std::memory_order_acquire);
+        }
+        return p;
+    }
+
+    // On the loader's thread, after the failed end was seen: error_ is the helper's last write.
+    [[noreturn]] void Fail() {
+        if (error_ == 0) FailContentSize();
+        FailDecompression(*ctx_, error_);
+    }
+
+    void Run() {
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return posted_ || quit_; });
+                if (!posted_) return;
+                posted_ = false;
+            }
+            Decompress();
+        }
+    }
+
+    // Every exit publishes the end; nothing here allocates or throws.
+    void Decompress() {
+        std::size_t in = in_, out = made_, error = 0;
+        for (std::size_t n; (n = ZSTD_nextSrcSizeToDecompress(ctx_)) != 0;) {
+            const std::size_t made = DecompressBlock(*ctx_, frame_, out_, in, out, n);
+            if (ZSTD_isError(made)) {
+                error = made;
+                break;
+            }
+            if (made != 0) {
+                progress_.store(out, std::memory_order_release);
+                progress_.notify_one();
+            }
+        }
+        const bool failed = error != 0 || out != out_.size();
+        error_ = error;
+        progress_.store(out | kEnded | (failed ? kFailed : 0), std::memory_order_release);
+        progress_.notify_one();
+    }
+
+    // The frame: written by Start under the mutex before the helper takes it.
+    ZSTD_DCtx* ctx_ = nullptr;
+    std::span<const std::uint8_t> frame_;
+    std::span<std::uint8_t> out_;
+    std::size_t in_ = 0, made_ = 0;
+    std::size_t error_ = 0;  // the helper's, published by the ended progress word
+    // The bytes out, with kEnded once the frame has ended and kFailed if it failed.
+    std::atomic<std::uint64_t> progress_{kEnded};
+    std::atomic<bool> claimed_{false};
+    // The claimer's alone: the helper's share in 64ths, and whether this load waited for it.
+    std::size_t share_ = 8;
+    mutable bool waited_ = false;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool posted_ = false, quit_ = false;
+    std::thread thread_;  // last: starts once the rest is made
+};
 
 }  // namespace
 
@@ -207,6 +377,103 @@ QuibixCompression::Decompressed::~Decompressed() {
     if (!own_) tContexts.bodyLent = false;
 }
 
+namespace {
+
+// The calling thread's body buffer, at least `size` bytes, lent until this is destroyed; or a
+// buffer of its own while the thread's is lent.
+class BodyBuffer {
+public:
+    explicit BodyBuffer(std::size_t size) {
+        if (tContexts.bodyLent) {
+            own_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+            data_ = own_.get();
+            return;
+        }
+        if (tContexts.bodyCapacity < size || !tContexts.body) {
+            tContexts.body.reset();
+            tContexts.bodyCapacity = 0;
+            tContexts.body = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+            tContexts.bodyCapacity = size;
+        }
+        data_ = tContexts.body.get();
+        tContexts.bodyLent = true;
+    }
+    ~BodyBuffer() {
+        if (!own_) tContexts.bodyLent = false;
+    }
+    BodyBuffer(const BodyBuffer&) = delete;
+    BodyBuffer& operator=(const BodyBuffer&) = delete;
+    std::uint8_t* data() const { return data_; }
+
+private:
+    std::unique_ptr<std::uint8_t[]> own_;
+    std::uint8_t* data_ = nullptr;
+};
+
+// A claimed decoder with the calling thread's context lent to it; stops it and gives both back.
+class StreamingLoad {
+public:
+    explicit StreamingLoad(StreamingDecoder& decoder) noexcept : decoder_(decoder) { tContexts.decompressLent = true; }
+    ~StreamingLoad() {
+        decoder_.Stop();
+        tContexts.decompressLent = false;
+        decoder_.Release();
+    }
+    StreamingLoad(const StreamingLoad&) = delete;
+    StreamingLoad& operator=(const StreamingLoad&) = delete;
+
+private:
+    StreamingDecoder& decoder_;
+};
+
+}  // namespace
+
+bool QuibixCompression::DecompressAndRead(std::span<const std::uint8_t> frame, bool (*read)(void*, ByteReader&),
+                                          void* context) {
+    const std::size_t size = CheckedContentSize(frame);
+    ZSTD_DCtx& ctx = DecompressionContext();
+    const BodyBuffer buffer(size);  // every byte is written by the decompression
+    const std::span<std::uint8_t> out(buffer.data(), size);
+    StreamingDecoder* const decoder =
+        size >= STREAMED_BODY_BYTES && size <= StreamingDecoder::kMaxBytes && !tContexts.decompressLent
+            ? StreamingDecoder::Claim()
+            : nullptr;
+    if (!decoder) {
+        CheckDecompressed(ctx, ZSTD_decompressDCtx(&ctx, out.data(), out.size(), frame.data(), frame.size()), size);
+        ByteReader reader(out);
+        return read(context, reader);
+    }
+    const StreamingLoad load(*decoder);  // after the buffer: it stops the helper before the buffer goes
+    // The loading thread's core holds the body and the context warm: it decompresses most of the
+    // body itself and leaves the helper what it can do while the rest is read.
+    const std::size_t handOverAt = decoder->HandOverAt(size);
+    std::size_t in = 0, made = 0;
+    const std::size_t begun = ZSTD_decompressBegin(&ctx);
+    if (ZSTD_isError(begun)) FailDecompression(ctx, begun);
+    std::size_t n = 0;
+    while (made < handOverAt && (n = ZSTD_nextSrcSizeToDecompress(&ctx)) != 0) {
+        const std::size_t r = DecompressBlock(ctx, frame, out, in, made, n);
+        if (ZSTD_isError(r)) FailDecompression(ctx, r);
+    }
+    if (made < handOverAt || ZSTD_nextSrcSizeToDecompress(&ctx) == 0) {  // the frame has ended here
+        if (made != size) FailContentSize();
+        ByteReader reader(out);
+        return read(context, reader);
+    }
+    decoder->Start(ctx, frame, out, in, made);
+    bool result = false;
+    try {
+        ByteReader reader(out, *decoder);
+        result = read(context, reader);
+    } catch (...) {
+        decoder->Finish();  // a failure of the frame comes first
+        throw;
+    }
+    decoder->Finish();
+    decoder->Learn();
+    return result;
+}
+
 QuibixCompression::Decompressed QuibixCompression::DecompressReused(std::span<const std::uint8_t> frame) {
     const std::size_t size = CheckedContentSize(frame);
     // Every byte is written by the decompression, so no buffer is cleared first.
@@ -228,7 +495,8 @@ QuibixCompression::Decompressed QuibixCompression::DecompressReused(std::span<co
 
 void QuibixCompression::ReleaseThreadContexts() {
     tContexts.compress.reset();
-    tContexts.decompress.reset();
+    if (!tContexts.decompressLent) tContexts.decompress.reset();
+    tContexts.spare.reset();
     tContexts.frame.reset();
     tContexts.frameCapacity = 0;
     if (!tContexts.bodyLent) {

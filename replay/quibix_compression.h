@@ -2,6 +2,9 @@
 // (one-shot, level 20) and decompressed. Decompression is sized by the frame's recorded content
 // size, which must be known and within ReplaySettings::maxDecompressedBytes().
 //
+// DecompressAndRead lets the host read a large body while its last part is still being
+// decompressed, by a helper thread started once and reused, into the same buffer.
+//
 // Each thread keeps one compression and one decompression context and reuses them from call to
 // call: a level-20 context for a large body is tens of MiB, too costly to build per save. It
 // keeps as well the buffer that DecompressReused lends, as large as the largest body it held, and
@@ -15,7 +18,10 @@
 #include <optional>
 #include <ostream>
 #include <span>
+#include <type_traits>
 #include <vector>
+
+#include "replay/byte_stream.h"
 
 namespace replay {
 
@@ -75,6 +81,25 @@ public:
     };
     // Checks the frame as DecompressBytes does and decompresses it; damage raises ReplayError.
     static Decompressed DecompressReused(std::span<const std::uint8_t> frame);
+
+    // Checks the frame as DecompressBytes does, decompresses it and answers what `read` answers
+    // for a reader of its content; `read` runs on the calling thread. A body of at least
+    // STREAMED_BODY_BYTES is decompressed for the most part on the calling thread, whose caches
+    // hold it, and the helper thread does its last part (an eighth at first, then as much as it
+    // kept up with) while `read` runs, its reader waiting for bytes not yet out. A load that
+    // finds the helper busy decompresses the body in one piece first.
+    // A damaged frame raises its ReplayError, ahead of any exception of `read` and even when
+    // `read` has answered, and nothing leaves before the decompression has stopped.
+    static constexpr std::size_t STREAMED_BODY_BYTES = 1024u * 1024u;
+    template <typename Read>
+    static bool DecompressAndRead(std::span<const std::uint8_t> frame, Read&& read) {
+        using R = std::remove_reference_t<Read>;
+        return DecompressAndRead(
+            frame, [](void* r, ByteReader& reader) -> bool { return (*static_cast<R*>(r))(reader); },
+            const_cast<void*>(static_cast<const void*>(std::addressof(read))));
+    }
+    static bool DecompressAndRead(std::span<const std::uint8_t> frame, bool (*read)(void*, ByteReader&),
+                                  void* context);
 
     // Frees the calling thread's contexts and its decompression buffer (unless it is lent).
     static void ReleaseThreadContexts();

@@ -1,6 +1,7 @@
 // The replay container: header | Zstandard body | 4-byte footer | HMAC-SHA256 of all before it.
 // Loading reads the whole container, verifies the MAC in constant time before anything is
-// decompressed or parsed, and only then hands the parts to the host's slots.
+// decompressed or parsed, and only then hands the parts to the host's slots (a large body's
+// data slot runs while the body is still being decompressed).
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -220,9 +221,10 @@ bool BaseReplay::LoadContainer(std::span<const std::uint8_t> container, bool loa
     isHeaderOnly_ = false;
 
     const auto body = container.subspan(headerReader.position(), footerStart - headerReader.position());
-    const auto payload = QuibixCompression::DecompressReused(body);
-    ByteReader dataReader(payload.bytes());
-    if (!LoadData(dataReader, versionMajor, versionMinor)) return false;
+    // A large body is read while it is being decompressed; a damaged one still fails first.
+    const bool loaded = QuibixCompression::DecompressAndRead(
+        body, [&](ByteReader& dataReader) { return LoadData(dataReader, versionMajor, versionMinor); });
+    if (!loaded) return false;
 
     ByteReader footerReader(container.subspan(footerStart, FOOTER_BYTES));
     if (!LoadFooter(footerReader, versionMajor, versionMinor)) return false;

@@ -1,10 +1,12 @@
 // The replay container: round trips, authentication before parsing, damaged and short data,
 // wrong keys, bad footers, the decompression bound, and the compression wrapper.
 #include <gtest/gtest.h>
+#define ZSTD_STATIC_LINKING_ONLY  // ZSTD_frameHeaderSize
 #include <zstd.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -460,6 +462,195 @@ TEST(QuibixCompressionTest, TheDecompressionBufferIsLentToOneBodyAtATime) {
     const std::vector<std::uint8_t> cut(frameA.begin(), frameA.end() - 3);
     EXPECT_THROW(QuibixCompression::DecompressReused(cut), ReplayError);
     EXPECT_EQ(QuibixCompression::DecompressReused(frameA).bytes().data(), lent);
+}
+
+
+// A host whose data is a count and that many 32-bit words, read one at a time, so that a large
+// body's reader waits on its decompression again and again. `read` picks how its data slot ends.
+class WordsReplay : public HostReplay {
+public:
+    enum class Read { All, AnswerEarly, ThrowEarly, PastTheEnd };
+
+    void SaveData(ByteWriter& w) override {
+        w.WriteUInt32(static_cast<std::uint32_t>(words.size()));
+        for (std::uint32_t v : words) w.WriteUInt32(v);
+    }
+    bool LoadData(ByteReader& r, std::uint16_t, std::uint16_t) override {
+        const std::uint32_t n = r.ReadUInt32();
+        r.RequireItems(n, 4, "words");
+        words.clear();
+        for (std::uint32_t i = 0; i < n; ++i) {
+            words.push_back(r.ReadUInt32());
+            if (i == 10 && read == Read::AnswerEarly) return true;
+            if (i == 10 && read == Read::ThrowEarly) throw ReplayError("the host stops reading");
+        }
+        if (read == Read::PastTheEnd) r.ReadUInt32();
+        return true;
+    }
+
+    std::vector<std::uint32_t> words;
+    Read read = Read::All;
+};
+
+// Words of more than QuibixCompression::STREAMED_BODY_BYTES in several compressed blocks, saved once.
+const WordsReplay& LargeWords() {
+    static WordsReplay source;
+    if (source.words.empty()) {
+        source.words.resize(300000);
+        for (std::size_t i = 0; i < source.words.size(); ++i) {
+            source.words[i] = static_cast<std::uint32_t>((i / 3) ^ ((i % 17) << 20) ^ ((i * 2654435761u) >> 29));
+        }
+    }
+    return source;
+}
+const std::vector<std::uint8_t>& LargeContainer() {
+    static const std::vector<std::uint8_t> saved = *const_cast<WordsReplay&>(LargeWords()).SaveDataToMemory();
+    return saved;
+}
+
+// The body frame of a container that HostReplay's header and footer enclose.
+std::vector<std::uint8_t> BodyOf(const std::vector<std::uint8_t>& container) {
+    return {container.begin() + 8, container.end() - 4 - static_cast<std::ptrdiff_t>(BaseReplay::MAC_BYTES)};
+}
+
+// `frame` with the content of one of its compressed blocks overwritten, the middle one or the
+// last one: its header and every block header stay intact, so the frame passes its checks and
+// fails part way through. Empty for a frame of too few compressed blocks.
+std::vector<std::uint8_t> DamagedBlock(std::vector<std::uint8_t> frame, bool last) {
+    std::vector<std::pair<std::size_t, std::size_t>> compressed;  // content start, size
+    std::size_t at = ZSTD_frameHeaderSize(frame.data(), frame.size());
+    for (bool end = false; !end && at + 3 <= frame.size();) {
+        const std::uint32_t h = frame[at] | (frame[at + 1] << 8) | (frame[at + 2] << 16);
+        end = (h & 1) != 0;
+        const std::uint32_t type = (h >> 1) & 3, size = h >> 3;
+        if (type == 2) compressed.emplace_back(at + 3, size);
+        at += 3 + (type == 1 ? 1 : size);
+    }
+    if (compressed.size() < 3) return {};
+    const auto [start, size] = last ? compressed.back() : compressed[compressed.size() / 2];
+    std::fill_n(frame.begin() + static_cast<std::ptrdiff_t>(start), size, std::uint8_t{0xFF});
+    return frame;
+}
+
+// What decompressing `frame` in one piece raises.
+std::string DecompressionError(const std::vector<std::uint8_t>& frame) {
+    try {
+        QuibixCompression::DecompressBytes(frame);
+    } catch (const ReplayError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST_F(ContainerTest, LargeBodiesLoadWhileTheyDecompressAndFailAsInOnePiece) {
+    const auto& saved = LargeContainer();
+    const auto frame = BodyOf(saved);
+    ASSERT_GE(QuibixCompression::CheckedContentSize(frame), QuibixCompression::STREAMED_BODY_BYTES);
+    // A block the loading thread decompresses itself, and the last one, which the helper does.
+    std::vector<std::vector<std::uint8_t>> damaged;
+    std::vector<std::string> decompressionErrors;
+    for (bool last : {false, true}) {
+        const auto damagedFrame = DamagedBlock(frame, last);
+        ASSERT_FALSE(damagedFrame.empty()) << "the body has too few compressed blocks";
+        decompressionErrors.push_back(DecompressionError(damagedFrame));
+        ASSERT_EQ(decompressionErrors.back().rfind("decompression failed: ", 0), 0u) << decompressionErrors.back();
+        damaged.push_back(ContainerWithBody(damagedFrame));
+    }
+
+    using Read = WordsReplay::Read;
+    struct Case {
+        Read read;
+        bool ok;
+        std::string report;  // the start of the one report of a failed load
+    };
+    const Case cases[] = {
+        {Read::All, true, ""},
+        {Read::AnswerEarly, true, ""},
+        {Read::ThrowEarly, false, "the host stops reading"},
+        {Read::PastTheEnd, false, "replay data ends early: u32 needs 4 bytes, 0 remain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.read));
+        reports.clear();
+        WordsReplay loaded;
+        loaded.read = c.read;
+        EXPECT_EQ(loaded.LoadDataFromMemory(saved, false), c.ok);
+        if (c.ok) {
+            EXPECT_TRUE(reports.empty());
+            const auto& words = LargeWords().words;
+            const std::size_t n = c.read == Read::All ? words.size() : 11;
+            EXPECT_TRUE(loaded.words == std::vector<std::uint32_t>(words.begin(), words.begin() + n));
+        } else {
+            ASSERT_EQ(reports.size(), 1u);
+            EXPECT_EQ(reports[0].rfind(c.report, 0), 0u) << reports[0];
+        }
+        // Damage past the bytes a slot reads, or after it has failed, still fails the load with
+        // the decompression's own error.
+        for (std::size_t d = 0; d < damaged.size(); ++d) {
+            reports.clear();
+            WordsReplay fromDamaged;
+            fromDamaged.read = c.read;
+            EXPECT_FALSE(fromDamaged.LoadDataFromMemory(damaged[d], false)) << d;
+            ASSERT_EQ(reports.size(), 1u) << d;
+            EXPECT_EQ(reports[0], decompressionErrors[d]);
+        }
+    }
+    // A body whose recorded content size is one byte off fails.
+    auto longer = frame;
+    reports.clear();
+    // The size ends the frame header (there is no dictionary) in four bytes, low byte first.
+    const std::size_t headerBytes = ZSTD_frameHeaderSize(frame.data(), frame.size());
+    longer[headerBytes - 4] ^= 1;
+    ASSERT_EQ(ZSTD_getFrameContentSize(longer.data(), longer.size()) ^ 1,
+              ZSTD_getFrameContentSize(frame.data(), frame.size()));
+    WordsReplay fromLonger;
+    EXPECT_FALSE(fromLonger.LoadDataFromMemory(ContainerWithBody(longer), false));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], DecompressionError(longer));
+}
+
+// Loads on two threads at once (one of them may find the helper busy) and a host that loads
+// another large replay from inside its data slot all read their own bytes.
+TEST_F(ContainerTest, LargeLoadsOnManyThreadsAndInsideALoadReadTheirOwnBytes) {
+    const auto& saved = LargeContainer();
+    const auto& words = LargeWords().words;
+    auto loadMany = [&](int times) {
+        int good = 0;
+        for (int i = 0; i < times; ++i) {
+            WordsReplay loaded;
+            good += loaded.LoadDataFromMemory(saved, false) && loaded.words == words;
+        }
+        return good;
+    };
+    int other = 0;
+    std::thread thread([&] { other = loadMany(6); });
+    const int here = loadMany(6);
+    thread.join();
+    EXPECT_EQ(here, 6);
+    EXPECT_EQ(other, 6);
+
+    class Nesting : public WordsReplay {
+    public:
+        bool LoadData(ByteReader& r, std::uint16_t major, std::uint16_t minor) override {
+            const std::uint32_t first = r.ReadUInt32();
+            innerOk = inner.LoadDataFromMemory(LargeContainer(), false);
+            QuibixCompression::ReleaseThreadContexts();  // leaves what the outer load holds alone
+            innerOk = innerOk && inner.LoadDataFromMemory(LargeContainer(), false);
+            const std::uint32_t second = r.ReadUInt32();
+            words = {first, second};
+            (void)major;
+            (void)minor;
+            return true;
+        }
+        WordsReplay inner;
+        bool innerOk = false;
+    };
+    Nesting outer;
+    ASSERT_TRUE(outer.LoadDataFromMemory(saved, false));
+    EXPECT_TRUE(outer.innerOk);
+    EXPECT_TRUE(outer.inner.words == words);
+    EXPECT_EQ(outer.words, (std::vector<std::uint32_t>{static_cast<std::uint32_t>(words.size()), words[0]}));
+    EXPECT_TRUE(reports.empty());
 }
 
 }  // namespace
