@@ -5,7 +5,6 @@
 #include <zstd.h>
 #include <zstd_errors.h>
 
-#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <iterator>
@@ -137,20 +136,12 @@ public:
     // By the claimer, once Finish has answered.
     void Release() { claimed_.store(false, std::memory_order_release); }
 
-    // Where the loading thread leaves a body of `size` bytes to the helper: the helper's share
-    // is what it decompressed in about the time the last load read the rest, learnt from load to
-    // load (a load that had to wait for it gives it less, one that never did gives it more).
-    std::size_t HandOverAt(std::size_t size) const { return size - size / 64 * share_; }
-    // After a load's Finish.
-    void Learn() { share_ = waited_ ? std::max(share_ - 1, kMinShare) : std::min(share_ + 1, kMaxShare); }
-
     // Goes on with a frame begun on `ctx`: its first `in` bytes are decompressed into the first
     // `made` bytes of `out`, which holds its whole content. The caller leaves `ctx` alone until
     // Finish.
     void Start(ZSTD_DCtx& ctx, std::span<const std::uint8_t> frame, std::span<std::uint8_t> out, std::size_t in,
                std::size_t made) {
         progress_.store(made, std::memory_order_relaxed);
-        waited_ = false;
         {
             std::lock_guard lock(mutex_);
             ctx_ = &ctx;
@@ -180,13 +171,11 @@ private:
     static constexpr std::uint64_t kEnded = std::uint64_t{1} << 63;
     static constexpr std::uint64_t kFailed = std::uint64_t{1} << 62;
     static constexpr std::uint64_t kCount = kMaxBytes;
-    static constexpr std::size_t kMinShare = 2, kMaxShare = 16;  // in 64ths of the body
 
     // The progress word once `end` bytes are out or the frame has ended.
     std::uint64_t WaitUntil(std::uint64_t end) const noexcept {
         std::uint64_t p = progress_.load(std::memory_order_acquire);
         while (!(p & kEnded) && (p & kCount) < end) {
-            waited_ = true;
             progress_.wait(p, std::memory_order_acquire);
             p = progress_.load(std::memory_order_acquire);
         }
@@ -240,9 +229,6 @@ private:
     // The bytes out, with kEnded once the frame has ended and kFailed if it failed.
     std::atomic<std::uint64_t> progress_{kEnded};
     std::atomic<bool> claimed_{false};
-    // The claimer's alone: the helper's share in 64ths, and whether this load waited for it.
-    std::size_t share_ = 8;
-    mutable bool waited_ = false;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool posted_ = false, quit_ = false;
@@ -445,8 +431,8 @@ bool QuibixCompression::DecompressAndRead(std::span<const std::uint8_t> frame, b
     }
     const StreamingLoad load(*decoder);  // after the buffer: it stops the helper before the buffer goes
     // The loading thread's core holds the body and the context warm: it decompresses most of the
-    // body itself and leaves the helper what it can do while the rest is read.
-    const std::size_t handOverAt = decoder->HandOverAt(size);
+    // body itself and leaves the helper the rest, which takes about as long as reading the rest.
+    const std::size_t handOverAt = size - size / 8;
     std::size_t in = 0, made = 0;
     const std::size_t begun = ZSTD_decompressBegin(&ctx);
     if (ZSTD_isError(begun)) FailDecompression(ctx, begun);
@@ -470,7 +456,6 @@ bool QuibixCompression::DecompressAndRead(std::span<const std::uint8_t> frame, b
         throw;
     }
     decoder->Finish();
-    decoder->Learn();
     return result;
 }
 

@@ -84,10 +84,9 @@ public:
 
     // Checks the frame as DecompressBytes does, decompresses it and answers what `read` answers
     // for a reader of its content; `read` runs on the calling thread. A body of at least
-    // STREAMED_BODY_BYTES is decompressed for the most part on the calling thread, whose caches
-    // hold it, and the helper thread does its last part (an eighth at first, then as much as it
-    // kept up with) while `read` runs, its reader waiting for bytes not yet out. A load that
-    // finds the helper busy decompresses the body in one piece first.
+    // STREAMED_BODY_BYTES is decompressed up to its last eighth on the calling thread, whose
+    // caches hold it, and the helper thread does the rest while `read` runs, its reader waiting
+    // for bytes not yet out (a load that finds the helper busy decompresses it all first).
     // A damaged frame raises its ReplayError, ahead of any exception of `read` and even when
     // `read` has answered, and nothing leaves before the decompression has stopped.
     static constexpr std::size_t STREAMED_BODY_BYTES = 1024u * 1024u;
