@@ -212,7 +212,7 @@ void UIService::Update() {
         RunLayout();
         ++passes_;
     } while (DeliverRectChanges() && passes_ < kMaxPasses);
-    BuildMeshes();
+    Graphic::NoteMeshStage();
 }
 
 void UIService::RunLayout() {
@@ -257,20 +257,6 @@ bool UIService::DeliverRectChanges() {
     settledLayout_ = layout;
     settledActivation_ = activation;
     return any;
-}
-
-void UIService::BuildMeshes() {
-    const std::uint64_t marks = Graphic::dirtyMarks(), version = graphics_.version(), activation = ActivationChanges();
-    if (meshesBuilt_ && marks == builtMarks_ && version == builtGraphics_ && activation == builtActivation_) return;
-    meshesBuilt_ = true;
-    builtMarks_ = marks;
-    builtGraphics_ = version;
-    builtActivation_ = activation;
-    Roster<Graphic>::Walk graphics(graphics_);
-    for (std::size_t i = 0; i < graphics.size(); ++i) {
-        // The mark first: most graphics are clean.
-        if (Graphic* g = graphics[i]; g && g->verticesDirty() && g->isActiveAndEnabled()) g->Rebuild();
-    }
 }
 
 bool UIService::KeptRayHolds(const Vector2& point) {

@@ -6,9 +6,8 @@
 //      delivered gets OnRectChanged on every enabled component of its object, and the object's
 //      graphics are marked dirty; steps 2 and 3 repeat (at most 4 passes) while a delivery
 //      changed sizes again;
-//   4. meshes: every enabled graphic marked dirty is rebuilt (see graphic.h), parents first.
-//      The walk is skipped while no graphic was marked, registered or left and nothing was
-//      activated since the last one.
+//   4. meshes: every graphic marked dirty so far has its mesh due, built when it is read (see
+//      graphic.h).
 // A RectTransform's first size is recorded without a delivery.
 // It also keeps the enabled graphics and selectables, and answers UI raycasts.
 // Depends on: core, app (screen), ui.
@@ -179,7 +178,6 @@ private:
     bool KeptRayHolds(const Vector2& point);
 
     bool DeliverRectChanges();
-    void BuildMeshes();
 
     Engine& engine_;
     Engine::HookId hook_ = 0;
@@ -197,11 +195,6 @@ private:
     // its size delivered: until one of the two counts moves, a pass has nothing to do.
     bool rectsSettled_ = false;
     std::uint64_t settledLayout_ = 0, settledActivation_ = 0;
-    // After a mesh walk every enabled graphic is clean, but for those marked dirty since it began:
-    // until a mark, a graphic registering or leaving or an activation change, a walk has nothing
-    // to rebuild.
-    bool meshesBuilt_ = false;
-    std::uint64_t builtMarks_ = 0, builtGraphics_ = 0, builtActivation_ = 0;
     KeptRay keptRay_;
     std::uint64_t answers_ = 0;
 };
