@@ -21,11 +21,9 @@
 #include "platform/core/engine.h"
 #include "platform/core/object_ref.h"
 #include "platform/core/object_storage.h"
+#include "platform/core/scene_object.h"
 #include "platform/ui/event_data.h"
 
-namespace platform {
-class PoseWatcher;
-}
 
 namespace platform::ui {
 
@@ -140,8 +138,12 @@ private:
     // take recycled storage, so a new stage's first rays reuse the memory of an old one's.
     template <typename T>
     using Kept = std::vector<T, ObjectStorageAllocator<T>>;
+    // A watcher on a tested graphic's object, knowing which tested entry it stands for.
+    struct KeptWatcher : PoseWatcher {
+        std::size_t index = 0;
+    };
     struct WatcherDelete {
-        void operator()(PoseWatcher* watcher) const noexcept;
+        void operator()(KeptWatcher* watcher) const noexcept;
     };
     struct KeptRay {
         bool valid = false;
@@ -151,16 +153,23 @@ private:
         bool askedMask = false;
         std::uint64_t graphicsVersion = 0, canvasesVersion = 0;
         Kept<RaycastResult> results;
-        // The graphics tested against the point, whether each was hit and whether it was seen
-        // through a camera; the watcher of the same index is on its object and marked by any pose
-        // change since.
+        // The graphics tested against the point, whether each was hit, whether it was tested as
+        // seen through a camera (a world-space canvas) and whether that camera was none (then the
+        // test was the screen-space one); the watcher of the same index is on its object and
+        // marked by any pose change since.
         struct Tested {
             const Graphic* graphic;
             bool hit;
             bool throughCamera;
+            bool noCamera;
         };
         Kept<Tested> tested;
-        Kept<std::unique_ptr<PoseWatcher, WatcherDelete>> watchers;
+        // The indices of the entries tested through a camera.
+        Kept<std::size_t> throughCamera;
+        // The watchers marked since the answer was worked out or last confirmed; it outlives the
+        // watchers (declared before them).
+        PoseMarkList marked;
+        Kept<std::unique_ptr<KeptWatcher, WatcherDelete>> watchers;
         struct CanvasFields {
             const Canvas* canvas;
             bool on;
@@ -175,6 +184,9 @@ private:
         };
         Kept<GroupFields> groups;
     };
+    // Whether a miss kept in `t` (with the watcher `watcher`) still misses `point`, asked as the
+    // ray asks it with everything else as it was.
+    static bool StillMisses(const KeptRay::Tested& t, PoseWatcher& watcher, const Vector2& point);
     bool KeptRayHolds(const Vector2& point);
 
     bool DeliverRectChanges();
