@@ -24,7 +24,6 @@
 #include "platform/core/scene_object.h"
 #include "platform/ui/event_data.h"
 
-
 namespace platform::ui {
 
 class RectTransform;
