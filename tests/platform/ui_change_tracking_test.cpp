@@ -143,6 +143,35 @@ TEST_F(TrackingFixture, DeliveriesGoParentsFirstAsTheTreeIsNow) {
     EXPECT_EQ(log, (std::vector<std::string>{"Holder 800x600", "Deep 798x598", "Shallow 796x596"}));
 }
 
+TEST_F(TrackingFixture, DeliveriesFollowMovesBetweenOtherStructureChanges) {
+    RectTransform* holder = Stretched("Holder", canvasObject);
+    RectTransform* deep = Stretched("Deep", &holder->sceneObject(), 1);
+    RectTransform* shallow = Stretched("Shallow", canvasObject, 2);
+    t.Step();
+    int width = 800;
+    auto resized = [&] {
+        t.Step();
+        log.clear();
+        width += 100;
+        t->Service<platform::AppInfo>().SetScreenSize(width, 600);
+        t.Step();
+        std::vector<std::string> names;
+        for (const auto& line : log) names.push_back(line.substr(0, line.find(' ')));
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    // A component attached and one destroyed: nothing moved, the order stays.
+    auto* group = shallow->sceneObject().AddComponent<CanvasGroup>();
+    EXPECT_EQ(resized(), (Names{"Holder", "Shallow", "Deep"}));
+    t->Destroy(group);
+    EXPECT_EQ(resized(), (Names{"Holder", "Shallow", "Deep"}));
+    deep->sceneObject().SetParent(canvasObject, false);
+    EXPECT_EQ(resized(), (Names{"Holder", "Deep", "Shallow"}));
+    shallow->sceneObject().AddComponent<CanvasGroup>();
+    deep->sceneObject().SetParent(&holder->sceneObject(), false);
+    EXPECT_EQ(resized(), (Names{"Holder", "Shallow", "Deep"}));
+}
+
 TEST_F(TrackingFixture, ResizesFromADeliveryAreDeliveredLaterInThePassOrInTheNext) {
     RectTransform* a = Stretched("A", canvasObject);
     RectTransform* b = Stretched("B", &a->sceneObject());
