@@ -1,9 +1,12 @@
 // Graphic: a UI element that builds its own mesh. Changing what it shows marks its vertices
-// dirty; at Stage::UI the mesh is rebuilt: the builder is cleared, the graphic's OnBuildMesh
+// dirty; once a UI stage has run since the mark, the mesh is due and is built by the first
+// reader of it (the front end when it draws, anyone asking for the mesh or its build count)
+// while the graphic is active and enabled: the builder is cleared, the graphic's OnBuildMesh
 // fills it (the default is one quad over the rect in the graphic's colour), then every other
 // enabled component on the object gets OnBuildMesh to modify it (shadows, outlines). The
-// result stays on the graphic for the front end. A rect size change or a canvas scale change
-// marks the vertices dirty as well.
+// result stays on the graphic until the next build. A rect size change or a canvas scale change
+// marks the vertices dirty as well. The front end draws right after the UI stage, so it sees the
+// mesh that stage leaves due; a frame nobody draws builds nothing.
 // Depends on: core, math, render (material, texture, mesh), ui (rect transform, canvas).
 #pragma once
 
@@ -60,11 +63,12 @@ public:
     virtual std::shared_ptr<Texture> mainTexture() const { return nullptr; }
 
     void SetVerticesDirty() {
+        if (verticesDirty_) return;
         verticesDirty_ = true;
-        ++dirtyMarks_;
+        dirtySince_ = meshStages_;
     }
-    // How many times any graphic's vertices were marked dirty.
-    static std::uint64_t dirtyMarks() { return dirtyMarks_; }
+    // A UI stage ran (any engine's): the meshes marked dirty before it are due.
+    static void NoteMeshStage() { ++meshStages_; }
     void SetMaterialDirty() { materialDirty_ = true; }
     void SetLayoutDirty();
     void SetAllDirty() {
@@ -72,8 +76,15 @@ public:
         SetMaterialDirty();
         SetLayoutDirty();
     }
-    bool verticesDirty() const { return verticesDirty_; }
-    bool materialDirty() const { return materialDirty_; }
+    // Both as a reader finds them: a due mesh is built first.
+    bool verticesDirty() const {
+        SettleMesh();
+        return verticesDirty_;
+    }
+    bool materialDirty() const {
+        SettleMesh();
+        return materialDirty_;
+    }
 
     // Both looked up again only after a structure change (see platform/core/layout_changes.h).
     RectTransform* rectTransform() const {
@@ -96,10 +107,20 @@ public:
     // Gives its mesh storage to the graphics built after it.
     ~Graphic() override;
 
-    // The last built mesh.
-    const std::vector<UIVertex>& meshVertices() const { return vertices_; }
-    const std::vector<int>& meshIndices() const { return indices_; }
-    int meshBuildCount() const { return builds_; }
+    // The mesh, built first when it is due.
+    const std::vector<UIVertex>& meshVertices() const {
+        SettleMesh();
+        return vertices_;
+    }
+    const std::vector<int>& meshIndices() const {
+        SettleMesh();
+        return indices_;
+    }
+    int meshBuildCount() const {
+        SettleMesh();
+        return builds_;
+    }
+    // Builds the mesh now, due or not.
     void Rebuild();
 
     // The graphic's own mesh: one quad over the pixel-adjusted rect in its colour.
@@ -143,6 +164,10 @@ private:
         std::uint64_t pose = 0, layout = 0;
         Vector2 screen;
     };
+    // A mesh marked before the latest UI stage, of a graphic that is active and enabled, is built.
+    void SettleMesh() const {
+        if (verticesDirty_ && dirtySince_ != meshStages_ && isActiveAndEnabled()) const_cast<Graphic*>(this)->Rebuild();
+    }
     bool RectContainsScreenPoint(const RectTransform& rect, const Vector2& screenPoint) const;
     // `pose`: the rect's object's poseStamp().
     bool PlainlyMisses(const RectTransform& rect, const Vector2& screenPoint, std::uint64_t pose) const;
@@ -158,8 +183,10 @@ private:
     CanvasGroupChain groups_;
     std::shared_ptr<Material> material_;
     Color tint_ = Color::white();
+    static inline std::uint64_t meshStages_ = 0;
     bool verticesDirty_ = true;
-    static inline std::uint64_t dirtyMarks_ = 0;
+    // The stage count when the vertices last turned dirty.
+    std::uint64_t dirtySince_ = meshStages_;
     bool materialDirty_ = true;
     std::vector<UIVertex> vertices_;
     std::vector<int> indices_;

@@ -161,9 +161,9 @@ UIService::UIService(Engine& engine) : engine_(engine) {
 
 UIService::~UIService() { engine_.RemoveStageHook(hook_); }
 
-void UIService::WatcherDelete::operator()(PoseWatcher* watcher) const noexcept {
-    watcher->~PoseWatcher();
-    ObjectStorageAllocator<PoseWatcher>().deallocate(watcher, 1);
+void UIService::WatcherDelete::operator()(KeptWatcher* watcher) const noexcept {
+    watcher->~KeptWatcher();
+    ObjectStorageAllocator<KeptWatcher>().deallocate(watcher, 1);
 }
 
 void UIService::Register(RectTransform* rt) { rects_.Add(rt); }
@@ -212,7 +212,7 @@ void UIService::Update() {
         RunLayout();
         ++passes_;
     } while (DeliverRectChanges() && passes_ < kMaxPasses);
-    BuildMeshes();
+    Graphic::NoteMeshStage();
 }
 
 void UIService::RunLayout() {
@@ -259,18 +259,14 @@ bool UIService::DeliverRectChanges() {
     return any;
 }
 
-void UIService::BuildMeshes() {
-    const std::uint64_t marks = Graphic::dirtyMarks(), version = graphics_.version(), activation = ActivationChanges();
-    if (meshesBuilt_ && marks == builtMarks_ && version == builtGraphics_ && activation == builtActivation_) return;
-    meshesBuilt_ = true;
-    builtMarks_ = marks;
-    builtGraphics_ = version;
-    builtActivation_ = activation;
-    Roster<Graphic>::Walk graphics(graphics_);
-    for (std::size_t i = 0; i < graphics.size(); ++i) {
-        // The mark first: most graphics are clean.
-        if (Graphic* g = graphics[i]; g && g->verticesDirty() && g->isActiveAndEnabled()) g->Rebuild();
+bool UIService::StillMisses(const KeptRay::Tested& t, PoseWatcher& watcher, const Vector2& point) {
+    const std::uint64_t masks = Mask::queries(), rectMasks = RectMask2D::queries();
+    Camera* camera = t.throughCamera ? t.graphic->canvas()->eventCamera() : nullptr;
+    if (t.graphic->Raycast(point, camera) || Mask::queries() != masks || RectMask2D::queries() != rectMasks) {
+        return false;
     }
+    watcher.ClearChanges(0xff);
+    return true;
 }
 
 bool UIService::KeptRayHolds(const Vector2& point) {
@@ -294,21 +290,31 @@ bool UIService::KeptRayHolds(const Vector2& point) {
             return false;
         }
     }
-    for (std::size_t i = 0; i < kept.tested.size(); ++i) {
+    // Only the graphics that moved since are asked again: a hit that moved ends the answer (for
+    // good: its mark is taken), a miss that moved and still misses changes nothing. Those seen
+    // through a camera are asked below.
+    bool holds = true;
+    kept.marked.Take([&](PoseWatcher& w) {
+        const std::size_t i = static_cast<KeptWatcher&>(w).index;
+        if (!holds || i >= kept.tested.size() || w.changes() == 0) return;
         const KeptRay::Tested& t = kept.tested[i];
-        PoseWatcher& watcher = *kept.watchers[i];
-        // A graphic seen through a camera may be missed differently whenever the camera moved or
-        // changed: asked again every time (only misses are kept).
-        if (watcher.changes() == 0 && !t.throughCamera) continue;
-        if (t.hit) return false;
-        // Missed before and moved since: still missed, it changes nothing (asked as the ray asks
-        // it, with everything else as it was).
-        const std::uint64_t masks = Mask::queries(), rectMasks = RectMask2D::queries();
-        Camera* camera = t.throughCamera ? t.graphic->canvas()->eventCamera() : nullptr;
-        if (t.graphic->Raycast(point, camera) || Mask::queries() != masks || RectMask2D::queries() != rectMasks) {
+        if (t.throughCamera) return;
+        holds = !t.hit && StillMisses(t, w, point);
+    });
+    if (!holds) {
+        kept.valid = false;
+        return false;
+    }
+    for (std::size_t i : kept.throughCamera) {
+        const KeptRay::Tested& t = kept.tested[i];
+        KeptWatcher& watcher = *kept.watchers[i];
+        // Tested with no camera (the screen-space test), unmoved and still with none: the same miss.
+        // Else the camera may have moved or changed: asked again (only misses are kept).
+        if (t.noCamera && watcher.changes() == 0 && !t.graphic->canvas()->eventCamera()) continue;
+        if (!StillMisses(t, watcher, point)) {
+            kept.valid = false;
             return false;
         }
-        watcher.ClearChanges(0xff);
     }
     return true;
 }
@@ -333,6 +339,7 @@ void UIService::Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& 
     kept.canvasesVersion = canvases_.version();
     kept.results.clear();
     kept.tested.clear();
+    kept.throughCamera.clear();
     kept.canvases.clear();
     kept.groups.clear();
     bool keepable = true;
@@ -383,7 +390,8 @@ void UIService::Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& 
             }
         }
         const bool hit = g->Raycast(screenPoint, camera);
-        kept.tested.push_back({g, hit, worldSpace});
+        if (worldSpace) kept.throughCamera.push_back(kept.tested.size());
+        kept.tested.push_back({g, hit, worldSpace, camera == nullptr});
         if (!hit) continue;
         // A hit through a camera holds only while the camera stays as it is.
         if (worldSpace) keepable = false;
@@ -424,8 +432,10 @@ void UIService::Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& 
     auto& watchers = kept.watchers;
     for (std::size_t i = 0; i < kept.tested.size(); ++i) {
         if (i == watchers.size()) {
-            void* block = ObjectStorageAllocator<PoseWatcher>().allocate(1);
-            std::unique_ptr<PoseWatcher, WatcherDelete> watcher(new (block) PoseWatcher());
+            void* block = ObjectStorageAllocator<KeptWatcher>().allocate(1);
+            std::unique_ptr<KeptWatcher, WatcherDelete> watcher(new (block) KeptWatcher());
+            watcher->index = i;
+            watcher->SetMarkList(&kept.marked);
             watchers.push_back(std::move(watcher));
         }
         kept.tested[i].graphic->sceneObject().AddPoseWatcher(*watchers[i]);
@@ -434,6 +444,8 @@ void UIService::Raycast(const Vector2& screenPoint, std::vector<RaycastResult>& 
     for (std::size_t i = kept.tested.size(); i < watchers.size(); ++i) {
         if (SceneObject* o = watchers[i]->watched()) o->RemovePoseWatcher(*watchers[i]);
     }
+    // Every watcher starts unmarked.
+    kept.marked.Take([](PoseWatcher&) {});
     kept.askedMask = Mask::queries() != maskQueries;
     kept.valid = keepable && RectMask2D::queries() == rectMaskQueries;
     kept.answer = ++answers_;

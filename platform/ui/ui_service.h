@@ -6,9 +6,8 @@
 //      delivered gets OnRectChanged on every enabled component of its object, and the object's
 //      graphics are marked dirty; steps 2 and 3 repeat (at most 4 passes) while a delivery
 //      changed sizes again;
-//   4. meshes: every enabled graphic marked dirty is rebuilt (see graphic.h), parents first.
-//      The walk is skipped while no graphic was marked, registered or left and nothing was
-//      activated since the last one.
+//   4. meshes: every graphic marked dirty so far has its mesh due, built when it is read (see
+//      graphic.h).
 // A RectTransform's first size is recorded without a delivery.
 // It also keeps the enabled graphics and selectables, and answers UI raycasts.
 // Depends on: core, app (screen), ui.
@@ -22,11 +21,8 @@
 #include "platform/core/engine.h"
 #include "platform/core/object_ref.h"
 #include "platform/core/object_storage.h"
+#include "platform/core/scene_object.h"
 #include "platform/ui/event_data.h"
-
-namespace platform {
-class PoseWatcher;
-}
 
 namespace platform::ui {
 
@@ -141,8 +137,12 @@ private:
     // take recycled storage, so a new stage's first rays reuse the memory of an old one's.
     template <typename T>
     using Kept = std::vector<T, ObjectStorageAllocator<T>>;
+    // A watcher on a tested graphic's object, knowing which tested entry it stands for.
+    struct KeptWatcher : PoseWatcher {
+        std::size_t index = 0;
+    };
     struct WatcherDelete {
-        void operator()(PoseWatcher* watcher) const noexcept;
+        void operator()(KeptWatcher* watcher) const noexcept;
     };
     struct KeptRay {
         bool valid = false;
@@ -152,16 +152,23 @@ private:
         bool askedMask = false;
         std::uint64_t graphicsVersion = 0, canvasesVersion = 0;
         Kept<RaycastResult> results;
-        // The graphics tested against the point, whether each was hit and whether it was seen
-        // through a camera; the watcher of the same index is on its object and marked by any pose
-        // change since.
+        // The graphics tested against the point, whether each was hit, whether it was tested as
+        // seen through a camera (a world-space canvas) and whether that camera was none (then the
+        // test was the screen-space one); the watcher of the same index is on its object and
+        // marked by any pose change since.
         struct Tested {
             const Graphic* graphic;
             bool hit;
             bool throughCamera;
+            bool noCamera;
         };
         Kept<Tested> tested;
-        Kept<std::unique_ptr<PoseWatcher, WatcherDelete>> watchers;
+        // The indices of the entries tested through a camera.
+        Kept<std::size_t> throughCamera;
+        // The watchers marked since the answer was worked out or last confirmed; it outlives the
+        // watchers (declared before them).
+        PoseMarkList marked;
+        Kept<std::unique_ptr<KeptWatcher, WatcherDelete>> watchers;
         struct CanvasFields {
             const Canvas* canvas;
             bool on;
@@ -176,10 +183,12 @@ private:
         };
         Kept<GroupFields> groups;
     };
+    // Whether a miss kept in `t` (with the watcher `watcher`) still misses `point`, asked as the
+    // ray asks it with everything else as it was.
+    static bool StillMisses(const KeptRay::Tested& t, PoseWatcher& watcher, const Vector2& point);
     bool KeptRayHolds(const Vector2& point);
 
     bool DeliverRectChanges();
-    void BuildMeshes();
 
     Engine& engine_;
     Engine::HookId hook_ = 0;
@@ -197,11 +206,6 @@ private:
     // its size delivered: until one of the two counts moves, a pass has nothing to do.
     bool rectsSettled_ = false;
     std::uint64_t settledLayout_ = 0, settledActivation_ = 0;
-    // After a mesh walk every enabled graphic is clean, but for those marked dirty since it began:
-    // until a mark, a graphic registering or leaving or an activation change, a walk has nothing
-    // to rebuild.
-    bool meshesBuilt_ = false;
-    std::uint64_t builtMarks_ = 0, builtGraphics_ = 0, builtActivation_ = 0;
     KeptRay keptRay_;
     std::uint64_t answers_ = 0;
 };

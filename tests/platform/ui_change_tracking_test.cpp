@@ -143,6 +143,35 @@ TEST_F(TrackingFixture, DeliveriesGoParentsFirstAsTheTreeIsNow) {
     EXPECT_EQ(log, (std::vector<std::string>{"Holder 800x600", "Deep 798x598", "Shallow 796x596"}));
 }
 
+TEST_F(TrackingFixture, DeliveriesFollowMovesBetweenOtherStructureChanges) {
+    RectTransform* holder = Stretched("Holder", canvasObject);
+    RectTransform* deep = Stretched("Deep", &holder->sceneObject(), 1);
+    RectTransform* shallow = Stretched("Shallow", canvasObject, 2);
+    t.Step();
+    int width = 800;
+    auto resized = [&] {
+        t.Step();
+        log.clear();
+        width += 100;
+        t->Service<platform::AppInfo>().SetScreenSize(width, 600);
+        t.Step();
+        std::vector<std::string> names;
+        for (const auto& line : log) names.push_back(line.substr(0, line.find(' ')));
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    // A component attached and one destroyed: nothing moved, the order stays.
+    auto* group = shallow->sceneObject().AddComponent<CanvasGroup>();
+    EXPECT_EQ(resized(), (Names{"Holder", "Shallow", "Deep"}));
+    t->Destroy(group);
+    EXPECT_EQ(resized(), (Names{"Holder", "Shallow", "Deep"}));
+    deep->sceneObject().SetParent(canvasObject, false);
+    EXPECT_EQ(resized(), (Names{"Holder", "Deep", "Shallow"}));
+    shallow->sceneObject().AddComponent<CanvasGroup>();
+    deep->sceneObject().SetParent(&holder->sceneObject(), false);
+    EXPECT_EQ(resized(), (Names{"Holder", "Shallow", "Deep"}));
+}
+
 TEST_F(TrackingFixture, ResizesFromADeliveryAreDeliveredLaterInThePassOrInTheNext) {
     RectTransform* a = Stretched("A", canvasObject);
     RectTransform* b = Stretched("B", &a->sceneObject());
@@ -616,6 +645,81 @@ TEST_F(TrackingFixture, AnAnswerMissingAWorldCanvasIsKeptAndFollowsItsCamera) {
         t.Step();
         EXPECT_EQ(t->Service<UIService>().KeptAnswer(point), answer);
     }
+}
+
+TEST_F(TrackingFixture, AWorldCanvasWithNoCameraIsTestedOnTheScreenUntilACameraAppears) {
+    SceneObject* worldObject = t->CreateObject("WorldCanvas");
+    worldObject->AddComponent<Canvas>()->renderMode = RenderMode::WorldSpace;
+    RectTransform* marker = Fixed("Marker", worldObject, {100, 100});
+    marker->sceneObject().AddComponent<Image>();
+    marker->sceneObject().SetPosition({100, 100, 0});
+    t.Step();
+
+    const Vector2 point{400, 300};
+    using Names = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"as made", [] {}, false},
+        {"the marker moved under the point", [&] { marker->sceneObject().SetPosition({400, 300, 0}); }, true},
+        {"moved off", [&] { marker->sceneObject().SetPosition({100, 100, 0}); }, false},
+        // Through a camera centred on the marker, the screen's centre lands on it.
+        {"a main camera appeared",
+         [&] {
+             SceneObject* cameraObject = t->CreateObject("Camera");
+             cameraObject->SetTag("MainCamera");
+             cameraObject->AddComponent<platform::Camera>();
+             cameraObject->SetPosition({100, 100, -10});
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        EXPECT_EQ(HitNames(point), c.hit ? Names{"Marker"} : Names{});
+        t.Step();
+        EXPECT_EQ(HitNames(point), c.hit ? Names{"Marker"} : Names{});
+        if (!c.hit) {
+            // A miss with no camera is kept from frame to frame (and the next case changes it).
+            const std::uint64_t answer = t->Service<UIService>().KeptAnswer(point);
+            EXPECT_NE(answer, 0u);
+            t.Step();
+            EXPECT_EQ(t->Service<UIService>().KeptAnswer(point), answer);
+        }
+    }
+}
+
+TEST_F(TrackingFixture, AStillPointsKeptAnswerAsksAgainOnlyWhatMovedAndForgetsNoMove) {
+    RectTransform* hit = Fixed("Hit", canvasObject, {100, 100});
+    hit->sceneObject().AddComponent<Image>();
+    RectTransform* miss = Fixed("Miss", canvasObject, {100, 100});
+    miss->sceneObject().AddComponent<Image>();
+    miss->SetAnchoredPosition({300, 0});
+    t.Step();
+    const Vector2 centre{400, 300};
+    auto& ui = t->Service<UIService>();
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(HitNames(centre), Names{"Hit"});
+    const std::uint64_t answer = ui.KeptAnswer(centre);
+    ASSERT_NE(answer, 0u);
+
+    miss->SetAnchoredPosition({-300, 0});  // moved, still away from the point
+    EXPECT_EQ(ui.KeptAnswer(centre), answer);
+    EXPECT_EQ(ui.KeptAnswer(centre), answer);
+    EXPECT_EQ(ui.KeptAnswer({0, 0}), 0u);  // another point asks nothing of the moves
+    hit->SetAnchoredPosition({0, 200});
+    EXPECT_EQ(ui.KeptAnswer({0, 0}), 0u);
+    // The hit moved: the kept answer is gone, also for every later question.
+    EXPECT_EQ(ui.KeptAnswer(centre), 0u);
+    EXPECT_EQ(ui.KeptAnswer(centre), 0u);
+    EXPECT_EQ(HitNames(centre), Names{});
+    miss->SetAnchoredPosition({0, 0});
+    EXPECT_EQ(HitNames(centre), Names{"Miss"});
+    t.Step();
+    EXPECT_EQ(HitNames(centre), Names{"Miss"});
 }
 
 }  // namespace

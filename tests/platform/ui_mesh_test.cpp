@@ -98,6 +98,27 @@ TEST_F(MeshFixture, GraphicBuildsAtTheUiStageAndModifiersRunAfterIt) {
     EXPECT_EQ(image->meshVertices()[2].position, Vector3(100, 25, 0));
 }
 
+TEST_F(MeshFixture, AMeshIsBuiltOnceByItsFirstReaderAfterAStage) {
+    auto* image = Make<Image>({100, 50});
+    auto* outline = image->sceneObject().AddComponent<Outline>();
+    t.Step(3);
+    EXPECT_EQ(outline->calls, 0);  // nobody read it: nothing was built
+    EXPECT_EQ(image->meshVertices().size(), 10u);
+    EXPECT_EQ(image->meshIndices().size(), 12u);
+    EXPECT_EQ(outline->calls, 1);
+    EXPECT_EQ(image->meshBuildCount(), 1);
+
+    // A mark after the latest stage leaves the last mesh until a stage has run.
+    image->SetColor(Color::red());
+    EXPECT_EQ(image->meshVertices()[0].color, Color32(255, 255, 255, 255));
+    EXPECT_TRUE(image->verticesDirty());
+    t.Step();
+    EXPECT_FALSE(image->verticesDirty());
+    EXPECT_EQ(image->meshVertices()[0].color, Color32(255, 0, 0, 255));
+    EXPECT_EQ(image->meshBuildCount(), 2);
+    EXPECT_EQ(outline->calls, 2);
+}
+
 TEST_F(MeshFixture, FilledImagesCoverTheirFillAmount) {
     struct Case {
         Image::FillMethod method;
