@@ -57,6 +57,41 @@ inline bool SameValues(const btMatrix3x3& a, const btMatrix3x3& b) {
 #endif
 }
 
+// Equal as numbers, as btTransform's == compares (the origin in all four lanes).
+inline bool SameValues(const btTransform& a, const btTransform& b) {
+#if defined(__SSE2__)
+    const __m128 origin = _mm_cmpeq_ps(_mm_loadu_ps(&a.getOrigin().x()), _mm_loadu_ps(&b.getOrigin().x()));
+    return _mm_movemask_ps(origin) == 0xf && SameValues(a.getBasis(), b.getBasis());
+#else
+    return a == b;
+#endif
+}
+
+// a * b, the same value bit for bit as Bullet's product (each element summed in the same order,
+// the unused fourth lanes zero), with a row at a time.
+inline btMatrix3x3 Product(const btMatrix3x3& a, const btMatrix3x3& b) {
+#if defined(__SSE2__)
+    static_assert(sizeof(btMatrix3x3) == 48);
+    const __m128 lanes = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    const __m128 b0 = _mm_loadu_ps(&b[0].x());
+    const __m128 b1 = _mm_loadu_ps(&b[1].x());
+    const __m128 b2 = _mm_loadu_ps(&b[2].x());
+    btMatrix3x3 out;
+    for (int i = 0; i < 3; ++i) {
+        const __m128 r = _mm_loadu_ps(&a[i].x());
+        const __m128 x = _mm_shuffle_ps(r, r, _MM_SHUFFLE(0, 0, 0, 0));
+        const __m128 y = _mm_shuffle_ps(r, r, _MM_SHUFFLE(1, 1, 1, 1));
+        const __m128 z = _mm_shuffle_ps(r, r, _MM_SHUFFLE(2, 2, 2, 2));
+        // (b[0][j] a[i].x + b[1][j] a[i].y) + b[2][j] a[i].z, as Bullet's tdot
+        const __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(b0, x), _mm_mul_ps(b1, y)), _mm_mul_ps(b2, z));
+        _mm_storeu_ps(static_cast<btScalar*>(out[i]), _mm_and_ps(v, lanes));
+    }
+    return out;
+#else
+    return a * b;
+#endif
+}
+
 struct PhysicsWorldImpl;
 struct ColliderRecord;
 
@@ -145,7 +180,7 @@ struct BodyRecord : Record {
         if (!poseCached || !SameBits(q, poseRotation)) {
             poseRotation = q;
             poseBasis = btMatrix3x3(ToBt(q));
-            poseBodyBasis = poseBasis * offset.getBasis();
+            poseBodyBasis = Product(poseBasis, offset.getBasis());
             poseCached = true;
         }
         return btTransform(poseBodyBasis, btTransform(poseBasis, ToBt(p))(offset.getOrigin()));
@@ -157,7 +192,7 @@ struct BodyRecord : Record {
         const btMatrix3x3& basis = t.getBasis();
         if (!backCached || !SameBits(basis, backBasis)) {
             backBasis = basis;
-            backObjectBasis = basis * toObject.getBasis();
+            backObjectBasis = Product(basis, toObject.getBasis());
             btQuaternion r;
             backObjectBasis.getRotation(r);
             backRotation = FromBt(r);

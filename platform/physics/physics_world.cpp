@@ -906,8 +906,10 @@ struct PhysicsWorldImpl {
         // A body skipped at the sync did not move in the step.
         std::vector<BodyRecord*>& order = writeOrder;
         order.clear();
+        bool nested = false;
         for (BodyRecord* b : stepBodies) {
             b->depth = Depth(&b->body->sceneObject());
+            nested |= b->depth != 0;
             order.push_back(b);
         }
         // Parents first, then in creation order (as the records are kept); the keys are unique, so
@@ -916,13 +918,14 @@ struct PhysicsWorldImpl {
         auto before = [](const BodyRecord* x, const BodyRecord* y) {
             return x->depth != y->depth ? x->depth < y->depth : x->seq < y->seq;
         };
-        if (!std::is_sorted(order.begin(), order.end(), before)) std::sort(order.begin(), order.end(), before);
+        // All roots, they are in creation order already.
+        if (nested && !std::is_sorted(order.begin(), order.end(), before)) std::sort(order.begin(), order.end(), before);
         for (BodyRecord* b : order) {
             SceneObject& o = b->body->sceneObject();
             const btTransform& t = b->rb->getWorldTransform();
             const bool dynamic = b->dynamic();
             if (dynamic) b->end = t;
-            if (!dynamic && b->start == t) continue;  // not moved: keep what the hierarchy says
+            if (!dynamic && SameValues(b->start, t)) continue;  // not moved: keep what the hierarchy says
             Vector3 p;
             Quaternion q;
             b->ObjectPose(t, p, q);
