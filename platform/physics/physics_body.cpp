@@ -98,7 +98,7 @@ Vector3 PhysicsBody::worldCenterOfMass() const {
 void PhysicsBody::SetCenterOfMass(const Vector3& local) {
     customCenterOfMass_ = true;
     centerOfMass_ = local;
-    if (record_) record_->com = local;
+    if (record_) record_->SetCom(local);
     Changed();
 }
 

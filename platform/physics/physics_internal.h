@@ -40,6 +40,17 @@ inline bool SameBits(const btVector3& u, const btVector3& v) {
     return SameBits(u.x(), v.x()) && SameBits(u.y(), v.y()) && SameBits(u.z(), v.z());
 #endif
 }
+// Bit for bit, as SameBits, in one compare of the four values.
+inline bool Identical(const Quaternion& a, const Quaternion& b) {
+#if defined(__SSE2__)
+    static_assert(sizeof(Quaternion) == 16);
+    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&a));
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&b));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(u, v)) == 0xffff;
+#else
+    return SameBits(a, b);
+#endif
+}
 inline bool SameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
     return SameBits(a[0], b[0]) && SameBits(a[1], b[1]) && SameBits(a[2], b[2]);
 }
@@ -120,7 +131,7 @@ struct BodyRecord : Record {
     using ColliderList = std::vector<ColliderRecord*, ObjectStorageAllocator<ColliderRecord*>>;
     ColliderList solids;    // compound children, in order
     ColliderList triggers;  // standalone objects that follow the body
-    Vector3 com{0, 0, 0};                   // centre of mass in the object's rigid frame
+    Vector3 com{0, 0, 0};                   // centre of mass in the object's rigid frame (set by SetCom)
     float minHalfSize = 0;                  // smallest half dimension of its colliders
     float solidReach = 0;                   // every point of its solids lies this near its origin
     bool inWorld = false;   // built and taking part
@@ -161,15 +172,17 @@ struct BodyRecord : Record {
     btMatrix3x3 backObjectBasis;
     Quaternion backRotation;
 
-    // The centre of mass offset and its inverse, made again only when the centre moves.
+    // The centre of mass offset and its inverse, made again only when the centre is set.
     bool offsetCached = false;
-    Vector3 offsetCom;
     btTransform offset, offsetInverse;
 
     btTransform ComOffset() const { return btTransform(btQuaternion::getIdentity(), ToBt(com)); }
+    void SetCom(const Vector3& c) {
+        com = c;
+        offsetCached = false;
+    }
     void CacheOffset() {
-        if (offsetCached && SameBits(com, offsetCom)) return;
-        offsetCom = com;
+        if (offsetCached) return;
         offset = ComOffset();
         offsetInverse = offset.inverse();
         offsetCached = true;
@@ -177,7 +190,7 @@ struct BodyRecord : Record {
     // The body's pose for its object at rotation q and position p (as Pose(q, p) * ComOffset()).
     btTransform BodyPose(const Quaternion& q, const Vector3& p) {
         CacheOffset();
-        if (!poseCached || !SameBits(q, poseRotation)) {
+        if (!poseCached || !Identical(q, poseRotation)) {
             poseRotation = q;
             poseBasis = btMatrix3x3(ToBt(q));
             poseBodyBasis = Product(poseBasis, offset.getBasis());

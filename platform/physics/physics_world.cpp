@@ -609,7 +609,7 @@ struct PhysicsWorldImpl {
                 // Sent again where the step that left it there sent it: that step again.
                 b.skipped = stepping && b.settledByTarget &&
                             SameBits(b.hasMoveTarget ? b.targetPos : b.writtenPos, b.settledPos) &&
-                            SameBits(b.hasRotateTarget ? b.targetRot : b.writtenRot, b.settledRot);
+                            Identical(b.hasRotateTarget ? b.targetRot : b.writtenRot, b.settledRot);
                 if (b.skipped) b.hasMoveTarget = b.hasRotateTarget = false;
             }
             if (b.skipped) continue;
@@ -736,7 +736,7 @@ struct PhysicsWorldImpl {
         const btTransform toObject = objectPose.inverse();
         // Centre of mass.
         if (body.customCenterOfMass_) {
-            b.com = body.centerOfMass_;
+            b.SetCom(body.centerOfMass_);
         } else {
             btVector3 sum(0, 0, 0);
             float volume = 0;
@@ -745,7 +745,7 @@ struct PhysicsWorldImpl {
                 sum += (toObject * ColliderWorldFrame(*c->collider).getOrigin()) * v;
                 volume += v;
             }
-            b.com = volume > 0 ? FromBt(sum / volume) : Vector3{0, 0, 0};
+            b.SetCom(volume > 0 ? FromBt(sum / volume) : Vector3{0, 0, 0});
         }
         const btTransform bodyPose = objectPose * b.ComOffset();
         const btTransform toBody = bodyPose.inverse();
@@ -946,7 +946,7 @@ struct PhysicsWorldImpl {
             const bool root = !o.parent();
             if (root) {
                 const bool newPosition = !SameBits(p, o.localPosition());
-                const bool newRotation = !SameBits(q, o.localRotation());
+                const bool newRotation = !Identical(q, o.localRotation());
                 if (newPosition && newRotation) o.SetLocalPose(p, q);
                 else if (newPosition) o.SetLocalPosition(p);
                 else if (newRotation) o.SetLocalRotation(q);

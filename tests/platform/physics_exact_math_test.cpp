@@ -1,4 +1,5 @@
-// The physics world's own matrix product and transform compare give Bullet's values bit for bit.
+// The physics world's own matrix product, transform compare and rotation compare answer as
+// Bullet's and the engine's own, bit for bit.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -97,6 +98,24 @@ TEST(PhysicsExactMath, TransformsCompareAsBulletsEquality) {
     btTransform nan = zero;
     nan.getOrigin().setY(kNaN);
     EXPECT_FALSE(SameValues(nan, nan));
+}
+
+TEST(PhysicsExactMath, RotationsAreIdenticalExactlyWhenTheirBitsAre) {
+    const Quaternion q(0.1f, -0.2f, 0.3f, 0.9f);
+    const float nan = kNaN, otherNaN = -kNaN;
+    struct Case {
+        const char* what;
+        Quaternion a, b;
+    };
+    const Case cases[] = {
+        {"the same", q, q},
+        {"x differs", q, {0.1000001f, -0.2f, 0.3f, 0.9f}},
+        {"w differs", q, {0.1f, -0.2f, 0.3f, 0.8999999f}},
+        {"zeros of either sign", {0, 0, 0, 1}, {-0.0f, 0, 0, 1}},
+        {"the same NaN", {nan, 0, 0, 1}, {nan, 0, 0, 1}},
+        {"different NaNs", {nan, 0, 0, 1}, {otherNaN, 0, 0, 1}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Identical(c.a, c.b), SameBits(c.a, c.b)) << c.what;
 }
 
 }  // namespace
