@@ -233,11 +233,9 @@ void Engine::RunStage(Stage stage) {
     const std::size_t count = hooks.size();
     stageDepth_[index]++;
     for (std::size_t i = 0; i < count; ++i) {
-        // Each hook's function lives on its own; ask for the next one while this one runs.
-        if (i + 1 < count) __builtin_prefetch(hooks[i + 1].fn.get());
-        if (hooks[i].id == 0) continue;
-        std::function<void()>* fn = hooks[i].fn.get();
-        (*fn)();
+        // By index: a hook added meanwhile leaves the places of the others as they are.
+        StageHook& hook = hooks[i];
+        if (hook.id != 0) hook.fn();
     }
     if (--stageDepth_[index] == 0 && stageHoles_[index]) {
         stageHoles_[index] = false;
@@ -247,7 +245,7 @@ void Engine::RunStage(Stage stage) {
 
 Engine::HookId Engine::AddStageHook(Stage stage, std::function<void()> hook) {
     HookId id = nextHookId_++;
-    stages_[static_cast<int>(stage)].push_back({id, std::make_unique<std::function<void()>>(std::move(hook))});
+    stages_[static_cast<int>(stage)].push_back({id, std::move(hook)});
     return id;
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -255,13 +256,14 @@ private:
     std::vector<Ref<SceneObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
 
-    // The function lives on the heap so it stays put while it runs, even when hooks are added.
-    // A hook removed while its stage runs is marked (id 0) and erased when the stage ends.
+    // Each stage's hooks sit in a deque, so a function stays put while it runs even when hooks
+    // are added, and the run reaches the id and the function in one place. A hook removed while
+    // its stage runs is marked (id 0) and erased when the stage ends.
     struct StageHook {
         HookId id;
-        std::unique_ptr<std::function<void()>> fn;
+        std::function<void()> fn;
     };
-    std::vector<StageHook> stages_[static_cast<int>(Stage::Count)];
+    std::deque<StageHook> stages_[static_cast<int>(Stage::Count)];
     int stageDepth_[static_cast<int>(Stage::Count)]{};
     bool stageHoles_[static_cast<int>(Stage::Count)]{};  // a hook was marked removed while it ran
     HookId nextHookId_ = 1;
