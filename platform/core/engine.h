@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -256,14 +255,15 @@ private:
     std::vector<Ref<SceneObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
 
-    // Each stage's hooks sit in a deque, so a function stays put while it runs even when hooks
-    // are added, and the run reaches the id and the function in one place. A hook removed while
-    // its stage runs is marked (id 0) and erased when the stage ends.
+    // A stage run reaches each hook's id and function in one place. The list never moves while
+    // its stage runs: hooks added meanwhile wait in `stageAdded_` and join when the stage ends,
+    // and a hook removed meanwhile is marked (id 0) and erased then.
     struct StageHook {
         HookId id;
         std::function<void()> fn;
     };
-    std::deque<StageHook> stages_[static_cast<int>(Stage::Count)];
+    std::vector<StageHook> stages_[static_cast<int>(Stage::Count)];
+    std::vector<StageHook> stageAdded_[static_cast<int>(Stage::Count)];
     int stageDepth_[static_cast<int>(Stage::Count)]{};
     bool stageHoles_[static_cast<int>(Stage::Count)]{};  // a hook was marked removed while it ran
     HookId nextHookId_ = 1;
