@@ -454,8 +454,9 @@ TEST(StageHooks, ARunningHookKeepsItsCapturesWhileManyAreAddedAndRemoved) {
                 added.push_back(t->AddStageHook(platform::Stage::AfterFrame, [&log, i] {
                     if (i % 25 == 0) log.push_back(std::to_string(i));
                 }));
-                // Hooks of a stage that is not running go at once.
-                t->RemoveStageHook(t->AddStageHook(platform::Stage::EndOfFrame, [] {}));
+                // Added and removed within the run, in this stage or in one that is not running.
+                t->RemoveStageHook(t->AddStageHook(platform::Stage::AfterFrame, [&log] { log.push_back("gone"); }));
+                t->RemoveStageHook(t->AddStageHook(platform::Stage::EndOfFrame, [&log] { log.push_back("gone"); }));
             }
         }
         log.push_back(name);
