@@ -229,32 +229,38 @@ void Engine::RunStage(Stage stage) {
     const int index = static_cast<int>(stage);
     auto& hooks = stages_[index];
     if (hooks.empty()) return;
-    // Hooks added while the stage runs wait for its next run.
     const std::size_t count = hooks.size();
+    StageHook* const run = hooks.data();
     stageDepth_[index]++;
     for (std::size_t i = 0; i < count; ++i) {
-        // Each hook's function lives on its own; ask for the next one while this one runs.
-        if (i + 1 < count) __builtin_prefetch(hooks[i + 1].fn.get());
-        if (hooks[i].id == 0) continue;
-        std::function<void()>* fn = hooks[i].fn.get();
-        (*fn)();
+        if (run[i].id != 0) run[i].fn();
     }
-    if (--stageDepth_[index] == 0 && stageHoles_[index]) {
+    if (--stageDepth_[index] > 0) return;
+    if (stageHoles_[index]) {
         stageHoles_[index] = false;
         std::erase_if(hooks, [](const StageHook& h) { return h.id == 0; });
+    }
+    // Hooks added while the stage ran wait for its next run.
+    auto& added = stageAdded_[index];
+    if (!added.empty()) {
+        for (auto& h : added) hooks.push_back(std::move(h));
+        added.clear();
     }
 }
 
 Engine::HookId Engine::AddStageHook(Stage stage, std::function<void()> hook) {
     HookId id = nextHookId_++;
-    stages_[static_cast<int>(stage)].push_back({id, std::make_unique<std::function<void()>>(std::move(hook))});
+    const int index = static_cast<int>(stage);
+    (stageDepth_[index] > 0 ? stageAdded_[index] : stages_[index]).push_back({id, std::move(hook)});
     return id;
 }
 
 void Engine::RemoveStageHook(HookId id) {
     if (id == 0) return;
+    auto matches = [id](const StageHook& h) { return h.id == id; };
     for (int i = 0; i < static_cast<int>(Stage::Count); ++i) {
         auto& hooks = stages_[i];
+        std::erase_if(stageAdded_[i], matches);
         if (stageDepth_[i] > 0) {
             for (auto& h : hooks) {
                 if (h.id == id) {
@@ -263,8 +269,7 @@ void Engine::RemoveStageHook(HookId id) {
                 }
             }
         } else {
-            hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [id](const StageHook& h) { return h.id == id; }),
-                        hooks.end());
+            std::erase_if(hooks, matches);
         }
     }
 }

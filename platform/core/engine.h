@@ -255,13 +255,15 @@ private:
     std::vector<Ref<SceneObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
 
-    // The function lives on the heap so it stays put while it runs, even when hooks are added.
-    // A hook removed while its stage runs is marked (id 0) and erased when the stage ends.
+    // A stage run reaches each hook's id and function in one place. The list never moves while
+    // its stage runs: hooks added meanwhile wait in `stageAdded_` and join when the stage ends,
+    // and a hook removed meanwhile is marked (id 0) and erased then.
     struct StageHook {
         HookId id;
-        std::unique_ptr<std::function<void()>> fn;
+        std::function<void()> fn;
     };
     std::vector<StageHook> stages_[static_cast<int>(Stage::Count)];
+    std::vector<StageHook> stageAdded_[static_cast<int>(Stage::Count)];
     int stageDepth_[static_cast<int>(Stage::Count)]{};
     bool stageHoles_[static_cast<int>(Stage::Count)]{};  // a hook was marked removed while it ran
     HookId nextHookId_ = 1;

@@ -439,6 +439,35 @@ TEST(StageHooks, RemovedWhileTheStageRunsAndAddedForTheNextRun) {
     EXPECT_EQ(log, (std::vector<std::string>{"first", "added"}));
 }
 
+
+// A running hook that adds many more (and removes others) still reads its own captures after.
+TEST(StageHooks, ARunningHookKeepsItsCapturesWhileManyAreAddedAndRemoved) {
+    TestEngine t;
+    std::vector<std::string> log;
+    std::vector<platform::Engine::HookId> added;
+    const std::string name = "a name long enough to live outside the string itself";
+    bool once = false;
+    t->AddStageHook(platform::Stage::AfterFrame, [&log, &added, &once, &t, name] {
+        if (!once) {
+            once = true;
+            for (int i = 0; i < 100; ++i) {
+                added.push_back(t->AddStageHook(platform::Stage::AfterFrame, [&log, i] {
+                    if (i % 25 == 0) log.push_back(std::to_string(i));
+                }));
+                // Added and removed within the run, in this stage or in one that is not running.
+                t->RemoveStageHook(t->AddStageHook(platform::Stage::AfterFrame, [&log] { log.push_back("gone"); }));
+                t->RemoveStageHook(t->AddStageHook(platform::Stage::EndOfFrame, [&log] { log.push_back("gone"); }));
+            }
+        }
+        log.push_back(name);
+    });
+    t.Step(1);
+    EXPECT_EQ(log, std::vector<std::string>{name});
+    for (std::size_t i = 0; i < added.size(); i += 2) t->RemoveStageHook(added[i]);
+    log.clear();
+    t.Step(1);
+    EXPECT_EQ(log, (std::vector<std::string>{name, "25", "75"}));
+}
 namespace {
 struct Labelled {
     virtual ~Labelled() = default;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/render/particle_system.h"
@@ -169,6 +170,29 @@ TEST_F(ParticleFixture, SurvivorsMovedDownKeepTheirSizeColourAndRandom) {
         }
     }
 }
+// Which particles a step keeps for patterns of expiring ones ('x' dies this step, 'o' lives):
+// runs of either kind at either end, none left, and a lifetime that is not a number (kept).
+TEST_F(ParticleFixture, AStepKeepsExactlyTheLiveOnesInOrder) {
+    const char* patterns[] = {"xxxx", "xxoo", "ooxx", "oxxoxo", "xoxoxox", "o", "x", "oooo", "xonx"};
+    for (const char* pattern : patterns) {
+        SCOPED_TRACE(pattern);
+        std::vector<platform::Particle> in;
+        std::vector<float> want;
+        for (int i = 0; pattern[i]; ++i) {
+            platform::Particle p;
+            p.startLifetime = pattern[i] == 'x' ? 0.05f : pattern[i] == 'n' ? std::nanf("") : 5;
+            p.random = static_cast<float>(i);
+            if (pattern[i] != 'x') want.push_back(p.random);
+            in.push_back(p);
+        }
+        ps->SetParticles(in, static_cast<int>(in.size()));
+        t.Step(1);
+        std::vector<float> got;
+        for (const platform::Particle& p : ps->particles()) got.push_back(p.random);
+        EXPECT_EQ(got, want);
+    }
+}
+
 TEST_F(ParticleFixture, AStepMatchesThePlainFormulaBitForBit) {
     struct Case {
         const char* name;
