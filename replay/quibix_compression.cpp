@@ -365,24 +365,27 @@ QuibixCompression::Decompressed::~Decompressed() {
 
 namespace {
 
-// The calling thread's body buffer, at least `size` bytes, lent until this is destroyed; or a
-// buffer of its own while the thread's is lent.
+// The calling thread's body buffer, at least `size` bytes; or, while it is lent, a buffer of
+// its own in `own`. Every byte is written by the decompression, so neither is cleared first.
+std::uint8_t* BodyStorage(std::size_t size, std::unique_ptr<std::uint8_t[]>& own) {
+    if (tContexts.bodyLent) {
+        own = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        return own.get();
+    }
+    if (tContexts.bodyCapacity < size || !tContexts.body) {
+        tContexts.body.reset();
+        tContexts.bodyCapacity = 0;
+        tContexts.body = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        tContexts.bodyCapacity = size;
+    }
+    return tContexts.body.get();
+}
+
+// That storage, lent until this is destroyed.
 class BodyBuffer {
 public:
-    explicit BodyBuffer(std::size_t size) {
-        if (tContexts.bodyLent) {
-            own_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-            data_ = own_.get();
-            return;
-        }
-        if (tContexts.bodyCapacity < size || !tContexts.body) {
-            tContexts.body.reset();
-            tContexts.bodyCapacity = 0;
-            tContexts.body = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-            tContexts.bodyCapacity = size;
-        }
-        data_ = tContexts.body.get();
-        tContexts.bodyLent = true;
+    explicit BodyBuffer(std::size_t size) : data_(BodyStorage(size, own_)) {
+        if (!own_) tContexts.bodyLent = true;
     }
     ~BodyBuffer() {
         if (!own_) tContexts.bodyLent = false;
@@ -418,14 +421,14 @@ bool QuibixCompression::DecompressAndRead(std::span<const std::uint8_t> frame, b
                                           void* context) {
     const std::size_t size = CheckedContentSize(frame);
     ZSTD_DCtx& ctx = DecompressionContext();
-    const BodyBuffer buffer(size);  // every byte is written by the decompression
+    const BodyBuffer buffer(size);
     const std::span<std::uint8_t> out(buffer.data(), size);
     StreamingDecoder* const decoder =
         size >= STREAMED_BODY_BYTES && size <= StreamingDecoder::kMaxBytes && !tContexts.decompressLent
             ? StreamingDecoder::Claim()
             : nullptr;
     if (!decoder) {
-        CheckDecompressed(ctx, ZSTD_decompressDCtx(&ctx, out.data(), out.size(), frame.data(), frame.size()), size);
+        DecompressTo(frame, out);
         ByteReader reader(out);
         return read(context, reader);
     }
@@ -461,21 +464,10 @@ bool QuibixCompression::DecompressAndRead(std::span<const std::uint8_t> frame, b
 
 QuibixCompression::Decompressed QuibixCompression::DecompressReused(std::span<const std::uint8_t> frame) {
     const std::size_t size = CheckedContentSize(frame);
-    // Every byte is written by the decompression, so no buffer is cleared first.
-    if (tContexts.bodyLent) {
-        auto own = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-        DecompressTo(frame, {own.get(), size});
-        const std::span<const std::uint8_t> bytes(own.get(), size);
-        return Decompressed(bytes, std::move(own));
-    }
-    if (tContexts.bodyCapacity < size || !tContexts.body) {
-        tContexts.body.reset();
-        tContexts.bodyCapacity = 0;
-        tContexts.body = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-        tContexts.bodyCapacity = size;
-    }
-    DecompressTo(frame, {tContexts.body.get(), size});
-    return Decompressed({tContexts.body.get(), size}, nullptr);
+    std::unique_ptr<std::uint8_t[]> own;
+    std::uint8_t* const data = BodyStorage(size, own);
+    DecompressTo(frame, {data, size});
+    return Decompressed({data, size}, std::move(own));
 }
 
 void QuibixCompression::ReleaseThreadContexts() {
